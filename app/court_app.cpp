@@ -1,0 +1,191 @@
+#include "app/court_app.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/options.h"
+#include "app/script.h"
+#include "engine/clock.h"
+#include "engine/device.h"
+#include "engine/json.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/world.h"
+
+namespace app {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+void OnSignal(int) { g_interrupted.store(true); }
+
+constexpr const char* kPrefsFile = "prefs.sqlite3";
+
+int PrintPrefs(const CourtOptions& options) {
+  auto path = std::filesystem::path(options.dataDir) / kPrefsFile;
+  nlohmann::json out = nlohmann::json::object();
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    auto store = engine::SqlitePrefsStore::Open(path.string());
+    if (!store) {
+      std::cerr << "court: " << store.error() << "\n";
+      return 1;
+    }
+    for (auto& [key, value] : (*store)->Entries()) {
+      std::visit([&out, &key](const auto& v) { out[key] = v; }, value);
+    }
+  }
+  std::cout << out.dump(2) << "\n";
+  return 0;
+}
+
+// Every log line goes to stderr and, with --log, to the file with its level; each line is flushed so
+// a killed process keeps what it wrote.
+class LogSink {
+ public:
+  explicit LogSink(const std::optional<std::string>& file) {
+    if (file) file_.open(*file, std::ios::out | std::ios::trunc);
+  }
+  bool ok(const std::optional<std::string>& file) const { return !file || file_.is_open(); }
+  void Write(engine::LogLevel level, std::string_view message) {
+    std::lock_guard lock(mutex_);
+    engine::Log::DefaultConsoleWriter(level, message);
+    if (file_.is_open()) {
+      file_ << engine::LogLevelName(level) << ": " << message << '\n';
+      file_.flush();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::ofstream file_;
+};
+
+// The device id stays the same from run to run, like a phone's.
+std::string DeviceIdentifier(const std::filesystem::path& dataDir) {
+  auto file = dataDir / "device-id";
+  std::ifstream in(file);
+  std::string id;
+  if (in && std::getline(in, id) && id.size() == 32) return id;
+  id = engine::Guid::NewGuid();
+  std::erase(id, '-');
+  std::ofstream(file) << id << '\n';
+  return id;
+}
+
+int RunGame(const CourtOptions& options) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(options.dataDir, ec);
+  if (ec) {
+    std::cerr << "court: cannot create data folder " << options.dataDir << ": " << ec.message() << "\n";
+    return 1;
+  }
+  auto dataDir = fs::absolute(options.dataDir);
+
+  auto sink = std::make_shared<LogSink>(options.logFile);
+  if (!sink->ok(options.logFile)) {
+    std::cerr << "court: cannot write log file " << *options.logFile << "\n";
+    return 1;
+  }
+  engine::Log::SetConsoleWriter([sink](engine::LogLevel level, std::string_view message) { sink->Write(level, message); });
+
+  std::vector<ScriptStep> steps;
+  if (options.scriptFile) {
+    auto script = LoadScript(*options.scriptFile);
+    if (!script) {
+      std::cerr << "court: " << script.error() << "\n";
+      return 2;
+    }
+    steps = std::move(*script);
+  }
+
+  auto store = engine::SqlitePrefsStore::Open((dataDir / kPrefsFile).string());
+  if (!store) {
+    std::cerr << "court: " << store.error() << "\n";
+    return 1;
+  }
+  std::shared_ptr<engine::IPrefsStore> prefs = std::move(*store);
+  engine::Prefs::SetStore(prefs);
+
+  if (auto status = engine::Device::LoadFromAsset(); !status) engine::Log::Warning("Device settings: " + status.error());
+  auto deviceId = DeviceIdentifier(dataDir);
+  engine::Device::Update([&](engine::DeviceFacts& facts) {
+    facts.persistentDataPath = dataDir.string();
+    if (facts.deviceUniqueIdentifier.empty()) facts.deviceUniqueIdentifier = deviceId;
+  });
+
+  std::shared_ptr<engine::ManualClock> manual;
+  std::shared_ptr<engine::IClock> clock;
+  if (options.fixedDt) {
+    manual = std::make_shared<engine::ManualClock>(std::chrono::system_clock::now());
+    clock = manual;
+  } else {
+    clock = std::make_shared<engine::SystemClock>();
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  int exitCode = 0;
+  {
+    engine::World world(clock);
+    ScriptRunner script(std::move(steps));
+    engine::Log::Info("Court started");
+
+    using steady = std::chrono::steady_clock;
+    auto nextFrame = steady::now();
+    long long frames = 0;
+    while (!world.quitRequested() && !g_interrupted.load()) {
+      if (options.frames && frames >= *options.frames) break;
+      if (options.seconds && world.time().unscaledTime >= *options.seconds - 1e-9) break;
+      if (manual) {
+        manual->Advance(*options.fixedDt);
+      } else {
+        int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
+        nextFrame += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(1.0 / fps));
+        auto now = steady::now();
+        if (nextFrame > now) {
+          std::this_thread::sleep_until(nextFrame);
+        } else {
+          nextFrame = now;
+        }
+      }
+      script.Tick(world);
+      if (world.quitRequested()) break;
+      world.Step();
+      ++frames;
+    }
+    world.Quit();
+    engine::Log::Info("Court quit after " + std::to_string(frames) + " frames");
+  }
+  engine::Prefs::SetStore(nullptr);
+  engine::Log::SetConsoleWriter(nullptr);
+  return exitCode;
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& args) {
+  auto options = ParseOptions(args);
+  if (!options) {
+    std::cerr << "court: " << options.error() << "\n" << "Try 'court --help'.\n";
+    return 2;
+  }
+  switch (options->command) {
+    case CourtOptions::Command::Help: std::cout << Usage(); return 0;
+    case CourtOptions::Command::Prefs: return PrintPrefs(*options);
+    case CourtOptions::Command::Run: return RunGame(*options);
+  }
+  return 0;
+}
+
+}  // namespace app

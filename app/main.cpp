@@ -1,0 +1,6 @@
+#include "app/court_app.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return app::Main(args);
+}

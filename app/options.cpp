@@ -1,0 +1,82 @@
+#include "app/options.h"
+
+#include "engine/invariant.h"
+
+namespace app {
+
+std::string Usage() {
+  return "usage: court [options]\n"
+         "       court prefs --data-dir DIR\n"
+         "\n"
+         "options:\n"
+         "  --data-dir DIR   where preferences, save files and event files live (default: court-data)\n"
+         "  --frames N       run N frames, then quit\n"
+         "  --seconds S      run S seconds of game time, then quit\n"
+         "  --fixed-dt S     step every frame by S seconds without waiting (deterministic)\n"
+         "  --script FILE    run the scripted steps in FILE\n"
+         "  --log FILE       also write every log line, with its level, to FILE\n"
+         "  --help           show this text\n"
+         "\n"
+         "court prefs prints every stored preference as one JSON object.\n";
+}
+
+engine::Result<CourtOptions> ParseOptions(const std::vector<std::string>& args) {
+  using engine::Error;
+  namespace inv = engine::invariant;
+  CourtOptions options;
+  std::size_t i = 0;
+  if (!args.empty() && args[0] == "prefs") {
+    options.command = CourtOptions::Command::Prefs;
+    i = 1;
+  }
+  auto value = [&](const std::string& flag) -> engine::Result<std::string> {
+    if (i + 1 >= args.size()) return Error{flag + " needs a value"};
+    return args[++i];
+  };
+  for (; i < args.size(); ++i) {
+    const auto& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.command = CourtOptions::Command::Help;
+      return options;
+    }
+    if (arg == "--data-dir") {
+      auto v = value(arg);
+      if (!v) return Error{v.error()};
+      if (v->empty()) return Error{"--data-dir needs a folder"};
+      options.dataDir = *v;
+    } else if (options.command == CourtOptions::Command::Prefs) {
+      return Error{"court prefs takes only --data-dir, not '" + arg + "'"};
+    } else if (arg == "--frames") {
+      auto v = value(arg);
+      if (!v) return Error{v.error()};
+      auto n = inv::ParseInt64(*v);
+      if (!n || *n < 0) return Error{"--frames needs a whole number of frames, not '" + *v + "'"};
+      options.frames = *n;
+    } else if (arg == "--seconds") {
+      auto v = value(arg);
+      if (!v) return Error{v.error()};
+      auto s = inv::ParseDouble(*v);
+      if (!s || *s < 0) return Error{"--seconds needs a number of seconds, not '" + *v + "'"};
+      options.seconds = *s;
+    } else if (arg == "--fixed-dt") {
+      auto v = value(arg);
+      if (!v) return Error{v.error()};
+      auto s = inv::ParseDouble(*v);
+      if (!s || *s <= 0) return Error{"--fixed-dt needs a positive number of seconds, not '" + *v + "'"};
+      options.fixedDt = *s;
+    } else if (arg == "--script") {
+      auto v = value(arg);
+      if (!v) return Error{v.error()};
+      options.scriptFile = *v;
+    } else if (arg == "--log") {
+      auto v = value(arg);
+      if (!v) return Error{v.error()};
+      options.logFile = *v;
+    } else {
+      return Error{"unknown argument '" + arg + "'"};
+    }
+  }
+  return options;
+}
+
+}  // namespace app

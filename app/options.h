@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/result.h"
+
+namespace app {
+
+struct CourtOptions {
+  enum class Command { Run, Prefs, Help };
+  Command command = Command::Run;
+  std::string dataDir = "court-data";
+  std::optional<long long> frames;
+  std::optional<double> seconds;
+  std::optional<double> fixedDt;
+  std::optional<std::string> scriptFile;
+  std::optional<std::string> logFile;
+};
+
+// Parses the command line (without the program name). Errors name the bad argument.
+engine::Result<CourtOptions> ParseOptions(const std::vector<std::string>& args);
+
+std::string Usage();
+
+}  // namespace app

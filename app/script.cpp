@@ -1,0 +1,88 @@
+#include "app/script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/invariant.h"
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace app {
+
+engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
+  namespace inv = engine::invariant;
+  std::vector<ScriptStep> steps;
+  int lineNumber = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    auto end = text.find('\n', start);
+    auto line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+    ++lineNumber;
+    if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    line = inv::Trim(line);
+    if (line.empty()) continue;
+
+    auto fail = [&](const std::string& why) {
+      return engine::Error{"script line " + std::to_string(lineNumber) + ": " + why};
+    };
+    auto space = line.find_first_of(" \t");
+    auto at = inv::ParseDouble(line.substr(0, space));
+    if (!at || *at < 0) return fail("expected a time in seconds first");
+    if (space == std::string_view::npos) return fail("expected a step after the time");
+    auto rest = inv::Trim(line.substr(space));
+    auto verbEnd = rest.find_first_of(" \t");
+    auto verb = rest.substr(0, verbEnd);
+    auto argument = verbEnd == std::string_view::npos ? std::string_view{} : inv::Trim(rest.substr(verbEnd));
+
+    ScriptStep step;
+    step.at = *at;
+    step.line = lineNumber;
+    if (verb == "tap") {
+      if (argument.empty()) return fail("tap needs the name or text of an element");
+      step.kind = ScriptStep::Kind::Tap;
+      step.target = std::string(argument);
+    } else if (verb == "quit" || verb == "pause" || verb == "resume") {
+      if (!argument.empty()) return fail(std::string(verb) + " takes no argument");
+      step.kind = verb == "quit" ? ScriptStep::Kind::Quit
+                                 : (verb == "pause" ? ScriptStep::Kind::Pause : ScriptStep::Kind::Resume);
+    } else {
+      return fail("unknown step '" + std::string(verb) + "'");
+    }
+    steps.push_back(std::move(step));
+  }
+  std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+  return steps;
+}
+
+engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return engine::Error{"cannot read script " + path};
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return ParseScript(buffer.str());
+}
+
+void ScriptRunner::Tick(engine::World& world) {
+  // A small tolerance, so that "1.0" is due after ten steps of 0.1 s.
+  while (next_ < steps_.size() && steps_[next_].at <= world.time().unscaledTime + 1e-6) {
+    const auto& step = steps_[next_++];
+    switch (step.kind) {
+      case ScriptStep::Kind::Tap:
+        if (!tap_ || !tap_(step.target)) engine::Log::Warning("Script tap found nothing to tap: " + step.target);
+        break;
+      case ScriptStep::Kind::Quit: world.RequestQuit(); break;
+      case ScriptStep::Kind::Pause:
+        world.SendApplicationFocus(false);
+        world.SendApplicationPause(true);
+        break;
+      case ScriptStep::Kind::Resume:
+        world.SendApplicationPause(false);
+        world.SendApplicationFocus(true);
+        break;
+    }
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/result.h"
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+// A scripted run: one step a line, "AT tap NAME", "AT quit", "AT pause", "AT resume", where AT is in
+// seconds of unscaled game time since start; '#' starts a comment.
+struct ScriptStep {
+  enum class Kind { Tap, Quit, Pause, Resume };
+  double at = 0;
+  Kind kind = Kind::Tap;
+  std::string target;
+  int line = 0;
+};
+
+engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text);
+engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path);
+
+// Plays the steps as game time passes. Taps go to the front end's tap handler, which answers whether
+// it found a visible, interactable element by that name or text.
+class ScriptRunner {
+ public:
+  using TapHandler = std::function<bool(const std::string&)>;
+
+  explicit ScriptRunner(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+  void SetTapHandler(TapHandler handler) { tap_ = std::move(handler); }
+  // Runs every step that is due at the world's unscaled time.
+  void Tick(engine::World& world);
+  bool finished() const { return next_ >= steps_.size(); }
+
+ private:
+  std::vector<ScriptStep> steps_;
+  std::size_t next_ = 0;
+  TapHandler tap_;
+};
+
+}  // namespace app

@@ -1,0 +1,341 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/enum_names.h"
+#include "engine/invariant.h"
+#include "engine/result.h"
+
+// Stored records as JSON. A record declares its members once, in declaration order, and that one list
+// serves both directions:
+//
+//   struct PlayerData {
+//     int level = 0;
+//     std::string name;
+//     static constexpr auto JsonFields() {
+//       return std::make_tuple(engine::json::Field("level", &PlayerData::level),
+//                              engine::json::Field("name", &PlayerData::name));
+//     }
+//   };
+//
+// Members missing from a document keep their defaults; a document that is not JSON, or a member of the
+// wrong type, is an error value (never an exception).
+namespace engine::json {
+
+using Json = nlohmann::ordered_json;
+
+template <class T, class M>
+struct FieldRef {
+  const char* name;
+  M T::*member;
+};
+
+template <class T, class M>
+constexpr FieldRef<T, M> Field(const char* name, M T::*member) {
+  return {name, member};
+}
+
+template <class T>
+concept Record = requires { T::JsonFields(); };
+
+// Conversion of one member type. Specialise for types of your own.
+template <class V, class Enable = void>
+struct Codec;
+
+template <class V>
+Json Write(const V& value) {
+  return Codec<V>::Write(value);
+}
+
+// Reads `json` into `out`; on failure returns false and sets `error`.
+template <class V>
+bool Read(const Json& json, V& out, std::string& error) {
+  return Codec<V>::Read(json, out, error);
+}
+
+template <>
+struct Codec<bool> {
+  static Json Write(bool v) { return v; }
+  static bool Read(const Json& j, bool& out, std::string& error) {
+    if (!j.is_boolean()) {
+      error = "expected a boolean";
+      return false;
+    }
+    out = j.get<bool>();
+    return true;
+  }
+};
+
+template <class V>
+struct Codec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
+  static Json Write(V v) { return v; }
+  static bool Read(const Json& j, V& out, std::string& error) {
+    if (j.is_number_unsigned()) {
+      auto u = j.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<V>::max())) {
+        error = "integer out of range";
+        return false;
+      }
+      out = static_cast<V>(u);
+      return true;
+    }
+    if (j.is_number_integer()) {
+      auto i = j.get<std::int64_t>();
+      if constexpr (std::is_unsigned_v<V>) {
+        if (i < 0) {
+          error = "integer out of range";
+          return false;
+        }
+      } else {
+        if (i < static_cast<std::int64_t>(std::numeric_limits<V>::min()) ||
+            i > static_cast<std::int64_t>(std::numeric_limits<V>::max())) {
+          error = "integer out of range";
+          return false;
+        }
+      }
+      out = static_cast<V>(i);
+      return true;
+    }
+    error = "expected an integer";
+    return false;
+  }
+};
+
+template <class V>
+struct Codec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
+  static Json Write(V v) {
+    if constexpr (std::is_same_v<V, float>) {
+      // Written as the shortest text of the float, so 0.1f is stored as 0.1.
+      return invariant::ParseDouble(invariant::ToString(v)).value_or(static_cast<double>(v));
+    } else {
+      return v;
+    }
+  }
+  static bool Read(const Json& j, V& out, std::string& error) {
+    if (!j.is_number()) {
+      error = "expected a number";
+      return false;
+    }
+    out = static_cast<V>(j.get<double>());
+    return true;
+  }
+};
+
+template <>
+struct Codec<std::string> {
+  static Json Write(const std::string& v) { return v; }
+  static bool Read(const Json& j, std::string& out, std::string& error) {
+    if (!j.is_string()) {
+      error = "expected a string";
+      return false;
+    }
+    out = j.get<std::string>();
+    return true;
+  }
+};
+
+// Enumerations are written as numbers; those with `EnumNames` as their names (numbers are read too).
+template <class V>
+struct Codec<V, std::enable_if_t<std::is_enum_v<V>>> {
+  using U = std::underlying_type_t<V>;
+  static Json Write(V v) {
+    if constexpr (NamedEnum<V>) {
+      return EnumName(v);
+    } else {
+      return static_cast<U>(v);
+    }
+  }
+  static bool Read(const Json& j, V& out, std::string& error) {
+    if constexpr (NamedEnum<V>) {
+      if (j.is_string()) {
+        auto parsed = ParseEnum<V>(j.get<std::string>());
+        if (!parsed) {
+          error = "unknown name '" + j.get<std::string>() + "'";
+          return false;
+        }
+        out = *parsed;
+        return true;
+      }
+    }
+    U raw{};
+    if (!Codec<U>::Read(j, raw, error)) return false;
+    out = static_cast<V>(raw);
+    return true;
+  }
+};
+
+template <>
+struct Codec<Json> {
+  static Json Write(const Json& v) { return v; }
+  static bool Read(const Json& j, Json& out, std::string&) {
+    out = j;
+    return true;
+  }
+};
+
+template <class V>
+struct Codec<std::vector<V>> {
+  static Json Write(const std::vector<V>& v) {
+    Json array = Json::array();
+    for (const auto& item : v) array.push_back(Codec<V>::Write(item));
+    return array;
+  }
+  static bool Read(const Json& j, std::vector<V>& out, std::string& error) {
+    if (!j.is_array()) {
+      error = "expected an array";
+      return false;
+    }
+    std::vector<V> items;
+    items.reserve(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      V item{};
+      if (!Codec<V>::Read(j[i], item, error)) {
+        error = "[" + std::to_string(i) + "]: " + error;
+        return false;
+      }
+      items.push_back(std::move(item));
+    }
+    out = std::move(items);
+    return true;
+  }
+};
+
+template <class V>
+struct Codec<std::map<std::string, V>> {
+  static Json Write(const std::map<std::string, V>& v) {
+    Json object = Json::object();
+    for (const auto& [key, item] : v) object[key] = Codec<V>::Write(item);
+    return object;
+  }
+  static bool Read(const Json& j, std::map<std::string, V>& out, std::string& error) {
+    if (!j.is_object()) {
+      error = "expected an object";
+      return false;
+    }
+    std::map<std::string, V> items;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      V item{};
+      if (!Codec<V>::Read(it.value(), item, error)) {
+        error = "'" + it.key() + "': " + error;
+        return false;
+      }
+      items.emplace(it.key(), std::move(item));
+    }
+    out = std::move(items);
+    return true;
+  }
+};
+
+// Absent (or null) reads as no value; no value is written as an absent member.
+template <class V>
+struct Codec<std::optional<V>> {
+  static Json Write(const std::optional<V>& v) { return v ? Codec<V>::Write(*v) : Json(); }
+  static bool Read(const Json& j, std::optional<V>& out, std::string& error) {
+    if (j.is_null()) {
+      out.reset();
+      return true;
+    }
+    V value{};
+    if (!Codec<V>::Read(j, value, error)) return false;
+    out = std::move(value);
+    return true;
+  }
+};
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class V>
+struct IsOptional<std::optional<V>> : std::true_type {};
+
+template <Record T>
+struct Codec<T> {
+  static Json Write(const T& record) {
+    Json object = Json::object();
+    std::apply(
+        [&](const auto&... field) {
+          (
+              [&] {
+                const auto& value = record.*(field.member);
+                using M = std::remove_cvref_t<decltype(value)>;
+                if constexpr (IsOptional<M>::value) {
+                  if (!value) return;
+                }
+                object[field.name] = Codec<M>::Write(value);
+              }(),
+              ...);
+        },
+        T::JsonFields());
+    return object;
+  }
+
+  static bool Read(const Json& j, T& out, std::string& error) {
+    if (!j.is_object()) {
+      error = "expected an object";
+      return false;
+    }
+    T record = out;
+    bool ok = true;
+    std::apply(
+        [&](const auto&... field) {
+          (
+              [&] {
+                if (!ok) return;
+                auto it = j.find(field.name);
+                if (it == j.end()) return;
+                auto& value = record.*(field.member);
+                using M = std::remove_cvref_t<decltype(value)>;
+                if (!Codec<M>::Read(*it, value, error)) {
+                  error = std::string("member '") + field.name + "': " + error;
+                  ok = false;
+                }
+              }(),
+              ...);
+        },
+        T::JsonFields());
+    if (ok) out = std::move(record);
+    return ok;
+  }
+};
+
+// Parses JSON text without throwing.
+Result<Json> Parse(std::string_view text);
+
+template <class V>
+Json ToJson(const V& value) {
+  return Codec<V>::Write(value);
+}
+
+// Reads a document into `out`, which keeps its values where the document has no member.
+template <class V>
+Status FromJson(const Json& json, V& out) {
+  std::string error;
+  if (!Codec<V>::Read(json, out, error)) return Error{error};
+  return Status::Ok();
+}
+
+// Compact text, members in declaration order.
+template <class V>
+std::string Serialize(const V& value) {
+  return ToJson(value).dump();
+}
+
+// A value from text: defaults where members are missing, an error when the text is malformed.
+template <class V>
+Result<V> Deserialize(std::string_view text, V defaults = V{}) {
+  auto parsed = Parse(text);
+  if (!parsed) return Error{parsed.error()};
+  auto status = FromJson(*parsed, defaults);
+  if (!status) return Error{status.error()};
+  return defaults;
+}
+
+}  // namespace engine::json

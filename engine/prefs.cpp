@@ -1,0 +1,197 @@
+#include "engine/prefs.h"
+
+#include <sqlite3.h>
+
+#include "engine/log.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------
+// Memory store
+
+void MemoryPrefsStore::Set(std::string_view key, PrefValue value) {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    it = values_.emplace(std::string(key), std::move(value)).first;
+  } else {
+    it->second = std::move(value);
+  }
+  Persist(key, &it->second);
+}
+
+void MemoryPrefsStore::SetInt(std::string_view key, int value) { Set(key, value); }
+void MemoryPrefsStore::SetFloat(std::string_view key, float value) { Set(key, value); }
+void MemoryPrefsStore::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+
+int MemoryPrefsStore::GetInt(std::string_view key, int fallback) const {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  if (auto* v = std::get_if<int>(&it->second)) return *v;
+  return fallback;
+}
+
+float MemoryPrefsStore::GetFloat(std::string_view key, float fallback) const {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  if (auto* v = std::get_if<float>(&it->second)) return *v;
+  return fallback;
+}
+
+std::string MemoryPrefsStore::GetString(std::string_view key, std::string_view fallback) const {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::string(fallback);
+  if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+  return std::string(fallback);
+}
+
+bool MemoryPrefsStore::HasKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  return values_.find(key) != values_.end();
+}
+
+void MemoryPrefsStore::DeleteKey(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  Persist(key, nullptr);
+}
+
+void MemoryPrefsStore::DeleteAll() {
+  std::lock_guard lock(mutex_);
+  values_.clear();
+  PersistClear();
+}
+
+std::map<std::string, PrefValue, std::less<>> MemoryPrefsStore::Entries() const {
+  std::lock_guard lock(mutex_);
+  return values_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SQLite store
+
+namespace {
+
+enum Kind { kInt = 0, kFloat = 1, kText = 2 };
+
+bool Exec(sqlite3* db, const char* sql, std::string& error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    error = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::string& path) {
+  std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore());
+  if (sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    std::string reason = store->db_ ? sqlite3_errmsg(store->db_) : "out of memory";
+    return Error{"cannot open preferences store " + path + ": " + reason};
+  }
+  sqlite3_busy_timeout(store->db_, 2000);
+  std::string error;
+  if (!Exec(store->db_, "PRAGMA journal_mode=WAL;", error) || !Exec(store->db_, "PRAGMA synchronous=NORMAL;", error) ||
+      !Exec(store->db_,
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);",
+            error)) {
+    return Error{"cannot prepare preferences store " + path + ": " + error};
+  }
+  if (sqlite3_prepare_v2(store->db_, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3);", -1,
+                         &store->upsert_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(store->db_, "DELETE FROM prefs WHERE key = ?1;", -1, &store->remove_, nullptr) != SQLITE_OK) {
+    return Error{std::string("cannot prepare preferences statements: ") + sqlite3_errmsg(store->db_)};
+  }
+
+  sqlite3_stmt* select = nullptr;
+  if (sqlite3_prepare_v2(store->db_, "SELECT key, kind, value FROM prefs;", -1, &select, nullptr) != SQLITE_OK) {
+    return Error{std::string("cannot read preferences: ") + sqlite3_errmsg(store->db_)};
+  }
+  int rc;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+    auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+    std::string key = keyText ? keyText : "";
+    switch (sqlite3_column_int(select, 1)) {
+      case kInt: store->values_[key] = sqlite3_column_int(select, 2); break;
+      case kFloat: store->values_[key] = static_cast<float>(sqlite3_column_double(select, 2)); break;
+      default: {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+        int size = sqlite3_column_bytes(select, 2);
+        store->values_[key] = std::string(text ? text : "", static_cast<std::size_t>(size));
+      }
+    }
+  }
+  sqlite3_finalize(select);
+  if (rc != SQLITE_DONE) return Error{std::string("cannot read preferences: ") + sqlite3_errmsg(store->db_)};
+  return store;
+}
+
+SqlitePrefsStore::~SqlitePrefsStore() {
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(remove_);
+  if (db_) sqlite3_close(db_);
+}
+
+void SqlitePrefsStore::Persist(std::string_view key, const PrefValue* value) {
+  sqlite3_stmt* statement = value ? upsert_ : remove_;
+  sqlite3_reset(statement);
+  sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (value) {
+    if (auto* i = std::get_if<int>(value)) {
+      sqlite3_bind_int(statement, 2, kInt);
+      sqlite3_bind_int(statement, 3, *i);
+    } else if (auto* f = std::get_if<float>(value)) {
+      sqlite3_bind_int(statement, 2, kFloat);
+      sqlite3_bind_double(statement, 3, *f);
+    } else {
+      auto& s = std::get<std::string>(*value);
+      sqlite3_bind_int(statement, 2, kText);
+      sqlite3_bind_text(statement, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    }
+  }
+  if (sqlite3_step(statement) != SQLITE_DONE) {
+    Log::Error("Preferences write failed for key " + std::string(key) + ": " + sqlite3_errmsg(db_));
+  }
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+}
+
+void SqlitePrefsStore::PersistClear() {
+  std::string error;
+  if (!Exec(db_, "DELETE FROM prefs;", error)) Log::Error("Preferences delete-all failed: " + error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Facade
+
+namespace {
+std::mutex& StoreMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::shared_ptr<IPrefsStore>& CurrentStore() {
+  static std::shared_ptr<IPrefsStore> store = std::make_shared<MemoryPrefsStore>();
+  return store;
+}
+}  // namespace
+
+void Prefs::SetStore(std::shared_ptr<IPrefsStore> store) {
+  std::lock_guard lock(StoreMutex());
+  CurrentStore() = store ? std::move(store) : std::make_shared<MemoryPrefsStore>();
+}
+
+IPrefsStore& Prefs::Store() {
+  std::lock_guard lock(StoreMutex());
+  return *CurrentStore();
+}
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+using PrefValue = std::variant<int, float, std::string>;
+
+// The key-value preferences store: int, float and text values. Reading a key as another type than it
+// was written with gives the default, as the platform store does.
+class IPrefsStore {
+ public:
+  virtual ~IPrefsStore() = default;
+  virtual void SetInt(std::string_view key, int value) = 0;
+  virtual void SetFloat(std::string_view key, float value) = 0;
+  virtual void SetString(std::string_view key, std::string_view value) = 0;
+  virtual int GetInt(std::string_view key, int fallback = 0) const = 0;
+  virtual float GetFloat(std::string_view key, float fallback = 0) const = 0;
+  virtual std::string GetString(std::string_view key, std::string_view fallback = {}) const = 0;
+  virtual bool HasKey(std::string_view key) const = 0;
+  virtual void DeleteKey(std::string_view key) = 0;
+  virtual void DeleteAll() = 0;
+  // Every stored entry, keys in sorted order.
+  virtual std::map<std::string, PrefValue, std::less<>> Entries() const = 0;
+};
+
+// Keeps values in memory; for tests.
+class MemoryPrefsStore : public IPrefsStore {
+ public:
+  void SetInt(std::string_view key, int value) override;
+  void SetFloat(std::string_view key, float value) override;
+  void SetString(std::string_view key, std::string_view value) override;
+  int GetInt(std::string_view key, int fallback = 0) const override;
+  float GetFloat(std::string_view key, float fallback = 0) const override;
+  std::string GetString(std::string_view key, std::string_view fallback = {}) const override;
+  bool HasKey(std::string_view key) const override;
+  void DeleteKey(std::string_view key) override;
+  void DeleteAll() override;
+  std::map<std::string, PrefValue, std::less<>> Entries() const override;
+
+ protected:
+  // Called with the lock held after the in-memory value changed.
+  virtual void Persist(std::string_view /*key*/, const PrefValue* /*value*/) {}
+  virtual void PersistClear() {}
+
+  mutable std::mutex mutex_;
+  std::map<std::string, PrefValue, std::less<>> values_;
+
+ private:
+  void Set(std::string_view key, PrefValue value);
+};
+
+// Backed by SQLite in the data folder: WAL journal, one transaction per write, so a process that is
+// killed loses nothing that was written. Reads come from the in-memory copy loaded at open.
+class SqlitePrefsStore final : public MemoryPrefsStore {
+ public:
+  static Result<std::unique_ptr<SqlitePrefsStore>> Open(const std::string& path);
+  ~SqlitePrefsStore() override;
+
+ private:
+  SqlitePrefsStore() = default;
+  void Persist(std::string_view key, const PrefValue* value) override;
+  void PersistClear() override;
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* remove_ = nullptr;
+};
+
+// Process-wide access to the store the running game uses.
+class Prefs {
+ public:
+  static void SetStore(std::shared_ptr<IPrefsStore> store);
+  static IPrefsStore& Store();
+
+  static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+  static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+  static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+  static int GetInt(std::string_view key, int fallback = 0) { return Store().GetInt(key, fallback); }
+  static float GetFloat(std::string_view key, float fallback = 0) { return Store().GetFloat(key, fallback); }
+  static std::string GetString(std::string_view key, std::string_view fallback = {}) {
+    return Store().GetString(key, fallback);
+  }
+  static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+  static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+  static void DeleteAll() { Store().DeleteAll(); }
+  // Writes are durable as they happen; kept for callers that save explicitly.
+  static void Save() {}
+};
+
+}  // namespace engine

@@ -1,0 +1,761 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <unordered_set>
+
+#include "engine/container.h"
+#include "engine/log.h"
+#include "engine/routine_state.h"
+
+namespace engine {
+namespace {
+
+std::atomic<World*> g_current{nullptr};
+
+// Hooks are the system's own code; an error in one is logged and the frame goes on, as the engine
+// it stands in for does.
+template <class F>
+void Guarded(const char* hook, F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(hook) + " failed: " + e.what());
+  } catch (...) {
+    Log::Error(std::string(hook) + " failed: unknown error");
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Transform
+
+Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
+
+std::size_t Transform::childCount() const { return owner_.children_.size(); }
+
+Transform* Transform::GetChild(std::size_t index) const {
+  return index < owner_.children_.size() ? &owner_.children_[index]->transform_ : nullptr;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* at = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    auto part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (auto* child : at->owner_.children_) {
+      if (child->name() == part && !child->IsDestroying()) {
+        next = &child->transform_;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    at = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<Transform*>(at);
+}
+
+Vector3 Transform::position() const {
+  if (auto* p = parent()) return p->position() + Scale(p->lossyScale(), localPosition);
+  return localPosition;
+}
+
+void Transform::position(Vector3 world) {
+  if (auto* p = parent()) {
+    auto scale = p->lossyScale();
+    auto offset = world - p->position();
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    localPosition = {div(offset.x, scale.x), div(offset.y, scale.y), div(offset.z, scale.z)};
+  } else {
+    localPosition = world;
+  }
+}
+
+Vector3 Transform::eulerAngles() const {
+  if (auto* p = parent()) return p->eulerAngles() + localEulerAngles;
+  return localEulerAngles;
+}
+
+void Transform::eulerAngles(Vector3 world) {
+  if (auto* p = parent()) {
+    localEulerAngles = world - p->eulerAngles();
+  } else {
+    localEulerAngles = world;
+  }
+}
+
+Vector3 Transform::lossyScale() const {
+  if (auto* p = parent()) return Scale(p->lossyScale(), localScale);
+  return localScale;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  GameObject* newParent = parent ? &parent->owner_ : nullptr;
+  if (newParent == owner_.parent_) return;
+  for (auto* p = newParent; p; p = p->parent_) {
+    if (p == &owner_) return;  // would make a cycle
+  }
+  auto worldPos = position();
+  auto worldScale = lossyScale();
+  auto worldEuler = eulerAngles();
+  bool wasActive = owner_.activeInHierarchy();
+  int scene = owner_.sceneHandle();
+  if (owner_.parent_) std::erase(owner_.parent_->children_, &owner_);
+  owner_.parent_ = newParent;
+  if (newParent) {
+    newParent->children_.push_back(&owner_);
+  } else {
+    owner_.scene_ = scene;
+  }
+  if (worldPositionStays) {
+    position(worldPos);
+    eulerAngles(worldEuler);
+    if (auto* p = this->parent()) {
+      auto ps = p->lossyScale();
+      auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+      localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+    } else {
+      localScale = worldScale;
+    }
+  }
+  bool nowActive = owner_.activeInHierarchy();
+  if (wasActive != nowActive) owner_.world_.OnHierarchyActiveChanged(owner_, nowActive);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+World& Component::world() const { return gameObject_->world(); }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !destroyRequested_;
+}
+
+bool Component::IsDestroying() const { return destroyRequested_; }
+
+void Component::enabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  if (!awoken_ || !gameObject_->activeInHierarchy() || destroyRequested_) return;
+  if (value) {
+    world().Activate(*this);
+  } else {
+    world().Deactivate(*this);
+  }
+}
+
+Coroutine Component::StartCoroutine(Routine routine) { return world().StartRoutine(this, std::move(routine)); }
+void Component::StopCoroutine(Coroutine routine) { world().StopRoutine(routine); }
+void Component::StopAllCoroutines() { world().StopRoutinesOf(this); }
+
+// ---------------------------------------------------------------------------------------------
+// GameObject
+
+GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (auto* p = this; p; p = p->parent_) {
+    if (!p->activeSelf_) return false;
+  }
+  return true;
+}
+
+int GameObject::sceneHandle() const {
+  auto* root = this;
+  while (root->parent_) root = root->parent_;
+  return root->scene_;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool before = activeInHierarchy();
+  activeSelf_ = active;
+  bool after = activeInHierarchy();
+  if (before != after && !destroyRequested_) world_.OnHierarchyActiveChanged(*this, after);
+}
+
+void GameObject::Attach(std::shared_ptr<Component> component) {
+  Component& c = *component;
+  c.gameObject_ = this;
+  c.self_ = component;
+  components_.push_back(std::move(component));
+  world_.AttachComponent(*this, c);
+}
+
+// ---------------------------------------------------------------------------------------------
+// World: objects and lifecycle
+
+World::World(std::shared_ptr<IClock> clock) : clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()) {
+  Clock::Set(clock_);
+  lastFrameSeconds_ = clock_->MonotonicSeconds();
+  Scene initial{nextSceneHandle_++, -1, "Untitled", true};
+  scenes_.push_back(initial);
+  activeScene_ = initial.handle;
+  g_current.store(this);
+}
+
+World::~World() {
+  if (!hasQuit_) DestroyAll(true);
+  routines_.clear();
+  World* self = this;
+  g_current.compare_exchange_strong(self, nullptr);
+}
+
+World* World::Current() { return g_current.load(); }
+
+World& World::Get() {
+  auto* world = g_current.load();
+  if (!world) std::terminate();
+  return *world;
+}
+
+GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
+  auto object = std::make_shared<GameObject>(*this, std::move(name));
+  GameObject* raw = object.get();
+  raw->scene_ = loadingScene_ != 0 ? loadingScene_ : activeScene_;
+  objects_.push_back(std::move(object));
+  if (parent) {
+    raw->parent_ = parent;
+    parent->children_.push_back(raw);
+    if (parent->IsDestroying()) RequestDestroy(*raw);
+  }
+  return raw;
+}
+
+void World::BeginBatch() { ++batchDepth_; }
+
+void World::EndBatch() {
+  if (batchDepth_ == 0) return;
+  if (--batchDepth_ > 0) return;
+  auto batch = std::move(batched_);
+  batched_.clear();
+  // Components are still owned by their objects: a batch closes before any end-of-frame destroy.
+  for (auto* c : batch) {
+    if (c->gameObject_->activeInHierarchy()) CallAwakeAndEnable(*c);
+  }
+}
+
+void World::AttachComponent(GameObject& object, Component& component) {
+  behaviours_.push_back(&component);
+  if (object.IsDestroying()) {
+    component.destroyRequested_ = true;
+    return;
+  }
+  if (batchDepth_ > 0) {
+    batched_.push_back(&component);
+    return;
+  }
+  if (object.activeInHierarchy()) CallAwakeAndEnable(component);
+}
+
+void World::CallAwakeAndEnable(Component& c) {
+  if (c.awoken_ || c.destroyRequested_) return;
+  if (container_) {
+    if (auto* injectable = dynamic_cast<IInjectable*>(&c)) {
+      Guarded("Inject", [&] { injectable->Inject(*container_); });
+    }
+  }
+  c.creating_ = true;
+  c.awoken_ = true;
+  Guarded("Awake", [&] { c.Awake(); });
+  if (c.destroyRequested_) {
+    c.silent_ = true;
+    c.creating_ = false;
+    return;
+  }
+  if (c.enabled_ && c.gameObject_->activeInHierarchy()) {
+    c.enableCalled_ = true;
+    Guarded("OnEnable", [&] { c.OnEnable(); });
+    if (c.destroyRequested_) {
+      c.silent_ = true;
+      c.creating_ = false;
+      return;
+    }
+    if (!c.started_ && !c.startQueued_) {
+      c.startQueued_ = true;
+      startQueue_.push_back(&c);
+    }
+  }
+  c.creating_ = false;
+}
+
+void World::Activate(Component& c) {
+  if (c.destroyRequested_) return;
+  if (!c.awoken_) {
+    if (batchDepth_ == 0) CallAwakeAndEnable(c);
+    return;
+  }
+  if (!c.enabled_ || c.enableCalled_) return;
+  c.enableCalled_ = true;
+  Guarded("OnEnable", [&] { c.OnEnable(); });
+  if (!c.started_ && !c.startQueued_ && !c.destroyRequested_) {
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+  }
+}
+
+void World::Deactivate(Component& c) {
+  if (!c.enableCalled_) return;
+  c.enableCalled_ = false;
+  if (!c.silent_) Guarded("OnDisable", [&] { c.OnDisable(); });
+  StopRoutinesOf(&c);
+}
+
+void World::OnHierarchyActiveChanged(GameObject& object, bool nowActive) {
+  // Only the parts of the subtree whose own flags allow it change state.
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    auto* at = stack.back();
+    stack.pop_back();
+    if (at != &object && !at->activeSelf_) continue;
+    auto components = at->components_;
+    for (auto& c : components) {
+      if (nowActive) {
+        Activate(*c);
+      } else {
+        Deactivate(*c);
+      }
+    }
+    for (auto it = at->children_.rbegin(); it != at->children_.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+void World::Destroy(GameObject* object, double delaySeconds) {
+  if (!object) return;
+  if (delaySeconds > 0) {
+    delayedDestroys_.push_back({object->weak_from_this(), time_.time + delaySeconds});
+    return;
+  }
+  RequestDestroy(*object);
+}
+
+void World::RequestDestroy(GameObject& object) {
+  if (object.destroyRequested_) return;
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    auto* at = stack.back();
+    stack.pop_back();
+    at->destroyRequested_ = true;
+    for (auto& c : at->components_) {
+      c->destroyRequested_ = true;
+      if (c->creating_) c->silent_ = true;
+    }
+    for (auto* child : at->children_) stack.push_back(child);
+  }
+  destroyQueue_.push_back(&object);
+}
+
+void World::Destroy(Component* component) {
+  if (!component || component->destroyRequested_) return;
+  component->destroyRequested_ = true;
+  if (component->creating_) component->silent_ = true;
+  componentDestroyQueue_.emplace_back(component->gameObject_, component);
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  if (object->parent_) {
+    Log::Warning("DontDestroyOnLoad only works for root objects: " + object->name());
+    return;
+  }
+  object->scene_ = kKeptSceneHandle;
+}
+
+GameObject* World::Find(std::string_view name) const {
+  for (auto& object : objects_) {
+    if (object->name() == name && !object->IsDestroying() && object->activeInHierarchy()) return object.get();
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> World::AllObjects(bool includeInactive) const {
+  std::vector<GameObject*> all;
+  for (auto& object : objects_) {
+    if (object->IsDestroying()) continue;
+    if (!includeInactive && !object->activeInHierarchy()) continue;
+    all.push_back(object.get());
+  }
+  return all;
+}
+
+void World::ProcessDestroys() {
+  // OnDestroy hooks may destroy further objects; keep going until nothing is left.
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    std::vector<std::weak_ptr<GameObject>> objects;
+    for (auto* o : destroyQueue_) objects.push_back(o->weak_from_this());
+    destroyQueue_.clear();
+    std::vector<std::pair<std::weak_ptr<GameObject>, std::weak_ptr<Component>>> components;
+    for (auto& [o, c] : componentDestroyQueue_) components.emplace_back(o->weak_from_this(), c->self_);
+    componentDestroyQueue_.clear();
+
+    for (auto& [weakObject, weakComponent] : components) {
+      auto object = weakObject.lock();
+      auto component = weakComponent.lock();
+      if (!object || !component) continue;
+      Deactivate(*component);
+      if (component->awoken_ && !component->silent_) Guarded("OnDestroy", [&] { component->OnDestroy(); });
+      SweepRoutines();
+      Component* raw = component.get();
+      std::erase(behaviours_, raw);
+      std::erase(startQueue_, raw);
+      std::erase(batched_, raw);
+      std::erase_if(object->components_, [raw](const auto& c) { return c.get() == raw; });
+    }
+    for (auto& weak : objects) {
+      if (auto object = weak.lock()) DestroyNow(*object);
+    }
+  }
+}
+
+void World::DestroyNow(GameObject& root) {
+  auto keep = root.shared_from_this();
+  std::vector<GameObject*> subtree{&root};
+  for (std::size_t i = 0; i < subtree.size(); ++i) {
+    for (auto* child : subtree[i]->children_) subtree.push_back(child);
+  }
+  for (auto* object : subtree) {
+    object->destroyRequested_ = true;
+    for (auto& c : object->components_) {
+      c->destroyRequested_ = true;
+      Deactivate(*c);
+    }
+  }
+  for (auto* object : subtree) {
+    auto components = object->components_;
+    for (auto& c : components) {
+      if (c->awoken_ && !c->silent_) Guarded("OnDestroy", [&] { c->OnDestroy(); });
+    }
+  }
+  SweepRoutines();
+
+  std::unordered_set<const Component*> dead;
+  std::unordered_set<const GameObject*> deadObjects(subtree.begin(), subtree.end());
+  for (auto* object : subtree) {
+    for (auto& c : object->components_) dead.insert(c.get());
+  }
+  auto isDead = [&dead](Component* c) { return dead.count(c) != 0; };
+  std::erase_if(behaviours_, isDead);
+  std::erase_if(startQueue_, isDead);
+  std::erase_if(batched_, isDead);
+  std::erase_if(destroyQueue_, [&](GameObject* o) { return deadObjects.count(o) != 0; });
+  std::erase_if(componentDestroyQueue_, [&](const auto& entry) { return deadObjects.count(entry.first) != 0; });
+  if (root.parent_) std::erase(root.parent_->children_, &root);
+  root.parent_ = nullptr;
+  std::erase_if(objects_, [&](const std::shared_ptr<GameObject>& o) { return deadObjects.count(o.get()) != 0; });
+}
+
+void World::DestroyAll(bool includeKept) {
+  for (auto& state : routines_) state->stopped = true;
+  std::vector<GameObject*> roots;
+  for (auto& object : objects_) {
+    if (object->parent_) continue;
+    if (!includeKept && object->scene_ == kKeptSceneHandle) continue;
+    roots.push_back(object.get());
+  }
+  for (auto* root : roots) RequestDestroy(*root);
+  ProcessDestroys();
+  SweepRoutines();
+}
+
+// ---------------------------------------------------------------------------------------------
+// World: frames
+
+void World::SetTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+
+void World::Post(std::function<void()> action) {
+  std::lock_guard lock(postMutex_);
+  posted_.push_back(std::move(action));
+}
+
+void World::RunPosted() {
+  std::vector<std::function<void()>> actions;
+  {
+    std::lock_guard lock(postMutex_);
+    actions.swap(posted_);
+  }
+  for (auto& action : actions) Guarded("Queued action", action);
+}
+
+void World::RunStarts() {
+  auto queue = std::move(startQueue_);
+  startQueue_.clear();
+  for (auto* c : queue) {
+    c->startQueued_ = false;
+    if (c->started_ || !c->enableCalled_ || c->destroyRequested_) continue;
+    c->started_ = true;
+    Guarded("Start", [&] { c->Start(); });
+  }
+}
+
+void World::Step() {
+  double now = clock_->MonotonicSeconds();
+  double delta = std::max(0.0, now - lastFrameSeconds_);
+  lastFrameSeconds_ = now;
+  time_.frameCount++;
+  time_.unscaledDeltaTime = delta;
+  time_.deltaTime = delta * time_.timeScale;
+  time_.unscaledTime += delta;
+  time_.time += time_.deltaTime;
+
+  inFrame_ = true;
+  RunPosted();
+  RunStarts();
+  for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (c->started_ && c->enableCalled_ && !c->destroyRequested_) Guarded("Update", [c] { c->Update(); });
+  }
+  RunRoutines(false);
+  for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (c->started_ && c->enableCalled_ && !c->destroyRequested_) Guarded("LateUpdate", [c] { c->LateUpdate(); });
+  }
+  inEndOfFrame_ = true;
+  RunRoutines(true);
+  inEndOfFrame_ = false;
+
+  if (!delayedDestroys_.empty()) {
+    auto delayed = std::move(delayedDestroys_);
+    delayedDestroys_.clear();
+    for (auto& entry : delayed) {
+      auto object = entry.object.lock();
+      if (!object) continue;
+      if (entry.at <= time_.time) {
+        RequestDestroy(*object);
+      } else {
+        delayedDestroys_.push_back(std::move(entry));
+      }
+    }
+  }
+  ProcessDestroys();
+  inFrame_ = false;
+  ProcessSceneLoads();
+}
+
+template <class F>
+void World::ForEachLive(F&& f) {
+  for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (c->awoken_ && c->enableCalled_ && !c->destroyRequested_) f(*c);
+  }
+}
+
+void World::SendApplicationPause(bool paused) {
+  ForEachLive([paused](Component& c) { Guarded("OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
+}
+
+void World::SendApplicationFocus(bool focused) {
+  ForEachLive([focused](Component& c) { Guarded("OnApplicationFocus", [&] { c.OnApplicationFocus(focused); }); });
+}
+
+void World::Quit() {
+  if (hasQuit_) return;
+  hasQuit_ = true;
+  ForEachLive([](Component& c) { Guarded("OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+  DestroyAll(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// World: routines
+
+Coroutine World::StartRoutine(Component* host, Routine routine) {
+  auto handle = routine.release();
+  if (!handle) return {};
+  if (!host || !host->isActiveAndEnabled()) {
+    Log::Warning("Routine not started: its host is inactive or destroyed");
+    handle.destroy();
+    return {};
+  }
+  auto state = std::make_unique<RoutineState>();
+  state->id = nextRoutineId_++;
+  state->world = this;
+  state->host = host;
+  state->root = handle;
+  state->current = handle;
+  handle.promise().state = state.get();
+  RoutineState* raw = state.get();
+  routines_.push_back(std::move(state));
+  Resume(*raw);
+  return Coroutine{raw->id};
+}
+
+void World::StopRoutine(Coroutine routine) {
+  for (auto& state : routines_) {
+    if (state->id == routine.id) state->stopped = true;
+  }
+}
+
+void World::StopRoutinesOf(const Component* host) {
+  for (auto& state : routines_) {
+    if (state->host == host) state->stopped = true;
+  }
+}
+
+bool World::IsRoutineRunning(Coroutine routine) const {
+  for (auto& state : routines_) {
+    if (state->id == routine.id) return !state->done && !state->stopped;
+  }
+  return false;
+}
+
+std::size_t World::RunningRoutineCount() const {
+  std::size_t count = 0;
+  for (auto& state : routines_) count += (!state->done && !state->stopped) ? 1 : 0;
+  return count;
+}
+
+bool World::Ready(const RoutineState& state, bool endOfFrame) const {
+  const auto& wait = state.wait;
+  bool laterFrame = time_.frameCount > wait.frame;
+  switch (wait.kind) {
+    case WaitKind::None: return false;
+    case WaitKind::NextFrame: return !endOfFrame && laterFrame;
+    case WaitKind::Seconds: return !endOfFrame && laterFrame && time_.time >= wait.target;
+    case WaitKind::SecondsRealtime: return !endOfFrame && laterFrame && time_.unscaledTime >= wait.target;
+    case WaitKind::Until: return !endOfFrame && laterFrame && wait.predicate && wait.predicate();
+    case WaitKind::While: return !endOfFrame && laterFrame && !(wait.predicate && wait.predicate());
+    case WaitKind::EndOfFrame:
+      return endOfFrame && (laterFrame || (time_.frameCount == wait.frame && wait.sameFrameEndAllowed));
+  }
+  return false;
+}
+
+void World::Resume(RoutineState& state) {
+  auto handle = state.current;
+  state.wait = RoutineWait{};
+  state.running = true;
+  handle.resume();
+  state.running = false;
+}
+
+void World::RunRoutines(bool endOfFrame) {
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    RoutineState* state = routines_[i].get();
+    if (state->done || state->stopped || state->running) continue;
+    if (!state->host->isActiveAndEnabled()) continue;
+    bool ready = false;
+    try {
+      ready = Ready(*state, endOfFrame);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Routine wait condition failed: ") + e.what());
+      state->stopped = true;
+    }
+    if (ready) Resume(*state);
+  }
+  SweepRoutines();
+}
+
+void World::SweepRoutines() {
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& s) { return (s->done || s->stopped) && !s->running; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// World: scenes
+
+void World::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
+  sceneRegistry_[buildIndex] = SceneEntry{std::move(name), std::move(builder)};
+}
+
+void World::LoadScene(int buildIndex, LoadSceneMode mode) {
+  if (inFrame_) {
+    pendingLoads_.push_back({buildIndex, mode});
+  } else {
+    DoLoadScene(buildIndex, mode);
+  }
+}
+
+bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
+  for (auto& [index, entry] : sceneRegistry_) {
+    if (entry.name == name) {
+      LoadScene(index, mode);
+      return true;
+    }
+  }
+  Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build settings");
+  return false;
+}
+
+void World::ProcessSceneLoads() {
+  while (!pendingLoads_.empty()) {
+    auto load = pendingLoads_.front();
+    pendingLoads_.erase(pendingLoads_.begin());
+    DoLoadScene(load.buildIndex, load.mode);
+  }
+}
+
+void World::DoLoadScene(int buildIndex, LoadSceneMode mode) {
+  auto it = sceneRegistry_.find(buildIndex);
+  if (it == sceneRegistry_.end()) {
+    Log::Error("Scene with build index " + std::to_string(buildIndex) +
+               " couldn't be loaded because it has not been added to the build settings");
+    return;
+  }
+  if (mode == LoadSceneMode::Single) {
+    DestroyAll(false);
+    scenes_.clear();
+  }
+  Scene scene{nextSceneHandle_++, buildIndex, it->second.name, true};
+  scenes_.push_back(scene);
+  if (mode == LoadSceneMode::Single || activeScene_ == 0) activeScene_ = scene.handle;
+  int previousLoading = loadingScene_;
+  loadingScene_ = scene.handle;
+  BeginBatch();
+  try {
+    it->second.builder(*this, scene);
+  } catch (const std::exception& e) {
+    Log::Error("Scene " + scene.name + " failed to build: " + e.what());
+  }
+  loadingScene_ = previousLoading;
+  EndBatch();
+  sceneLoaded_.Invoke(scene, mode);
+}
+
+Scene World::GetActiveScene() const {
+  for (auto& scene : scenes_) {
+    if (scene.handle == activeScene_) return scene;
+  }
+  return {};
+}
+
+std::vector<Scene> World::LoadedScenes() const { return scenes_; }
+
+// ---------------------------------------------------------------------------------------------
+// Static views
+
+namespace {
+const FrameTime& CurrentTime() {
+  static const FrameTime none;
+  auto* world = World::Current();
+  return world ? world->time() : none;
+}
+}  // namespace
+
+float Time::deltaTime() { return static_cast<float>(CurrentTime().deltaTime); }
+float Time::unscaledDeltaTime() { return static_cast<float>(CurrentTime().unscaledDeltaTime); }
+float Time::time() { return static_cast<float>(CurrentTime().time); }
+float Time::unscaledTime() { return static_cast<float>(CurrentTime().unscaledTime); }
+double Time::timeAsDouble() { return CurrentTime().time; }
+double Time::unscaledTimeAsDouble() { return CurrentTime().unscaledTime; }
+float Time::timeScale() { return static_cast<float>(CurrentTime().timeScale); }
+void Time::timeScale(float scale) {
+  if (auto* world = World::Current()) world->SetTimeScale(scale);
+}
+std::uint64_t Time::frameCount() { return CurrentTime().frameCount; }
+
+void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) { World::Get().LoadScene(buildIndex, mode); }
+Scene SceneManager::GetActiveScene() { return World::Get().GetActiveScene(); }
+int SceneManager::sceneCountInBuildSettings() { return World::Get().sceneCountInBuildSettings(); }
+
+GameObject* Instantiate(std::string name, GameObject* parent) { return World::Get().CreateGameObject(std::move(name), parent); }
+void Destroy(GameObject* object, double delaySeconds) { World::Get().Destroy(object, delaySeconds); }
+void Destroy(Component* component) { World::Get().Destroy(component); }
+void DontDestroyOnLoad(GameObject* object) { World::Get().DontDestroyOnLoad(object); }
+
+}  // namespace engine

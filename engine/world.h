@@ -1,0 +1,233 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/event.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class Container;
+
+enum class LoadSceneMode { Single, Additive };
+
+struct Scene {
+  int handle = 0;
+  int buildIndex = -1;
+  std::string name;
+  bool isLoaded = false;
+  bool IsValid() const { return handle != 0; }
+};
+
+using SceneBuilder = std::function<void(World&, const Scene&)>;
+
+struct FrameTime {
+  double time = 0;
+  double unscaledTime = 0;
+  double deltaTime = 0;
+  double unscaledDeltaTime = 0;
+  double timeScale = 1;
+  std::uint64_t frameCount = 0;
+  int targetFrameRate = -1;
+};
+
+// The running engine: every object, the scenes, frame time, routines and the main-thread queue.
+// One world is current per process (the newest one constructed); the static facades (Time,
+// SceneManager, Application) read it. The thread that constructs it is the main thread.
+class World {
+ public:
+  explicit World(std::shared_ptr<IClock> clock = nullptr);
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  static World* Current();
+  static World& Get();
+
+  // --- objects ---
+  GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
+  void Destroy(GameObject* object, double delaySeconds = 0);
+  void Destroy(Component* component);
+  void DontDestroyOnLoad(GameObject* object);
+  // The first active object with this name, or null.
+  GameObject* Find(std::string_view name) const;
+  std::vector<GameObject*> AllObjects(bool includeInactive = true) const;
+
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (auto& object : objects_) {
+      if (object->IsDestroying() || (!includeInactive && !object->activeInHierarchy())) continue;
+      if (auto* found = object->GetComponent<T>()) return found;
+    }
+    return nullptr;
+  }
+
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> found;
+    for (auto& object : objects_) {
+      if (object->IsDestroying() || (!includeInactive && !object->activeInHierarchy())) continue;
+      for (auto* c : object->GetComponents<T>()) found.push_back(c);
+    }
+    return found;
+  }
+
+  // While a batch is open (a template or a scene being built), new components wait for Awake and
+  // OnEnable until the batch closes, so a builder can set their designer values first.
+  void BeginBatch();
+  void EndBatch();
+
+  // --- container ---
+  void SetContainer(std::shared_ptr<Container> container) { container_ = std::move(container); }
+  Container* container() const { return container_.get(); }
+
+  // --- frames ---
+  // Runs one frame: time from the clock, queued actions, Start, Update, routines, LateUpdate,
+  // end-of-frame routines, destroys, scene loads.
+  void Step();
+  const FrameTime& time() const { return time_; }
+  void SetTimeScale(double scale);
+  void SetTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
+  IClock& clock() const { return *clock_; }
+  const std::shared_ptr<IClock>& clockPtr() const { return clock_; }
+
+  // Queues an action for the start of the next frame; safe from any thread.
+  void Post(std::function<void()> action);
+
+  // --- application notices ---
+  void SendApplicationPause(bool paused);
+  void SendApplicationFocus(bool focused);
+  // Sends OnApplicationQuit to every object, then destroys them all.
+  void Quit();
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  bool hasQuit() const { return hasQuit_; }
+
+  // --- scenes ---
+  void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+  // Loads after the current frame (at once when called outside a frame).
+  void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+  bool LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+  Scene GetActiveScene() const;
+  std::vector<Scene> LoadedScenes() const;
+  int sceneCountInBuildSettings() const { return static_cast<int>(sceneRegistry_.size()); }
+  Event<Scene, LoadSceneMode>& sceneLoaded() { return sceneLoaded_; }
+
+  // --- routines (used by Component) ---
+  Coroutine StartRoutine(Component* host, Routine routine);
+  void StopRoutine(Coroutine routine);
+  void StopRoutinesOf(const Component* host);
+  bool IsRoutineRunning(Coroutine routine) const;
+  std::size_t RunningRoutineCount() const;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  friend struct RoutineState;
+  friend void detail::SuspendOn(Routine::Handle, RoutineWait);
+
+  struct PendingLoad {
+    int buildIndex;
+    LoadSceneMode mode;
+  };
+  struct DelayedDestroy {
+    std::weak_ptr<GameObject> object;
+    double at;
+  };
+  struct SceneEntry {
+    std::string name;
+    SceneBuilder builder;
+  };
+
+  void AttachComponent(GameObject& object, Component& component);
+  void Activate(Component& component);
+  void Deactivate(Component& component);
+  void OnHierarchyActiveChanged(GameObject& object, bool nowActive);
+  void CallAwakeAndEnable(Component& component);
+  void RequestDestroy(GameObject& object);
+  void ProcessDestroys();
+  void DestroyNow(GameObject& object);
+  void ProcessSceneLoads();
+  void DoLoadScene(int buildIndex, LoadSceneMode mode);
+  void RunPosted();
+  void RunStarts();
+  void RunRoutines(bool endOfFrame);
+  void SweepRoutines();
+  bool Ready(const RoutineState& state, bool endOfFrame) const;
+  void Resume(RoutineState& state);
+  template <class F>
+  void ForEachLive(F&& f);
+  void DestroyAll(bool includeKept);
+
+  std::shared_ptr<IClock> clock_;
+  std::shared_ptr<Container> container_;
+  FrameTime time_;
+  double lastFrameSeconds_ = 0;
+  bool inFrame_ = false;
+  bool inEndOfFrame_ = false;
+  bool quitRequested_ = false;
+  bool hasQuit_ = false;
+  int batchDepth_ = 0;
+  std::vector<Component*> batched_;
+
+  std::vector<std::shared_ptr<GameObject>> objects_;
+  std::vector<Component*> behaviours_;
+  std::vector<Component*> startQueue_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<std::pair<GameObject*, Component*>> componentDestroyQueue_;
+  std::vector<DelayedDestroy> delayedDestroys_;
+
+  std::mutex postMutex_;
+  std::vector<std::function<void()>> posted_;
+
+  std::vector<std::unique_ptr<RoutineState>> routines_;
+  std::uint64_t nextRoutineId_ = 1;
+
+  std::map<int, SceneEntry> sceneRegistry_;
+  std::vector<Scene> scenes_;
+  int activeScene_ = 0;
+  int nextSceneHandle_ = 1;
+  int loadingScene_ = 0;
+  std::vector<PendingLoad> pendingLoads_;
+  Event<Scene, LoadSceneMode> sceneLoaded_;
+
+  static constexpr int kKeptSceneHandle = -1;
+};
+
+// Unity-style static views of the current world.
+class Time {
+ public:
+  static float deltaTime();
+  static float unscaledDeltaTime();
+  static float time();
+  static float unscaledTime();
+  static double timeAsDouble();
+  static double unscaledTimeAsDouble();
+  static float timeScale();
+  static void timeScale(float scale);
+  static std::uint64_t frameCount();
+};
+
+class SceneManager {
+ public:
+  static void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+  static Scene GetActiveScene();
+  static int sceneCountInBuildSettings();
+};
+
+GameObject* Instantiate(std::string name, GameObject* parent = nullptr);
+void Destroy(GameObject* object, double delaySeconds = 0);
+void Destroy(Component* component);
+void DontDestroyOnLoad(GameObject* object);
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/json.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+struct Run {
+  int exitCode;
+  std::string output;
+};
+
+Run Court(const std::string& args) {
+  std::string command = std::string(COURT_EXECUTABLE) + " " + args + " 2>&1";
+  Run run{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  while (auto n = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(CourtExecutable, RunsFixedFramesHeadlessAndLeavesAPreferencesFile) {
+  testing_support::TempDir dir;
+  auto data = dir.File("fresh");
+  auto run = Court("--frames 120 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("log.txt"));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(data + "/prefs.sqlite3"));
+  auto log = ReadFile(dir.File("log.txt"));
+  EXPECT_NE(log.find("Info: Court started"), std::string::npos) << log;
+  EXPECT_NE(log.find("Info: Court quit after 120 frames"), std::string::npos) << log;
+}
+
+TEST(CourtExecutable, ScriptQuitsCleanlyAtItsTime) {
+  testing_support::TempDir dir;
+  std::ofstream(dir.File("script.txt")) << "0.5 pause\n0.6 resume\n1.0 quit\n";
+  auto run = Court("--fixed-dt 0.1 --data-dir " + dir.File("d") + " --script " + dir.File("script.txt") + " --log " +
+                   dir.File("log.txt"));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(ReadFile(dir.File("log.txt")).find("Court quit after 10 frames"), std::string::npos);
+}
+
+TEST(CourtExecutable, BadFlagsExitWithTwo) {
+  auto run = Court("--frames lots");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.output.find("court: --frames needs a whole number of frames, not 'lots'"), std::string::npos);
+  EXPECT_EQ(Court("--what").exitCode, 2);
+}
+
+TEST(CourtExecutable, PrefsCommandPrintsTheStoreAsJson) {
+  testing_support::TempDir dir;
+  auto empty = Court("prefs --data-dir " + dir.File("none"));
+  EXPECT_EQ(empty.exitCode, 0);
+  EXPECT_EQ(engine::json::Parse(empty.output).value(), engine::json::Json::object());
+  {
+    std::filesystem::create_directories(dir.File("d"));
+    auto store = engine::SqlitePrefsStore::Open(dir.File("d/prefs.sqlite3"));
+    ASSERT_TRUE(store.ok());
+    (*store)->SetString("b", "text");
+    (*store)->SetInt("a", 3);
+    (*store)->SetFloat("c", 0.5f);
+  }
+  auto run = Court("prefs --data-dir " + dir.File("d"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto parsed = engine::json::Parse(run.output);
+  ASSERT_TRUE(parsed.ok()) << run.output;
+  EXPECT_EQ(parsed->dump(), R"({"a":3,"b":"text","c":0.5})");
+}
+
+}  // namespace

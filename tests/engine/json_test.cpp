@@ -1,0 +1,102 @@
+#include "engine/json.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+namespace json = engine::json;
+
+enum class Mood { Calm, Angry };
+
+}  // namespace
+
+template <>
+struct engine::EnumNames<Mood> {
+  static constexpr std::array<std::string_view, 2> names{"Calm", "Angry"};
+};
+
+namespace {
+
+struct Inner {
+  int a = 1;
+  static constexpr auto JsonFields() { return std::make_tuple(json::Field("a", &Inner::a)); }
+};
+
+struct Sample {
+  std::string name = "default";
+  std::int64_t sessionId = 0;
+  int count = 3;
+  float ratio = 0.5f;
+  bool flag = false;
+  std::vector<int> list;
+  Inner inner;
+  std::optional<std::string> note;
+  Mood mood = Mood::Calm;
+
+  static constexpr auto JsonFields() {
+    using json::Field;
+    return std::make_tuple(Field("name", &Sample::name), Field("sessionId", &Sample::sessionId),
+                           Field("count", &Sample::count), Field("ratio", &Sample::ratio),
+                           Field("flag", &Sample::flag), Field("list", &Sample::list), Field("inner", &Sample::inner),
+                           Field("note", &Sample::note), Field("mood", &Sample::mood));
+  }
+};
+
+TEST(JsonRecord, WritesMembersInDeclarationOrder) {
+  Sample s;
+  s.name = "x";
+  s.ratio = 0.1f;
+  s.list = {1, 2};
+  EXPECT_EQ(json::Serialize(s),
+            R"({"name":"x","sessionId":0,"count":3,"ratio":0.1,"flag":false,"list":[1,2],"inner":{"a":1},"mood":"Calm"})");
+}
+
+TEST(JsonRecord, SixtyFourBitValuesSurviveExactly) {
+  Sample s;
+  s.sessionId = 17'000'000'000'000'001'23LL;  // beyond 2^53
+  auto back = json::Deserialize<Sample>(json::Serialize(s));
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->sessionId, s.sessionId);
+  s.sessionId = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(json::Deserialize<Sample>(json::Serialize(s))->sessionId, s.sessionId);
+}
+
+TEST(JsonRecord, MissingMembersKeepTheirDefaults) {
+  auto s = json::Deserialize<Sample>(R"({"count":9,"note":"hi","mood":"Angry","unknown":true})");
+  ASSERT_TRUE(s.ok()) << s.error();
+  EXPECT_EQ(s->count, 9);
+  EXPECT_EQ(s->name, "default");
+  EXPECT_FLOAT_EQ(s->ratio, 0.5f);
+  EXPECT_EQ(s->note, "hi");
+  EXPECT_EQ(s->mood, Mood::Angry);
+}
+
+TEST(JsonRecord, MalformedInputIsAnErrorValue) {
+  struct Case {
+    const char* text;
+    const char* fragment;
+  };
+  for (auto c : {Case{"{not json", "malformed JSON"}, Case{"", "malformed JSON"}, Case{"[1,2]", "expected an object"},
+                 Case{R"({"count":"three"})", "member 'count': expected an integer"},
+                 Case{R"({"count":4294967296})", "member 'count': integer out of range"},
+                 Case{R"({"list":[1,"x"]})", "member 'list': [1]: expected an integer"},
+                 Case{R"({"mood":"Sleepy"})", "unknown name 'Sleepy'"}}) {
+    auto s = json::Deserialize<Sample>(c.text);
+    ASSERT_FALSE(s.ok()) << c.text;
+    EXPECT_NE(s.error().find(c.fragment), std::string::npos) << c.text << " -> " << s.error();
+  }
+}
+
+TEST(JsonRecord, FailedReadLeavesTheTargetUntouched) {
+  Sample s;
+  s.count = 11;
+  auto parsed = json::Parse(R"({"name":"changed","count":"bad"})");
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_FALSE(json::FromJson(*parsed, s).ok());
+  EXPECT_EQ(s.name, "default");
+  EXPECT_EQ(s.count, 11);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "engine/prefs.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/test_world.h"
+
+namespace {
+
+using engine::IPrefsStore;
+using testing_support::TempDir;
+
+enum class StoreKind { Memory, Sqlite };
+
+class PrefsStoreTest : public ::testing::TestWithParam<StoreKind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == StoreKind::Memory) {
+      store = std::make_unique<engine::MemoryPrefsStore>();
+    } else {
+      auto opened = engine::SqlitePrefsStore::Open(dir.File("prefs.sqlite3"));
+      ASSERT_TRUE(opened.ok()) << opened.error();
+      store = std::move(*opened);
+    }
+  }
+  TempDir dir;
+  std::unique_ptr<IPrefsStore> store;
+};
+
+TEST_P(PrefsStoreTest, ValuesReadBackByTheirOwnTypeOnly) {
+  store->SetInt("level", 42);
+  store->SetFloat("volume", 0.25f);
+  store->SetString("name", "judge \"Dredd\"\n");
+  EXPECT_EQ(store->GetInt("level"), 42);
+  EXPECT_FLOAT_EQ(store->GetFloat("volume"), 0.25f);
+  EXPECT_EQ(store->GetString("name"), "judge \"Dredd\"\n");
+  // Another type than the stored one, or a missing key, gives the fallback.
+  EXPECT_EQ(store->GetInt("name", -1), -1);
+  EXPECT_EQ(store->GetString("level", "none"), "none");
+  EXPECT_FLOAT_EQ(store->GetFloat("missing", 1.5f), 1.5f);
+  EXPECT_TRUE(store->HasKey("volume"));
+  EXPECT_FALSE(store->HasKey("missing"));
+}
+
+TEST_P(PrefsStoreTest, WritingAnotherTypeReplacesTheValue) {
+  store->SetInt("key", 1);
+  store->SetString("key", "text");
+  EXPECT_EQ(store->GetInt("key", -1), -1);
+  EXPECT_EQ(store->GetString("key"), "text");
+}
+
+TEST_P(PrefsStoreTest, DeleteKeyAndDeleteAll) {
+  store->SetInt("a", 1);
+  store->SetInt("b", 2);
+  store->DeleteKey("a");
+  store->DeleteKey("never-there");
+  EXPECT_FALSE(store->HasKey("a"));
+  EXPECT_TRUE(store->HasKey("b"));
+  store->DeleteAll();
+  EXPECT_TRUE(store->Entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PrefsStoreTest, ::testing::Values(StoreKind::Memory, StoreKind::Sqlite),
+                         [](const auto& info) { return info.param == StoreKind::Memory ? "Memory" : "Sqlite"; });
+
+TEST(SqlitePrefsStore, ValuesSurviveReopening) {
+  TempDir dir;
+  {
+    auto store = engine::SqlitePrefsStore::Open(dir.File("prefs.sqlite3"));
+    ASSERT_TRUE(store.ok());
+    (*store)->SetInt("i", -7);
+    (*store)->SetFloat("f", 3.5f);
+    (*store)->SetString("s", std::string("with\0nul", 8));
+    (*store)->SetInt("gone", 1);
+    (*store)->DeleteKey("gone");
+  }
+  auto store = engine::SqlitePrefsStore::Open(dir.File("prefs.sqlite3"));
+  ASSERT_TRUE(store.ok());
+  EXPECT_EQ((*store)->GetInt("i"), -7);
+  EXPECT_FLOAT_EQ((*store)->GetFloat("f"), 3.5f);
+  EXPECT_EQ((*store)->GetString("s"), std::string("with\0nul", 8));
+  EXPECT_FALSE((*store)->HasKey("gone"));
+}
+
+TEST(SqlitePrefsStore, AKilledProcessLosesNothingItWrote) {
+  TempDir dir;
+  auto path = dir.File("prefs.sqlite3");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto store = engine::SqlitePrefsStore::Open(path);
+    if (!store) _exit(3);
+    for (int i = 0; i < 50; ++i) (*store)->SetInt("count", i);
+    (*store)->SetString("last", "written");
+    // Dies without closing the database, as a killed app does.
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  auto store = engine::SqlitePrefsStore::Open(path);
+  ASSERT_TRUE(store.ok());
+  EXPECT_EQ((*store)->GetInt("count"), 49);
+  EXPECT_EQ((*store)->GetString("last"), "written");
+}
+
+TEST(SqlitePrefsStore, UnopenablePathIsAnError) {
+  auto store = engine::SqlitePrefsStore::Open("/nonexistent-folder/for/sure/prefs.sqlite3");
+  EXPECT_FALSE(store.ok());
+  EXPECT_NE(store.error().find("cannot open preferences store"), std::string::npos);
+}
+
+TEST(Prefs, FacadeUsesTheInstalledStore) {
+  testing_support::TestWorld t;
+  engine::Prefs::SetInt("k", 5);
+  EXPECT_EQ(t.prefs().GetInt("k"), 5);
+}
+
+}  // namespace

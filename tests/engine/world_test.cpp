@@ -1,0 +1,315 @@
+#include "engine/world.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/container.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+using engine::Component;
+using engine::GameObject;
+using testing_support::TestWorld;
+
+using Journal = std::vector<std::string>;
+
+class Recorder : public Component {
+ public:
+  Recorder(Journal& journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
+  std::function<void(Recorder&)> onAwake;
+  std::function<void(Recorder&)> onEnable;
+  std::function<void(Recorder&)> onUpdate;
+
+ protected:
+  void Awake() override {
+    Note("Awake");
+    if (onAwake) onAwake(*this);
+  }
+  void OnEnable() override {
+    Note("OnEnable");
+    if (onEnable) onEnable(*this);
+  }
+  void Start() override { Note("Start"); }
+  void Update() override {
+    Note("Update");
+    if (onUpdate) onUpdate(*this);
+  }
+  void LateUpdate() override { Note("LateUpdate"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+  void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
+  void OnApplicationFocus(bool focused) override { Note(focused ? "Focus" : "Blur"); }
+  void OnApplicationQuit() override { Note("Quit"); }
+
+ private:
+  void Note(const std::string& hook) { journal_.push_back(tag_ + ":" + hook); }
+  Journal& journal_;
+  std::string tag_;
+};
+
+class IGreeter {
+ public:
+  virtual ~IGreeter() = default;
+  virtual std::string Greet() const = 0;
+};
+
+class Greeter : public Component, public IGreeter {
+ public:
+  std::string Greet() const override { return "hello"; }
+};
+
+TEST(World, LifecycleHooksRunInOrderAcrossFrames) {
+  Journal journal;
+  TestWorld t;
+  auto* object = t.world().CreateGameObject("A");
+  object->AddComponent<Recorder>(journal, "a");
+  EXPECT_EQ(journal, (Journal{"a:Awake", "a:OnEnable"}));
+  t.Step();
+  EXPECT_EQ(journal, (Journal{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
+  journal.clear();
+  t.world().SendApplicationFocus(false);
+  t.world().SendApplicationPause(true);
+  t.world().SendApplicationPause(false);
+  t.world().Quit();
+  EXPECT_EQ(journal, (Journal{"a:Blur", "a:Pause", "a:Resume", "a:Quit", "a:OnDisable", "a:OnDestroy"}));
+}
+
+TEST(World, DestroyTakesEffectAtTheEndOfTheFrame) {
+  Journal journal;
+  TestWorld t;
+  auto* object = t.world().CreateGameObject("A");
+  auto* recorder = object->AddComponent<Recorder>(journal, "a");
+  engine::Ref<Recorder> ref(recorder);
+  engine::Ref<GameObject> objectRef(object);
+  t.Step();
+  journal.clear();
+  recorder->onUpdate = [&](Recorder&) { t.world().Destroy(object); };
+  t.Step();
+  EXPECT_EQ(journal, (Journal{"a:Update", "a:OnDisable", "a:OnDestroy"}));
+  EXPECT_FALSE(ref.IsAlive());
+  EXPECT_FALSE(objectRef.IsAlive());
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_EQ(t.world().Find("A"), nullptr);
+}
+
+TEST(World, ObjectDestroyedWhileBeingCreatedGetsNoLaterHook) {
+  Journal journal;
+  TestWorld t;
+  auto* object = t.world().CreateGameObject("Second");
+  t.world().BeginBatch();
+  auto* recorder = object->AddComponent<Recorder>(journal, "s");
+  recorder->onAwake = [&](Recorder& self) { t.world().Destroy(&self.gameObject()); };
+  t.world().EndBatch();
+  t.Step(3);
+  t.world().Quit();
+  EXPECT_EQ(journal, (Journal{"s:Awake"}));
+}
+
+TEST(World, ChildrenAreDestroyedWithTheirParent) {
+  Journal journal;
+  TestWorld t;
+  auto* parent = t.world().CreateGameObject("Parent");
+  auto* child = t.world().CreateGameObject("Child", parent);
+  child->AddComponent<Recorder>(journal, "c");
+  engine::Ref<GameObject> childRef(child);
+  t.world().Destroy(parent);
+  t.Step();
+  EXPECT_FALSE(childRef.IsAlive());
+  EXPECT_EQ(journal.back(), "c:OnDestroy");
+}
+
+TEST(World, BatchSetsDesignerValuesBeforeAwake) {
+  Journal journal;
+  TestWorld t;
+  auto* object = t.world().CreateGameObject("Template");
+  t.world().BeginBatch();
+  auto* first = object->AddComponent<Recorder>(journal, "first");
+  first->onAwake = [&](Recorder& self) {
+    journal.push_back(self.gameObject().GetComponent<Greeter>() ? "sees greeter" : "no greeter");
+  };
+  object->AddComponent<Greeter>();
+  EXPECT_TRUE(journal.empty());
+  t.world().EndBatch();
+  EXPECT_EQ(journal, (Journal{"first:Awake", "sees greeter", "first:OnEnable"}));
+}
+
+TEST(World, InactiveObjectsWakeWhenFirstActivated) {
+  Journal journal;
+  TestWorld t;
+  auto* parent = t.world().CreateGameObject("Parent");
+  parent->SetActive(false);
+  auto* child = t.world().CreateGameObject("Child", parent);
+  child->AddComponent<Recorder>(journal, "c");
+  t.Step();
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(t.world().Find("Child"), nullptr);
+  parent->SetActive(true);
+  EXPECT_EQ(journal, (Journal{"c:Awake", "c:OnEnable"}));
+  t.Step();
+  parent->SetActive(false);
+  EXPECT_EQ(journal.back(), "c:OnDisable");
+  journal.clear();
+  t.Step();
+  EXPECT_TRUE(journal.empty());
+}
+
+TEST(World, DisabledComponentGetsNoUpdateAndStartsWhenEnabled) {
+  Journal journal;
+  TestWorld t;
+  auto* object = t.world().CreateGameObject("A");
+  auto* recorder = object->AddComponent<Recorder>(journal, "a");
+  recorder->enabled(false);
+  EXPECT_EQ(journal, (Journal{"a:Awake", "a:OnEnable", "a:OnDisable"}));
+  journal.clear();
+  t.Step();
+  EXPECT_TRUE(journal.empty());
+  recorder->enabled(true);
+  t.Step();
+  EXPECT_EQ(journal, (Journal{"a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
+}
+
+TEST(World, FindsByNameTypeAndInterface) {
+  TestWorld t;
+  auto* a = t.world().CreateGameObject("Alpha");
+  auto* greeterObject = t.world().CreateGameObject("Beta");
+  auto* greeter = greeterObject->AddComponent<Greeter>();
+  EXPECT_EQ(t.world().Find("Alpha"), a);
+  EXPECT_EQ(t.world().Find("Gamma"), nullptr);
+  EXPECT_EQ(t.world().FindObjectOfType<Greeter>(), greeter);
+  auto* asInterface = t.world().FindObjectOfType<IGreeter>();
+  ASSERT_NE(asInterface, nullptr);
+  EXPECT_EQ(asInterface->Greet(), "hello");
+  greeterObject->SetActive(false);
+  EXPECT_EQ(t.world().FindObjectOfType<IGreeter>(), nullptr);
+  EXPECT_EQ(t.world().FindObjectOfType<IGreeter>(true), greeter);
+}
+
+TEST(World, ActionQueuedInFrameNRunsInFrameNPlusOne) {
+  Journal journal;
+  TestWorld t;
+  std::vector<std::uint64_t> ranIn;
+  auto* object = t.world().CreateGameObject("A");
+  auto* recorder = object->AddComponent<Recorder>(journal, "a");
+  t.Step();
+  std::uint64_t queuedIn = 0;
+  recorder->onUpdate = [&](Recorder&) {
+    if (queuedIn == 0) {
+      queuedIn = t.world().time().frameCount;
+      t.world().Post([&] { ranIn.push_back(t.world().time().frameCount); });
+    }
+  };
+  t.Step();
+  EXPECT_TRUE(ranIn.empty());
+  t.Step();
+  ASSERT_EQ(ranIn.size(), 1u);
+  EXPECT_EQ(ranIn[0], queuedIn + 1);
+}
+
+TEST(World, ThrowingHookIsLoggedAndTheFrameGoesOn) {
+  Journal journal;
+  TestWorld t;
+  auto* bad = t.world().CreateGameObject("Bad")->AddComponent<Recorder>(journal, "bad");
+  bad->onUpdate = [](Recorder&) { throw std::runtime_error("boom"); };
+  t.world().CreateGameObject("Good")->AddComponent<Recorder>(journal, "good");
+  t.Step();
+  EXPECT_TRUE(t.log().Contains("Update failed: boom"));
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "good:Update"), journal.end());
+}
+
+TEST(World, InjectableComponentsAreInjectedBeforeAwake) {
+  struct Settings {
+    int value = 7;
+  };
+  struct Consumer : Component, engine::IInjectable {
+    std::shared_ptr<Settings> settings;
+    int seenInAwake = 0;
+    void Inject(engine::Container& c) override { settings = c.Resolve<Settings>(); }
+    void Awake() override { seenInAwake = settings ? settings->value : -1; }
+  };
+  TestWorld t;
+  t.container().BindInstance(std::make_shared<Settings>());
+  auto* consumer = t.world().CreateGameObject("C")->AddComponent<Consumer>();
+  EXPECT_EQ(consumer->seenInAwake, 7);
+}
+
+// --- scenes ---
+
+class ScenesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.world().RegisterScene(0, "Menu", [this](engine::World& w, const engine::Scene&) {
+      w.CreateGameObject("MenuObject")->AddComponent<Recorder>(journal, "menu");
+    });
+    t.world().RegisterScene(1, "Level", [this](engine::World& w, const engine::Scene&) {
+      w.CreateGameObject("LevelObject")->AddComponent<Recorder>(journal, "level");
+    });
+    t.world().sceneLoaded().Subscribe([this](engine::Scene s, engine::LoadSceneMode) { loaded.push_back(s.name); });
+  }
+  Journal journal;
+  TestWorld t;
+  std::vector<std::string> loaded;
+};
+
+TEST_F(ScenesTest, SingleLoadReplacesTheSceneAfterTheCurrentFrame) {
+  t.world().LoadScene(0);
+  ASSERT_NE(t.world().Find("MenuObject"), nullptr);
+  auto* kept = t.world().CreateGameObject("Kept");
+  t.world().DontDestroyOnLoad(kept);
+  auto* menu = t.world().Find("MenuObject")->GetComponent<Recorder>();
+  menu->onUpdate = [&](Recorder&) {
+    engine::SceneManager::LoadScene(1);
+    menu->onUpdate = nullptr;
+    EXPECT_NE(t.world().Find("MenuObject"), nullptr);
+  };
+  t.Step();
+  EXPECT_EQ(t.world().Find("MenuObject"), nullptr);
+  EXPECT_NE(t.world().Find("LevelObject"), nullptr);
+  EXPECT_EQ(t.world().Find("Kept"), kept);
+  EXPECT_EQ(t.world().GetActiveScene().buildIndex, 1);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Menu", "Level"}));
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "menu:OnDestroy"), journal.end());
+}
+
+TEST_F(ScenesTest, AdditiveLoadKeepsTheActiveScene) {
+  t.world().LoadScene(0);
+  t.world().LoadScene(1, engine::LoadSceneMode::Additive);
+  EXPECT_NE(t.world().Find("MenuObject"), nullptr);
+  EXPECT_NE(t.world().Find("LevelObject"), nullptr);
+  EXPECT_EQ(t.world().GetActiveScene().name, "Menu");
+  EXPECT_EQ(t.world().LoadedScenes().size(), 2u);
+}
+
+TEST_F(ScenesTest, UnknownBuildIndexIsAnError) {
+  t.world().LoadScene(7);
+  EXPECT_TRUE(t.log().Contains("build index 7"));
+  EXPECT_EQ(t.world().sceneCountInBuildSettings(), 2);
+}
+
+// --- time ---
+
+TEST(Time, ScaledAndUnscaledTimeFollowTheTimeScale) {
+  TestWorld t(0.5);
+  t.Step();
+  EXPECT_FLOAT_EQ(engine::Time::deltaTime(), 0.5f);
+  EXPECT_FLOAT_EQ(engine::Time::time(), 0.5f);
+  engine::Time::timeScale(0.5f);
+  t.Step();
+  EXPECT_FLOAT_EQ(engine::Time::deltaTime(), 0.25f);
+  EXPECT_FLOAT_EQ(engine::Time::unscaledDeltaTime(), 0.5f);
+  EXPECT_FLOAT_EQ(engine::Time::time(), 0.75f);
+  engine::Time::timeScale(0);
+  t.Step();
+  EXPECT_FLOAT_EQ(engine::Time::deltaTime(), 0.0f);
+  EXPECT_FLOAT_EQ(engine::Time::time(), 0.75f);
+  EXPECT_FLOAT_EQ(engine::Time::unscaledTime(), 1.5f);
+  EXPECT_EQ(engine::Time::frameCount(), 3u);
+}
+
+TEST(Time, ClockDrivesWallTime) {
+  TestWorld t(1.0);
+  auto before = engine::Clock::UtcNowUnixMilliseconds();
+  t.Step(2);
+  EXPECT_EQ(engine::Clock::UtcNowUnixMilliseconds() - before, 2000);
+}
+
+}  // namespace
