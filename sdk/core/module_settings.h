@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "engine/json.h"
 #include "sdk/core/sdk_initialization_step.h"
@@ -24,6 +25,15 @@ class ModuleSettings {
     return std::make_tuple(engine::json::Field("moduleInitializationStep", &ModuleSettings::_moduleInitializationStep));
   }
 };
+
+// A module's own settings class from the settings interface the hub hands it: none stays none, and
+// settings of another class throw std::bad_cast.
+template <class Settings, class Interface>
+std::shared_ptr<Settings> SettingsAs(const std::shared_ptr<Interface>& given) {
+  auto own = std::dynamic_pointer_cast<Settings>(given);
+  if (given && !own) throw std::bad_cast();
+  return own;
+}
 
 // One entry of the context selector's designer lists.
 struct ModuleContextOption {

@@ -10,6 +10,7 @@ namespace plix::core {
 // Binds the twelve manager interfaces to their classes, each as one shared instance, in the order
 // A/B testing, game state, data, ads, analytics, attribution, UI, game events, content, economics,
 // machine learning, consent. A module is bound here once it is built; until then the hub holds none.
+// Built: game state, data, game events.
 class PlixGameInstaller : public engine::Installer {
  public:
   void InstallBindings(engine::Container& container) override;
@@ -33,7 +34,8 @@ struct PlixInstallers {
   ConsentSettingsInstaller consent;
 
   std::vector<ModuleSettingsInstaller*> SettingsInstallers();
-  // Reads every settings installer's context list from its asset.
+  // Reads every settings installer's designer data from the assets: its context list and, for each
+  // module that is built, its settings object.
   void LoadContextKeys();
   void InstallBindings(engine::Container& container);
 };

@@ -1,0 +1,18 @@
+#include "sdk/data/currency_data.h"
+
+#include "sdk/data/record_entries.h"
+
+namespace plix::data {
+
+void CurrencyData::StoreDefaultData() {
+  StoreRecord(storageKey, CurrencyData({std::make_shared<CurrencyEntry>(1, 0)}));
+}
+
+std::shared_ptr<CurrencyEntry> CurrencyData::GetCurrencyByID(int currencyID) {
+  return FindOrAddEntry(currencies, currencyCache, &CurrencyEntry::currencyID, currencyID,
+                        [](int id) { return CurrencyEntry(id, 0); });
+}
+
+void CurrencyData::AddCurrency(int currencyID, int amount) { GetCurrencyByID(currencyID)->amount += amount; }
+
+}  // namespace plix::data
