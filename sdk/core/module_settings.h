@@ -14,8 +14,10 @@ class ModuleSettings {
  public:
   virtual ~ModuleSettings() = default;
 
-  // The module's own start-up step, found by name in the SDK's step graph.
+  // The module's own start-up step: the one given, else the one found by name in the SDK's step graph.
   std::shared_ptr<SDKInitializationStep> ModuleInitializationStep() const;
+  // Gives the step itself, as a scene that holds the step object does.
+  void ModuleInitializationStep(std::shared_ptr<SDKInitializationStep> step) { step_ = std::move(step); }
 
   // The step's name (designer data).
   std::string _moduleInitializationStep;
@@ -24,6 +26,9 @@ class ModuleSettings {
   static constexpr auto JsonFields() {
     return std::make_tuple(engine::json::Field("moduleInitializationStep", &ModuleSettings::_moduleInitializationStep));
   }
+
+ private:
+  std::shared_ptr<SDKInitializationStep> step_;
 };
 
 // A module's own settings class from the settings interface the hub hands it: none stays none, and

@@ -1,0 +1,78 @@
+#include "tests/sdk/sdk_fixture.h"
+
+#include <algorithm>
+
+#include "engine/resources.h"
+#include "sdk/data/tracking_data.h"
+#include "sdk/platform/plix_main_thread_runner.h"
+
+namespace sdk_test {
+namespace {
+
+void PutBackStandIns() {
+  plix::platform::DereRazuredu::Reset();
+  plix::platform::DereRazureduClient::Reset();
+  plix::data::PlayerModelRecords::Set(nullptr);
+  plix::data::TrackingData::DidSendFirstSessionEvent(false);
+  engine::Resources::ClearCache();
+}
+
+}  // namespace
+
+SdkTest::SdkTest() {
+  PutBackStandIns();
+  plix::platform::DereRazuredu::SetInstance(bridge);
+  plix::platform::DereRazureduClient::SetInstance(client);
+  plix::data::PlayerModelRecords::Set(modelRecords);
+  bridge->Initialize({}, nullptr, nullptr);
+  dataSettings->ModuleInitializationStep(dataStep);
+  auto& container = tw.container();
+  container.BindInstance<plix::core::IGameEventManager>(gameEvents);
+  container.BindInstance<plix::core::IGameStateManager>(gameState);
+  container.BindInstance<plix::core::IDataManager>(dataModule);
+  container.BindInstance<plix::core::IDataSettings>(dataSettings);
+}
+
+SdkTest::~SdkTest() { PutBackStandIns(); }
+
+plix::core::PlixGameManager* SdkTest::StartHub() {
+  auto& world = tw.world();
+  world.BeginBatch();
+  auto* object = world.CreateGameObject("Plix");
+  auto* runner = object->AddComponent<plix::platform::PlixMainThreadRunner>();
+  hub = object->AddComponent<plix::core::PlixGameManager>();
+  hub->Runner(runner);
+  world.EndBatch();
+  tw.Step();
+  constexpr auto kinds = engine::EnumNames<GameEventType>::names.size();
+  for (std::size_t value = 0; value < kinds; ++value) {
+    auto kind = static_cast<GameEventType>(value);
+    gameEvents->SubscribeGameEvent(kind, [this, kind](const EventData& data) { events.push_back({kind, data}); });
+  }
+  return hub;
+}
+
+std::vector<DispatchedEvent> SdkTest::EventsOf(std::initializer_list<GameEventType> kinds) const {
+  std::vector<DispatchedEvent> found;
+  std::copy_if(events.begin(), events.end(), std::back_inserter(found), [&kinds](const DispatchedEvent& event) {
+    return std::find(kinds.begin(), kinds.end(), event.kind) != kinds.end();
+  });
+  return found;
+}
+
+std::vector<GameEventType> SdkTest::Kinds() const {
+  std::vector<GameEventType> kinds;
+  for (const auto& event : events) kinds.push_back(event.kind);
+  return kinds;
+}
+
+void SdkTest::ReportDataStep() {
+  dataStep->Report();
+  ASSERT_TRUE(tw.StepUntil([this] { return dataModule->IsInitCompleted(); }, 10));
+}
+
+void SdkTest::SetServerTime(std::int64_t unixMilliseconds) {
+  tw.clock().SetUtcNow(engine::FromUnixMilliseconds(unixMilliseconds));
+}
+
+}  // namespace sdk_test
