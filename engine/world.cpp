@@ -263,22 +263,21 @@ void World::CallAwakeAndEnable(Component& c) {
       Guarded("Inject", [&] { injectable->Inject(*container_); });
     }
   }
+  // Destroyed during its own creation: no later hook at all.
+  auto destroyedWhileCreating = [&c] {
+    if (!c.destroyRequested_) return false;
+    c.silent_ = true;
+    c.creating_ = false;
+    return true;
+  };
   c.creating_ = true;
   c.awoken_ = true;
   Guarded("Awake", [&] { c.Awake(); });
-  if (c.destroyRequested_) {
-    c.silent_ = true;
-    c.creating_ = false;
-    return;
-  }
+  if (destroyedWhileCreating()) return;
   if (c.enabled_ && c.gameObject_->activeInHierarchy()) {
     c.enableCalled_ = true;
     Guarded("OnEnable", [&] { c.OnEnable(); });
-    if (c.destroyRequested_) {
-      c.silent_ = true;
-      c.creating_ = false;
-      return;
-    }
+    if (destroyedWhileCreating()) return;
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
       startQueue_.push_back(&c);
