@@ -8,6 +8,7 @@
 #include "engine/container.h"
 #include "engine/log.h"
 #include "engine/routine_state.h"
+#include "engine/tween.h"
 
 namespace engine {
 namespace {
@@ -467,6 +468,11 @@ void World::DestroyAll(bool includeKept) {
 // ---------------------------------------------------------------------------------------------
 // World: frames
 
+TweenManager& World::tweens() {
+  if (!tweens_) tweens_ = std::make_unique<TweenManager>();
+  return *tweens_;
+}
+
 void World::SetTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
 
 void World::Post(std::function<void()> action) {
@@ -512,6 +518,7 @@ void World::Step() {
     if (c->started_ && c->enableCalled_ && !c->destroyRequested_) Guarded("Update", [c] { c->Update(); });
   }
   RunRoutines(false);
+  if (tweens_) tweens_->Update(time_.deltaTime, time_.frameCount);
   for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
     Component* c = behaviours_[i];
     if (c->started_ && c->enableCalled_ && !c->destroyRequested_) Guarded("LateUpdate", [c] { c->LateUpdate(); });
@@ -559,6 +566,7 @@ void World::Quit() {
   hasQuit_ = true;
   ForEachLive([](Component& c) { Guarded("OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
   DestroyAll(true);
+  if (tweens_) tweens_->KillAll();
 }
 
 // ---------------------------------------------------------------------------------------------
