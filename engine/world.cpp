@@ -15,6 +15,9 @@ namespace {
 
 std::atomic<World*> g_current{nullptr};
 
+// Frame times are sums of deltas; a wait of 1 s over ten 0.1 s frames ends on the tenth.
+constexpr double kTimeTolerance = 1e-6;
+
 // Hooks are the system's own code; an error in one is logged and the frame goes on, as the engine
 // it stands in for does.
 template <class F>
@@ -533,7 +536,7 @@ void World::Step() {
     for (auto& entry : delayed) {
       auto object = entry.object.lock();
       if (!object) continue;
-      if (entry.at <= time_.time) {
+      if (entry.at <= time_.time + kTimeTolerance) {
         RequestDestroy(*object);
       } else {
         delayedDestroys_.push_back(std::move(entry));
@@ -624,8 +627,9 @@ bool World::Ready(const RoutineState& state, bool endOfFrame) const {
   switch (wait.kind) {
     case WaitKind::None: return false;
     case WaitKind::NextFrame: return !endOfFrame && laterFrame;
-    case WaitKind::Seconds: return !endOfFrame && laterFrame && time_.time >= wait.target;
-    case WaitKind::SecondsRealtime: return !endOfFrame && laterFrame && time_.unscaledTime >= wait.target;
+    case WaitKind::Seconds: return !endOfFrame && laterFrame && time_.time + kTimeTolerance >= wait.target;
+    case WaitKind::SecondsRealtime:
+      return !endOfFrame && laterFrame && time_.unscaledTime + kTimeTolerance >= wait.target;
     case WaitKind::Until: return !endOfFrame && laterFrame && wait.predicate && wait.predicate();
     case WaitKind::While: return !endOfFrame && laterFrame && !(wait.predicate && wait.predicate());
     case WaitKind::EndOfFrame:
