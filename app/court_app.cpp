@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/options.h"
+#include "app/plix_startup.h"
 #include "app/script.h"
 #include "engine/clock.h"
 #include "engine/device.h"
@@ -140,6 +141,7 @@ int RunGame(const CourtOptions& options) {
     engine::World world(clock);
     ScriptRunner script(std::move(steps));
     engine::Log::Info("Court started");
+    StartPlix(world);
 
     using steady = std::chrono::steady_clock;
     auto nextFrame = steady::now();
