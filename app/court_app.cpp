@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/options.h"
+#include "app/plix_startup.h"
 #include "app/script.h"
 #include "app/text_front_end.h"
 #include "engine/clock.h"
@@ -150,6 +151,7 @@ int RunGame(const CourtOptions& options) {
     std::optional<TextFrontEnd> text;
     if (ui == CourtOptions::Ui::Text) text.emplace(STDIN_FILENO, stdout);
     engine::Log::Info("Court started");
+    StartPlix(world);
 
     using steady = std::chrono::steady_clock;
     auto nextFrame = steady::now();

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/json.h"
+
+// Pieces shared by the local stand-ins of the outside SDKs: when an answer arrives, what would have
+// been sent, and the process-wide instance each SDK's facade hands out.
+namespace platform {
+
+// When a stand-in delivers an asynchronous answer.
+enum class AnswerMode {
+  NextFrame,  // at the start of the next frame, as a real SDK's callback would arrive
+  Now,        // inside the call that asked
+  Held,       // kept until the test releases it
+};
+
+// Test controls of one stand-in: the answer mode and whether answers report failure.
+class AnswerControl {
+ public:
+  void Mode(AnswerMode mode);
+  AnswerMode Mode() const;
+  void Fail(bool fail);
+  bool Fail() const;
+
+  // Delivers an answer as the mode says.
+  void Deliver(std::function<void()> answer);
+  // Runs every held answer now, oldest first; returns how many ran.
+  std::size_t ReleaseHeld();
+  std::size_t HeldCount() const;
+
+ private:
+  mutable std::mutex mutex_;
+  AnswerMode mode_ = AnswerMode::NextFrame;
+  bool fail_ = false;
+  std::vector<std::function<void()>> held_;
+};
+
+// What a stand-in would have sent: kept in memory for tests and appended as JSON lines to a file in
+// the data folder (none when the data folder is not set).
+class SentLog {
+ public:
+  explicit SentLog(std::string fileName);
+
+  // Records one call; "time" (Unix milliseconds) and "call" come first in the line.
+  void Append(const std::string& call, engine::json::Json details = engine::json::Json::object());
+  std::vector<engine::json::Json> Entries() const;
+  // The entries whose "call" is this name.
+  std::vector<engine::json::Json> Calls(const std::string& call) const;
+  const std::string& fileName() const { return fileName_; }
+
+ private:
+  std::string fileName_;
+  mutable std::mutex mutex_;
+  std::vector<engine::json::Json> entries_;
+};
+
+// The one instance behind an SDK's static facade: the installed one, or a local stand-in made on first
+// use. Tests install a stand-in of their own and put back null (a fresh local one) when they end.
+template <class Interface, class Local>
+class Facade {
+ public:
+  static std::shared_ptr<Interface> Get() {
+    std::lock_guard lock(mutex_);
+    if (!instance_) instance_ = std::make_shared<Local>();
+    return instance_;
+  }
+  static void Set(std::shared_ptr<Interface> instance) {
+    std::lock_guard lock(mutex_);
+    instance_ = std::move(instance);
+  }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline std::shared_ptr<Interface> instance_;
+};
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "engine/enum_names.h"
+
+namespace plix::core {
+
+// The kinds of events on the SDK's game event bus.
+enum class GameEventType {
+  None,
+  OnInventoryUpdated,
+  OnNewChallange,
+  OnRankingsUpdated,
+  OnNewGift,
+  OnShopUpdated,
+  OnLevelProgress,
+  OnLevelPassed,
+  OnLevelFailed,
+  OnLevelStarted,
+  OnLevelResumed,
+  OnProgressionCurrencyEarned,
+  OnRewardCollected,
+  OnRetryAccepted,
+  OnRetryRejected,
+  OnRewardMultiplyAccepted,
+  OnRewardMultiplyRejected,
+  OnCoreGameEvent,
+  OnCustomTrackingEvent,
+  OnSessionStart,
+  OnSessionEnd,
+  OnSessionContinue,
+  OnSessionPause,
+  OnTriggerTrackLevelProgress,
+  OnSkipLevelRewardApplied,
+  OnIAPRequest,
+  OnIAPResponse,
+  OnSubscriptionRequest,
+  OnSubscriptionSuccessfull,
+  OnHardcoreUserModelRan,
+  OnHighValueUserModelRan,
+  OnAdChurnFeaturesReadyToSend,
+  OnAdChurnerSegmentAssignmentReady,
+  OnSubscriptionResponse,
+  SignUp,
+  OnSessionStateUpdate,
+  OnLevelStateUpdate,
+  IDFAResponse,
+  OnExternalEventCallback,
+  OnPlixConsentPopupOpened,
+  OnPlixConsentPopupResult,
+  OnATTPopupOpened,
+  OnATTPopupResult,
+  OnATTBypassed,
+};
+
+}  // namespace plix::core
+
+template <>
+struct engine::EnumNames<plix::core::GameEventType> {
+  static constexpr std::array<std::string_view, 44> names{
+      "None",
+      "OnInventoryUpdated",
+      "OnNewChallange",
+      "OnRankingsUpdated",
+      "OnNewGift",
+      "OnShopUpdated",
+      "OnLevelProgress",
+      "OnLevelPassed",
+      "OnLevelFailed",
+      "OnLevelStarted",
+      "OnLevelResumed",
+      "OnProgressionCurrencyEarned",
+      "OnRewardCollected",
+      "OnRetryAccepted",
+      "OnRetryRejected",
+      "OnRewardMultiplyAccepted",
+      "OnRewardMultiplyRejected",
+      "OnCoreGameEvent",
+      "OnCustomTrackingEvent",
+      "OnSessionStart",
+      "OnSessionEnd",
+      "OnSessionContinue",
+      "OnSessionPause",
+      "OnTriggerTrackLevelProgress",
+      "OnSkipLevelRewardApplied",
+      "OnIAPRequest",
+      "OnIAPResponse",
+      "OnSubscriptionRequest",
+      "OnSubscriptionSuccessfull",
+      "OnHardcoreUserModelRan",
+      "OnHighValueUserModelRan",
+      "OnAdChurnFeaturesReadyToSend",
+      "OnAdChurnerSegmentAssignmentReady",
+      "OnSubscriptionResponse",
+      "SignUp",
+      "OnSessionStateUpdate",
+      "OnLevelStateUpdate",
+      "IDFAResponse",
+      "OnExternalEventCallback",
+      "OnPlixConsentPopupOpened",
+      "OnPlixConsentPopupResult",
+      "OnATTPopupOpened",
+      "OnATTPopupResult",
+      "OnATTBypassed",
+  };
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+namespace plix::core {
+
+// The twelve module keys.
+namespace module_keys {
+inline constexpr std::string_view MachineLearning = "ml-module";
+inline constexpr std::string_view GameEvent = "game-event-module";
+inline constexpr std::string_view Data = "data-module";
+inline constexpr std::string_view GameMod = "game-mod-module";
+inline constexpr std::string_view ABTesting = "ab-testing-module";
+inline constexpr std::string_view GameState = "game-state-module";
+inline constexpr std::string_view Advertisement = "advertisement-module";
+inline constexpr std::string_view Analytics = "analytics-module";
+inline constexpr std::string_view Attribution = "attribution-module";
+inline constexpr std::string_view UI = "ui-module";
+inline constexpr std::string_view GameEconomics = "game-economics-module";
+inline constexpr std::string_view Consent = "consent-module";
+}  // namespace module_keys
+
+// Which contexts each module was made for, and which of them fits the running device. A manager's own
+// static `IsValidContext` and `IsCurrentContext` answer through these.
+class ModuleFactory {
+ public:
+  // False for an empty or unknown module key; otherwise whether the module has that context.
+  static bool IsValidContext(std::string_view moduleKey, std::string_view contextKey);
+  // Valid, and the module's context for the running device and platform.
+  static bool IsCurrentContext(std::string_view moduleKey, std::string_view contextKey);
+};
+
+}  // namespace plix::core
