@@ -6,6 +6,7 @@
 
 #include "engine/json.h"
 #include "engine/prefs.h"
+#include "tests/sdk/core/fake_modules.h"
 #include "tests/sdk/sdk_fixture.h"
 
 namespace sdk_test {
@@ -26,6 +27,29 @@ void StoreEveryDefault() {
   PlayerData::StoreDefaultData();
   AdvertisementData::StoreDefaultData();
 }
+
+// An ad module that raises its interstitial-triggered and -dismissed callbacks when told.
+class InterstitialAds : public plix_test::FakeAdManager {
+ public:
+  using OnTriggered = plix::core::OnInterstitialAdTriggered;
+  using OnDismissed = plix::core::OnInterstitialAdDismissed;
+
+  InterstitialAds() : FakeAdManager("ads", std::make_shared<plix_test::Journal>()) {}
+
+  void SubscribeInterstitialAdTriggered(OnTriggered callback) override { plix::core::Add(triggered, callback); }
+  void UnsubscribeInterstitialAdTriggered(OnTriggered callback) override { plix::core::Remove(triggered, callback); }
+  void SubscribeInterstitialAdDismissed(OnDismissed callback) override { plix::core::Add(dismissed, callback); }
+  void UnsubscribeInterstitialAdDismissed(OnDismissed callback) override { plix::core::Remove(dismissed, callback); }
+  void CallbackInterstitialAdTriggered(const std::string& context, const std::string& adUnitID) override {
+    triggered.Invoke(context, adUnitID);
+  }
+  void CallbackInterstitialAdDismissed(const std::string& context, const std::string& adUnitID) override {
+    dismissed.Invoke(context, adUnitID);
+  }
+
+  OnTriggered::Event triggered;
+  OnDismissed::Event dismissed;
+};
 
 class DataManagerTest : public SdkTest {
  protected:
@@ -172,6 +196,38 @@ TEST_F(DataManagerTest, ARecordStoredWhileVisibleCountsAsPausedAtItsLastKnownTim
   EXPECT_EQ(sessionEvents[1].kind, GameEventType::OnSessionStart);
   EXPECT_NE(tracking->SessionID(), oldSession);
   EXPECT_FALSE(tw.log().Contains("Consecutive App Continue Requested For Tracking Data"));
+}
+
+TEST_F(DataManagerTest, OnceStartedItStoresTheTrackingRecordWhenAnInterstitialIsAboutToShow) {
+  auto ads = std::make_shared<InterstitialAds>();
+  tw.container().BindInstance<plix::core::IAdManager>(ads);
+  StartHub();
+  auto tracking = dataModule->GetTracking()->Data();
+  tracking->ProcessAppContinue();
+  ads->CallbackInterstitialAdTriggered("Default", "unit");
+  EXPECT_NE(engine::Prefs::GetString("tracking_data"), engine::json::Serialize(*tracking)) << "not started yet";
+
+  ReportDataStep();
+  ads->CallbackInterstitialAdTriggered("Default", "unit");
+  EXPECT_EQ(engine::Prefs::GetString("tracking_data"), engine::json::Serialize(*tracking));
+}
+
+// Counts kept only in memory until the next pause would be lost with a killed process, which could
+// then show more interstitials in a day than the cap allows.
+TEST_F(DataManagerTest, EveryShownInterstitialIsCountedAndStoredAtOnce) {
+  auto ads = std::make_shared<InterstitialAds>();
+  tw.container().BindInstance<plix::core::IAdManager>(ads);
+  StartHub();
+  ReportDataStep();
+  dataModule->GetTracking()->Data()->ProcessAppContinue();
+  ads->CallbackInterstitialAdDismissed("Default", "unit");
+  ads->CallbackInterstitialAdDismissed("Default", "unit");
+
+  plix::data::GameData<TrackingData> afterRestart("tracking_data");
+  afterRestart.RequestData();
+  ASSERT_NE(afterRestart.Data(), nullptr);
+  EXPECT_EQ(afterRestart.Data()->InterstitialCountForCurrentDay(), 2);
+  EXPECT_EQ(afterRestart.Data()->InterstitialCountForCurrentSession(), 2);
 }
 
 TEST_F(DataManagerTest, ItsOnlyContextIsBase) {
