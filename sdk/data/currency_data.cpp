@@ -5,7 +5,9 @@
 namespace plix::data {
 
 void CurrencyData::StoreDefaultData() {
-  StoreRecord(storageKey, CurrencyData({std::make_shared<CurrencyEntry>(1, 0)}));
+  CurrencyData defaults;
+  defaults.currencies.push_back(std::make_shared<CurrencyEntry>(1, 0));
+  StoreRecord(storageKey, defaults);
 }
 
 std::shared_ptr<CurrencyEntry> CurrencyData::GetCurrencyByID(int currencyID) {
