@@ -10,14 +10,19 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "app/options.h"
+#include "app/plix_startup.h"
 #include "app/script.h"
+#include "app/text_front_end.h"
 #include "engine/clock.h"
 #include "engine/device.h"
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/ui/query.h"
 #include "engine/world.h"
 
 namespace app {
@@ -51,13 +56,14 @@ int PrintPrefs(const CourtOptions& options) {
 // a killed process keeps what it wrote.
 class LogSink {
  public:
-  explicit LogSink(const std::optional<std::string>& file) {
+  // With the text front end on the terminal, only errors reach stderr.
+  LogSink(const std::optional<std::string>& file, bool errorsOnly) : errorsOnly_(errorsOnly) {
     if (file) file_.open(*file, std::ios::out | std::ios::trunc);
   }
   bool ok(const std::optional<std::string>& file) const { return !file || file_.is_open(); }
   void Write(engine::LogLevel level, std::string_view message) {
     std::lock_guard lock(mutex_);
-    engine::Log::DefaultConsoleWriter(level, message);
+    if (!errorsOnly_ || level == engine::LogLevel::Error) engine::Log::DefaultConsoleWriter(level, message);
     if (file_.is_open()) {
       file_ << engine::LogLevelName(level) << ": " << message << '\n';
       file_.flush();
@@ -65,6 +71,7 @@ class LogSink {
   }
 
  private:
+  bool errorsOnly_;
   std::mutex mutex_;
   std::ofstream file_;
 };
@@ -91,7 +98,8 @@ int RunGame(const CourtOptions& options) {
   }
   auto dataDir = fs::absolute(options.dataDir);
 
-  auto sink = std::make_shared<LogSink>(options.logFile);
+  auto ui = options.ui.value_or(isatty(STDIN_FILENO) ? CourtOptions::Ui::Text : CourtOptions::Ui::None);
+  auto sink = std::make_shared<LogSink>(options.logFile, ui == CourtOptions::Ui::Text);
   if (!sink->ok(options.logFile)) {
     std::cerr << "court: cannot write log file " << *options.logFile << "\n";
     return 1;
@@ -139,7 +147,11 @@ int RunGame(const CourtOptions& options) {
   {
     engine::World world(clock);
     ScriptRunner script(std::move(steps));
+    script.SetTapHandler([&world](const std::string& target) { return engine::ui::TapByNameOrText(world, target); });
+    std::optional<TextFrontEnd> text;
+    if (ui == CourtOptions::Ui::Text) text.emplace(STDIN_FILENO, stdout);
     engine::Log::Info("Court started");
+    StartPlix(world);
 
     using steady = std::chrono::steady_clock;
     auto nextFrame = steady::now();
@@ -162,6 +174,7 @@ int RunGame(const CourtOptions& options) {
       script.Tick(world);
       if (world.quitRequested()) break;
       world.Step();
+      if (text) text->Frame(world);
       ++frames;
     }
     world.Quit();

@@ -15,6 +15,7 @@ std::string Usage() {
          "  --fixed-dt S     step every frame by S seconds without waiting (deterministic)\n"
          "  --script FILE    run the scripted steps in FILE\n"
          "  --log FILE       also write every log line, with its level, to FILE\n"
+         "  --ui none|text   headless, or the UI drawn in the terminal (default: text when input is a terminal)\n"
          "  --help           show this text\n"
          "\n"
          "court prefs prints every stored preference as one JSON object.\n";
@@ -68,6 +69,16 @@ engine::Result<CourtOptions> ParseOptions(const std::vector<std::string>& args) 
       auto v = value(arg);
       if (!v) return Error{v.error()};
       options.scriptFile = *v;
+    } else if (arg == "--ui") {
+      auto v = value(arg);
+      if (!v) return Error{v.error()};
+      if (*v == "none") {
+        options.ui = CourtOptions::Ui::None;
+      } else if (*v == "text") {
+        options.ui = CourtOptions::Ui::Text;
+      } else {
+        return Error{"--ui is none or text, not '" + *v + "'"};
+      }
     } else if (arg == "--log") {
       auto v = value(arg);
       if (!v) return Error{v.error()};

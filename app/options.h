@@ -10,6 +10,7 @@ namespace app {
 
 struct CourtOptions {
   enum class Command { Run, Prefs, Help };
+  enum class Ui { None, Text };
   Command command = Command::Run;
   std::string dataDir = "court-data";
   std::optional<long long> frames;
@@ -17,6 +18,8 @@ struct CourtOptions {
   std::optional<double> fixedDt;
   std::optional<std::string> scriptFile;
   std::optional<std::string> logFile;
+  // Unset: the text front end when standard input is a terminal, else none.
+  std::optional<Ui> ui;
 };
 
 // Parses the command line (without the program name). Errors name the bad argument.

@@ -25,6 +25,16 @@ struct Vector3 {
   float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
+struct Vector2Int {
+  int x = 0, y = 0;
+  friend bool operator==(Vector2Int, Vector2Int) = default;
+};
+
+struct Vector3Int {
+  int x = 0, y = 0, z = 0;
+  friend bool operator==(Vector3Int, Vector3Int) = default;
+};
+
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   friend bool operator==(Color, Color) = default;

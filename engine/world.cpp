@@ -8,11 +8,15 @@
 #include "engine/container.h"
 #include "engine/log.h"
 #include "engine/routine_state.h"
+#include "engine/tween.h"
 
 namespace engine {
 namespace {
 
 std::atomic<World*> g_current{nullptr};
+
+// Frame times are sums of deltas; a wait of 1 s over ten 0.1 s frames ends on the tenth.
+constexpr double kTimeTolerance = 1e-6;
 
 // Hooks are the system's own code; an error in one is logged and the frame goes on, as the engine
 // it stands in for does.
@@ -263,22 +267,21 @@ void World::CallAwakeAndEnable(Component& c) {
       Guarded("Inject", [&] { injectable->Inject(*container_); });
     }
   }
+  // Destroyed during its own creation: no later hook at all.
+  auto destroyedWhileCreating = [&c] {
+    if (!c.destroyRequested_) return false;
+    c.silent_ = true;
+    c.creating_ = false;
+    return true;
+  };
   c.creating_ = true;
   c.awoken_ = true;
   Guarded("Awake", [&] { c.Awake(); });
-  if (c.destroyRequested_) {
-    c.silent_ = true;
-    c.creating_ = false;
-    return;
-  }
+  if (destroyedWhileCreating()) return;
   if (c.enabled_ && c.gameObject_->activeInHierarchy()) {
     c.enableCalled_ = true;
     Guarded("OnEnable", [&] { c.OnEnable(); });
-    if (c.destroyRequested_) {
-      c.silent_ = true;
-      c.creating_ = false;
-      return;
-    }
+    if (destroyedWhileCreating()) return;
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
       startQueue_.push_back(&c);
@@ -468,6 +471,11 @@ void World::DestroyAll(bool includeKept) {
 // ---------------------------------------------------------------------------------------------
 // World: frames
 
+TweenManager& World::tweens() {
+  if (!tweens_) tweens_ = std::make_unique<TweenManager>();
+  return *tweens_;
+}
+
 void World::SetTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
 
 void World::Post(std::function<void()> action) {
@@ -513,6 +521,7 @@ void World::Step() {
     if (c->started_ && c->enableCalled_ && !c->destroyRequested_) Guarded("Update", [c] { c->Update(); });
   }
   RunRoutines(false);
+  if (tweens_) tweens_->Update(time_.deltaTime, time_.frameCount);
   for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
     Component* c = behaviours_[i];
     if (c->started_ && c->enableCalled_ && !c->destroyRequested_) Guarded("LateUpdate", [c] { c->LateUpdate(); });
@@ -527,7 +536,7 @@ void World::Step() {
     for (auto& entry : delayed) {
       auto object = entry.object.lock();
       if (!object) continue;
-      if (entry.at <= time_.time) {
+      if (entry.at <= time_.time + kTimeTolerance) {
         RequestDestroy(*object);
       } else {
         delayedDestroys_.push_back(std::move(entry));
@@ -560,6 +569,7 @@ void World::Quit() {
   hasQuit_ = true;
   ForEachLive([](Component& c) { Guarded("OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
   DestroyAll(true);
+  if (tweens_) tweens_->KillAll();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -617,8 +627,9 @@ bool World::Ready(const RoutineState& state, bool endOfFrame) const {
   switch (wait.kind) {
     case WaitKind::None: return false;
     case WaitKind::NextFrame: return !endOfFrame && laterFrame;
-    case WaitKind::Seconds: return !endOfFrame && laterFrame && time_.time >= wait.target;
-    case WaitKind::SecondsRealtime: return !endOfFrame && laterFrame && time_.unscaledTime >= wait.target;
+    case WaitKind::Seconds: return !endOfFrame && laterFrame && time_.time + kTimeTolerance >= wait.target;
+    case WaitKind::SecondsRealtime:
+      return !endOfFrame && laterFrame && time_.unscaledTime + kTimeTolerance >= wait.target;
     case WaitKind::Until: return !endOfFrame && laterFrame && wait.predicate && wait.predicate();
     case WaitKind::While: return !endOfFrame && laterFrame && !(wait.predicate && wait.predicate());
     case WaitKind::EndOfFrame:

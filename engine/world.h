@@ -17,6 +17,7 @@
 namespace engine {
 
 class Container;
+class TweenManager;
 
 enum class LoadSceneMode { Single, Additive };
 
@@ -98,6 +99,8 @@ class World {
   void SetTimeScale(double scale);
   void SetTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
   IClock& clock() const { return *clock_; }
+  // The world's tweens (engine/tween.h), advanced each frame after the routines, before LateUpdate.
+  TweenManager& tweens();
   const std::shared_ptr<IClock>& clockPtr() const { return clock_; }
 
   // Queues an action for the start of the next frame; safe from any thread.
@@ -192,6 +195,8 @@ class World {
 
   std::vector<std::unique_ptr<RoutineState>> routines_;
   std::uint64_t nextRoutineId_ = 1;
+
+  std::unique_ptr<TweenManager> tweens_;
 
   std::map<int, SceneEntry> sceneRegistry_;
   std::vector<Scene> scenes_;

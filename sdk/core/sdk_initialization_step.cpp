@@ -149,30 +149,28 @@ engine::Result<SDKInitializationStepGraph> SDKInitializationStepGraph::Build(con
     graph.steps_[asset.name] = kind->second(asset.name);
     graph.names_.push_back(asset.name);
   }
-  auto resolve = [&graph](const StepAsset& asset, const std::string& name) -> engine::Result<std::shared_ptr<SDKInitializationStep>> {
-    auto step = graph.Step(name);
-    if (!step) return engine::Error{"step " + asset.name + " names the unknown step '" + name + "'"};
-    return step;
-  };
+  // Checked before anything is wired: steps that hold each other in a cycle would never be freed.
   for (auto& asset : assets) {
-    std::vector<std::shared_ptr<SDKInitializationStep>> dependencies;
+    std::set<std::string, std::less<>> listed;
     for (auto& name : asset.dependencies) {
-      auto dependency = resolve(asset, name);
-      if (!dependency) return engine::Error{dependency.error()};
-      for (auto& earlier : dependencies) {
-        if (earlier == *dependency) return engine::Error{"step " + asset.name + " lists " + name + " twice"};
-      }
-      dependencies.push_back(*dependency);
+      if (!graph.Step(name)) return engine::Error{"step " + asset.name + " names the unknown step '" + name + "'"};
+      if (!listed.insert(name).second) return engine::Error{"step " + asset.name + " lists " + name + " twice"};
     }
-    auto& step = graph.steps_.at(asset.name);
-    step->Dependencies(std::move(dependencies));
-    if (asset.providerInitStep) {
-      auto provider = resolve(asset, *asset.providerInitStep);
-      if (!provider) return engine::Error{provider.error()};
-      std::static_pointer_cast<AdManagerInitializationStep>(step)->ProviderInitStep(*provider);
+    if (asset.providerInitStep && !graph.Step(*asset.providerInitStep)) {
+      return engine::Error{"step " + asset.name + " names the unknown step '" + *asset.providerInitStep + "'"};
     }
   }
   if (auto cycle = FindCycle(assets)) return engine::Error{"step " + *cycle + " depends on itself"};
+
+  for (auto& asset : assets) {
+    std::vector<std::shared_ptr<SDKInitializationStep>> dependencies;
+    for (auto& name : asset.dependencies) dependencies.push_back(graph.Step(name));
+    auto& step = graph.steps_.at(asset.name);
+    step->Dependencies(std::move(dependencies));
+    if (asset.providerInitStep) {
+      std::static_pointer_cast<AdManagerInitializationStep>(step)->ProviderInitStep(graph.Step(*asset.providerInitStep));
+    }
+  }
   return graph;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "platform/stand_in.h"
 
 namespace plix::platform {
 namespace {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/event.h"
-#include "platform/stand_in.h"
 #include "sdk/platform/app_properties.h"
 #include "sdk/platform/plix_main_thread_runner.h"
 

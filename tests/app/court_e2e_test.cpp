@@ -82,4 +82,46 @@ TEST(CourtExecutable, PrefsCommandPrintsTheStoreAsJson) {
   EXPECT_EQ(parsed->dump(), R"({"a":3,"b":"text","c":0.5})");
 }
 
+TEST(CourtExecutable, StartsThePublisherSdkAndItsStartUpSteps) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  auto run = Court("--frames 60 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("log.txt"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("log.txt"));
+  for (const char* line : {"Info: [INITIALIZER] RootInitializationStep started initialization at",
+                           "Info: [INITIALIZER] GameAnalyticsSDKInitializationStep finalized initialization.",
+                           "Info: Firebase fetched values activation finished.",
+                           // Consent, and with it the backend login, comes with the consent module.
+                           "Error: [INITIALIZER] ConsentInitializationStep: the consent module is not bound"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_EQ(log.find("RootInitializationStep finalized"), std::string::npos);
+  EXPECT_NE(ReadFile(data + "/game_analytics_sdk.jsonl").find(R"("call":"initialize")"), std::string::npos);
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_TRUE((*prefs)["plix_install_time"].is_string());
+}
+
+TEST(CourtExecutable, AbTestingModuleReadsTheRemoteValuesFileOfTheDataFolder) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "/remote-config.json") << R"({"useMLConfigs": true, "mlAdToleratorTrue": "oops"})";
+  auto run = Court("--frames 60 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("log.txt"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("log.txt"));
+  for (const char* line : {"Info: [AB TESTING] AB Testing Manager Initialize",
+                           "Error: [AB Testing Manager] Could not parse the override set: oops.",
+                           "Info: Override sets are ready."}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  // The declared defaults reach the remote configuration, the web3 switch among them.
+  auto sent = ReadFile(data + "/remote_config_sdk.jsonl");
+  auto setDefaults = engine::json::Parse(sent.substr(0, sent.find('\n')));
+  ASSERT_TRUE(setDefaults.ok()) << sent;
+  EXPECT_EQ((*setDefaults)["call"], "setDefaults");
+  EXPECT_EQ((*setDefaults)["defaults"]["starlumeActive"], true);
+}
+
 }  // namespace

@@ -39,6 +39,7 @@ TEST(Options, BadArgumentsAreNamed) {
            {{"--fixed-dt", "0"}, "--fixed-dt needs a positive number of seconds, not '0'"},
            {{"--seconds", "1,5"}, "--seconds needs a number of seconds, not '1,5'"},
            {{"--bogus"}, "unknown argument '--bogus'"},
+           {{"--ui", "window"}, "--ui is none or text, not 'window'"},
            {{"prefs", "--frames", "1"}, "court prefs takes only --data-dir, not '--frames'"},
        }) {
     auto o = ParseOptions(c.args);

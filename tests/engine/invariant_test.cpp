@@ -2,28 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <locale>
 #include <regex>
 #include <set>
 
 #include "engine/random.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
 namespace inv = engine::invariant;
 
-// A C++ locale that writes "1.234,5", standing in for a device set to a comma-decimal language.
-struct CommaDecimal : std::numpunct<char> {
-  char do_decimal_point() const override { return ','; }
-  char do_thousands_sep() const override { return '.'; }
-  std::string do_grouping() const override { return "\3"; }
-};
-
 class InvariantTest : public ::testing::Test {
  protected:
-  void SetUp() override { previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal)); }
-  void TearDown() override { std::locale::global(previous); }
-  std::locale previous;
+  testing_support::CommaDecimalLocale commaDecimal;
 };
 
 TEST_F(InvariantTest, FormatsWithoutTheLocale) {

@@ -36,6 +36,17 @@ TEST(Routine, RunsAtOnceUpToItsFirstWait) {
   EXPECT_EQ(t.world().RunningRoutineCount(), 0u);
 }
 
+TEST(Routine, WaitEndsOnTheFrameItsTimeIsReached) {
+  TestWorld t(0.1);
+  auto* host = t.world().CreateGameObject("H")->AddComponent<Host>();
+  std::vector<std::string> out;
+  host->StartCoroutine(Timed(out, 1.0f, false));
+  t.Step(9);
+  EXPECT_EQ(out.size(), 1u);
+  t.Step();
+  EXPECT_EQ(out.size(), 2u);
+}
+
 TEST(Routine, WithTimeScaleZeroOnlyTheRealtimeWaitEnds) {
   TestWorld t(0.1);
   auto* host = t.world().CreateGameObject("H")->AddComponent<Host>();

@@ -1,0 +1,33 @@
+#include "app/plix_startup.h"
+
+#include <memory>
+
+#include "engine/container.h"
+#include "engine/resources.h"
+#include "sdk/abtesting/ab_testing_module.h"
+#include "sdk/core/context_selector.h"
+#include "sdk/core/plix_game_installer.h"
+#include "sdk/core/plix_game_manager.h"
+
+namespace app {
+
+void StartPlix(engine::World& world) {
+  using plix::core::ContextSelector;
+  using plix::core::PlixGameManager;
+  ContextSelector::RegisterTemplate();
+  PlixGameManager::RegisterTemplate();
+
+  // The selection must be made before any settings installer asks for it.
+  engine::Resources::Instantiate(ContextSelector::TemplatePath);
+
+  auto container = std::make_shared<engine::Container>();
+  plix::core::PlixInstallers installers;
+  installers.LoadContextKeys();
+  plix::abtesting::UseABTestingModule(installers);
+  installers.InstallBindings(*container);
+  world.SetContainer(container);
+
+  engine::Resources::Instantiate(PlixGameManager::TemplatePath);
+}
+
+}  // namespace app

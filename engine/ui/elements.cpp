@@ -1,0 +1,132 @@
+#include "engine/ui/elements.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace engine::ui {
+
+std::string Text::PlainText() const {
+  if (!richText) return text;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      auto close = text.find('>', i + 1);
+      bool tag = close != std::string::npos && close > i + 1 &&
+                 (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '/') &&
+                 text.find('<', i + 1) > close;
+      if (tag) {
+        i = close;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+void Button::OnPointerClick(const PointerEventData&) {
+  if (interactable() && isActiveAndEnabled()) onClick_.Invoke();
+}
+
+void Toggle::Set(bool value, bool notify) {
+  if (isOn_ == value) return;
+  isOn_ = value;
+  if (group_ && value && isActiveAndEnabled()) group_->NotifyToggleOn(*this, notify);
+  if (notify) onValueChanged_.Invoke(value);
+}
+
+void Toggle::isOn(bool value) { Set(value, true); }
+void Toggle::SetIsOnWithoutNotify(bool value) { Set(value, false); }
+
+void Toggle::group(ToggleGroup* value) {
+  if (group_ == value) return;
+  if (group_) group_->UnregisterToggle(*this);
+  group_ = value;
+  if (group_) {
+    group_->RegisterToggle(*this);
+    if (isOn_) group_->NotifyToggleOn(*this, true);
+  }
+}
+
+void Toggle::OnPointerClick(const PointerEventData&) {
+  if (!interactable() || !isActiveAndEnabled()) return;
+  if (isOn_ && group_ && !group_->allowSwitchOff) return;
+  isOn(!isOn_);
+}
+
+void Toggle::OnDestroy() {
+  if (group_) group_->UnregisterToggle(*this);
+  group_ = nullptr;
+}
+
+bool ToggleGroup::AnyTogglesOn() const {
+  return std::any_of(toggles_.begin(), toggles_.end(), [](Toggle* t) { return t->isOn(); });
+}
+
+std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
+  std::vector<Toggle*> on;
+  for (auto* t : toggles_) {
+    if (t->isOn()) on.push_back(t);
+  }
+  return on;
+}
+
+void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
+  bool previous = allowSwitchOff;
+  allowSwitchOff = true;
+  for (auto* t : std::vector<Toggle*>(toggles_)) {
+    if (sendCallback) {
+      t->isOn(false);
+    } else {
+      t->SetIsOnWithoutNotify(false);
+    }
+  }
+  allowSwitchOff = previous;
+}
+
+void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool sendCallback) {
+  for (auto* t : std::vector<Toggle*>(toggles_)) {
+    if (t == &toggle) continue;
+    if (sendCallback) {
+      t->isOn(false);
+    } else {
+      t->SetIsOnWithoutNotify(false);
+    }
+  }
+}
+
+void ToggleGroup::RegisterToggle(Toggle& toggle) {
+  if (std::find(toggles_.begin(), toggles_.end(), &toggle) == toggles_.end()) toggles_.push_back(&toggle);
+}
+
+void ToggleGroup::UnregisterToggle(Toggle& toggle) { std::erase(toggles_, &toggle); }
+
+std::string InputField::Limit(std::string value) const {
+  if (characterLimit > 0 && value.size() > static_cast<std::size_t>(characterLimit)) value.resize(characterLimit);
+  return value;
+}
+
+void InputField::text(std::string value) {
+  value = Limit(std::move(value));
+  if (value == text_) return;
+  text_ = std::move(value);
+  onValueChanged_.Invoke(text_);
+}
+
+void InputField::SetTextWithoutNotify(std::string value) { text_ = Limit(std::move(value)); }
+
+void InputField::Submit(std::string value) {
+  if (!interactable() || !isActiveAndEnabled()) return;
+  text(std::move(value));
+  onEndEdit_.Invoke(text_);
+}
+
+void ScrollRect::normalizedPosition(Vector2 value) {
+  value = {Clamp01(value.x), Clamp01(value.y)};
+  if (value == normalizedPosition_) return;
+  normalizedPosition_ = value;
+  onValueChanged_.Invoke(value);
+}
+
+}  // namespace engine::ui

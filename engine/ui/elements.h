@@ -1,0 +1,207 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/ui/pointer.h"
+#include "engine/ui/ui_event.h"
+
+// The UI tree: plain state that front ends draw and tests inspect and tap. Each element is a
+// component on an object; an element is shown when its object is active under an enabled Canvas and
+// no canvas group on the way up has faded it out.
+namespace engine::ui {
+
+class RectTransform : public Component {
+ public:
+  Vector2 anchoredPosition;
+  Vector2 sizeDelta{100, 100};
+  Vector2 anchorMin{0.5f, 0.5f};
+  Vector2 anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+};
+
+class Canvas : public Component {
+ public:
+  enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+  int sortingOrder = 0;
+  bool overrideSorting = false;
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+};
+
+class CanvasScaler : public Component {
+ public:
+  enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, ConstantPhysicalSize };
+  ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+  Vector2 referenceResolution{1080, 1920};
+  float matchWidthOrHeight = 0.5f;
+};
+
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  bool ignoreParentGroups = false;
+};
+
+class Graphic : public Component {
+ public:
+  Color color;
+  bool raycastTarget = true;
+};
+
+class Image : public Graphic {
+ public:
+  enum class Type { Simple, Sliced, Tiled, Filled };
+  enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+  std::string sprite;
+  Type type = Type::Simple;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  float fillAmount = 1;
+  bool preserveAspect = false;
+};
+
+class RawImage : public Graphic {
+ public:
+  std::string texture;
+};
+
+class Text : public Graphic {
+ public:
+  std::string text;
+  int fontSize = 36;
+  bool richText = true;
+  // The text as a person reads it: rich-text tags such as <b> or <color=#fff> removed.
+  std::string PlainText() const;
+};
+
+class Selectable : public Component {
+ public:
+  bool interactable() const { return interactable_; }
+  void interactable(bool value) { interactable_ = value; }
+
+ private:
+  bool interactable_ = true;
+};
+
+class Button : public Selectable, public IPointerClickHandler {
+ public:
+  UIEvent<>& onClick() { return onClick_; }
+  void OnPointerClick(const PointerEventData& data) override;
+
+ private:
+  UIEvent<> onClick_;
+};
+
+class ToggleGroup;
+
+class Toggle : public Selectable, public IPointerClickHandler {
+ public:
+  bool isOn() const { return isOn_; }
+  // Sets the value and tells the listeners when it changed.
+  void isOn(bool value);
+  void SetIsOnWithoutNotify(bool value);
+  ToggleGroup* group() const { return group_; }
+  void group(ToggleGroup* value);
+  UIEvent<bool>& onValueChanged() { return onValueChanged_; }
+  void OnPointerClick(const PointerEventData& data) override;
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  void Set(bool value, bool notify);
+  bool isOn_ = false;
+  ToggleGroup* group_ = nullptr;
+  UIEvent<bool> onValueChanged_;
+};
+
+// At most one toggle of the group is on; with `allowSwitchOff` off, the one that is on stays on when
+// tapped again.
+class ToggleGroup : public Component {
+ public:
+  bool allowSwitchOff = false;
+  bool AnyTogglesOn() const;
+  std::vector<Toggle*> ActiveToggles() const;
+  void SetAllTogglesOff(bool sendCallback = true);
+  void NotifyToggleOn(Toggle& toggle, bool sendCallback = true);
+  void RegisterToggle(Toggle& toggle);
+  void UnregisterToggle(Toggle& toggle);
+  const std::vector<Toggle*>& toggles() const { return toggles_; }
+
+ private:
+  std::vector<Toggle*> toggles_;
+};
+
+class InputField : public Selectable {
+ public:
+  enum class ContentType { Standard, IntegerNumber, DecimalNumber, EmailAddress, Password };
+  ContentType contentType = ContentType::Standard;
+  int characterLimit = 0;
+  std::string placeholder;
+  const std::string& text() const { return text_; }
+  // Sets the text (cut to the character limit) and tells the value listeners.
+  void text(std::string value);
+  void SetTextWithoutNotify(std::string value);
+  // What a person does: types the whole text and leaves the field.
+  void Submit(std::string value);
+  UIEvent<std::string>& onValueChanged() { return onValueChanged_; }
+  UIEvent<std::string>& onEndEdit() { return onEndEdit_; }
+
+ private:
+  std::string Limit(std::string value) const;
+  std::string text_;
+  UIEvent<std::string> onValueChanged_;
+  UIEvent<std::string> onEndEdit_;
+};
+
+class LayoutGroup : public Component {
+ public:
+  struct Padding {
+    int left = 0, right = 0, top = 0, bottom = 0;
+  };
+  Padding padding;
+};
+
+class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
+ public:
+  float spacing = 0;
+  bool childControlWidth = false;
+  bool childControlHeight = false;
+  bool childForceExpandWidth = true;
+  bool childForceExpandHeight = true;
+};
+
+class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {};
+class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {};
+
+class GridLayoutGroup : public LayoutGroup {
+ public:
+  enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
+  Vector2 cellSize{100, 100};
+  Vector2 spacing;
+  Constraint constraint = Constraint::Flexible;
+  int constraintCount = 2;
+};
+
+class ScrollRect : public Component {
+ public:
+  RectTransform* content = nullptr;
+  bool horizontal = true;
+  bool vertical = true;
+  Vector2 normalizedPosition() const { return normalizedPosition_; }
+  void normalizedPosition(Vector2 value);
+  float horizontalNormalizedPosition() const { return normalizedPosition_.x; }
+  void horizontalNormalizedPosition(float value) { normalizedPosition({value, normalizedPosition_.y}); }
+  float verticalNormalizedPosition() const { return normalizedPosition_.y; }
+  void verticalNormalizedPosition(float value) { normalizedPosition({normalizedPosition_.x, value}); }
+  UIEvent<Vector2>& onValueChanged() { return onValueChanged_; }
+
+ private:
+  Vector2 normalizedPosition_{0, 1};
+  UIEvent<Vector2> onValueChanged_;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/ui/elements.h"
+
+namespace engine {
+class World;
+class GameObject;
+}  // namespace engine
+
+// What is on screen and what a tap reaches, for the front ends, scripts and tests.
+namespace engine::ui {
+
+// The canvas the element is drawn by (the nearest one above it), or null.
+Canvas* CanvasOf(const GameObject& object);
+// Drawing order of the element's canvas: higher is on top.
+int SortingOrderOf(const GameObject& object);
+// Active, under an enabled canvas, and not faded out by a canvas group.
+bool IsVisible(const GameObject& object);
+// Visible, and every canvas group above lets taps through, and its selectable (if any) is interactable.
+bool IsInteractable(const GameObject& object);
+// The text an element shows: its own text, else the first visible text below it.
+std::string CaptionOf(const GameObject& object);
+
+struct Control {
+  enum class Kind { Button, Toggle, InputField, Pointer };
+  GameObject* object = nullptr;
+  Kind kind = Kind::Button;
+  std::string caption;
+  int sortingOrder = 0;
+};
+
+struct ScreenView {
+  std::vector<std::string> texts;  // visible texts, topmost canvas first
+  std::vector<Control> controls;   // interactable controls, topmost canvas first
+};
+
+ScreenView Snapshot(World& world);
+
+// The first visible, interactable control whose object name or caption is `nameOrText` (topmost
+// canvas first), or null.
+GameObject* FindTappable(World& world, std::string_view nameOrText);
+
+// Pointer down, up and click on the object's handlers, as a finger would. False when the object
+// cannot take a tap.
+bool Tap(GameObject& object);
+bool TapByNameOrText(World& world, std::string_view nameOrText);
+
+// Begin drag, drag steps and end drag from `from` to `to`, with pointer down and up around them.
+bool Drag(GameObject& object, Vector2 from, Vector2 to, int steps = 4);
+
+// Types the whole text into an input field and leaves it.
+bool SubmitText(GameObject& object, std::string text);
+
+}  // namespace engine::ui

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/elements.h"
+#include "engine/ui/query.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+using namespace engine::ui;
+using engine::GameObject;
+using testing_support::TestWorld;
+
+class UiTest : public ::testing::Test {
+ protected:
+  GameObject* MakeCanvas(const std::string& name, int order) {
+    auto* object = t.world().CreateGameObject(name);
+    object->AddComponent<Canvas>()->sortingOrder = order;
+    return object;
+  }
+  GameObject* MakeButton(GameObject* parent, const std::string& name, const std::string& caption) {
+    auto* object = t.world().CreateGameObject(name, parent);
+    object->AddComponent<RectTransform>();
+    object->AddComponent<Image>();
+    object->AddComponent<Button>();
+    if (!caption.empty()) {
+      auto* label = t.world().CreateGameObject("Label", object);
+      label->AddComponent<Text>()->text = caption;
+    }
+    return object;
+  }
+  TestWorld t;
+};
+
+TEST_F(UiTest, ClickListenersRunInOrderOnlyWhenInteractable) {
+  auto* canvas = MakeCanvas("Canvas", 0);
+  auto* object = MakeButton(canvas, "YesButton", "Accept");
+  auto* button = object->GetComponent<Button>();
+  std::vector<int> calls;
+  button->onClick().AddListener([&] { calls.push_back(1); });
+  button->onClick().AddListener([&] { calls.push_back(2); });
+  EXPECT_TRUE(TapByNameOrText(t.world(), "YesButton"));
+  EXPECT_TRUE(TapByNameOrText(t.world(), "Accept"));
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 1, 2}));
+  button->interactable(false);
+  EXPECT_FALSE(TapByNameOrText(t.world(), "Accept"));
+  EXPECT_EQ(calls.size(), 4u);
+}
+
+TEST(Ui, WhatHidesOrBlocksAnElement) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* canvas, GameObject* button)> change;
+    bool visible;
+    bool tappable;
+  };
+  std::vector<Case> cases{
+      {"nothing", [](GameObject*, GameObject*) {}, true, true},
+      {"inactive object", [](GameObject*, GameObject* b) { b->SetActive(false); }, false, false},
+      {"disabled canvas", [](GameObject* c, GameObject*) { c->GetComponent<Canvas>()->enabled(false); }, false, false},
+      {"group faded out", [](GameObject* c, GameObject*) { c->AddComponent<CanvasGroup>()->alpha = 0; }, false, false},
+      {"group not interactable",
+       [](GameObject* c, GameObject*) { c->AddComponent<CanvasGroup>()->interactable = false; }, true, false},
+      {"group lets rays through",
+       [](GameObject* c, GameObject*) { c->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, true, false},
+      {"own group ignores a faded parent",
+       [](GameObject* c, GameObject* b) {
+         c->AddComponent<CanvasGroup>()->alpha = 0;
+         b->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
+       },
+       true, true},
+  };
+  for (auto& c : cases) {
+    TestWorld local;
+    auto* canvas = local.world().CreateGameObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto* button = local.world().CreateGameObject("Button", canvas);
+    button->AddComponent<Button>();
+    c.change(canvas, button);
+    EXPECT_EQ(IsVisible(*button), c.visible) << c.what;
+    EXPECT_EQ(FindTappable(local.world(), "Button") != nullptr, c.tappable) << c.what;
+  }
+}
+
+TEST_F(UiTest, ElementWithoutACanvasIsNotShown) {
+  auto* loose = t.world().CreateGameObject("Loose");
+  loose->AddComponent<Button>();
+  EXPECT_FALSE(IsVisible(*loose));
+  EXPECT_EQ(FindTappable(t.world(), "Loose"), nullptr);
+}
+
+TEST_F(UiTest, TopmostCanvasWinsAndTheSnapshotListsItFirst) {
+  auto* game = MakeCanvas("GameCanvas", 0);
+  auto* popup = MakeCanvas("PopupCanvas", 10);
+  MakeButton(game, "Lower", "Continue");
+  MakeButton(popup, "Upper", "Continue");
+  auto* title = t.world().CreateGameObject("Title", popup);
+  title->AddComponent<Text>()->text = "<b>Your</b> <color=#ff0000>privacy</color> matters";
+  EXPECT_EQ(FindTappable(t.world(), "Continue")->name(), "Upper");
+  auto view = Snapshot(t.world());
+  ASSERT_EQ(view.controls.size(), 2u);
+  EXPECT_EQ(view.controls[0].object->name(), "Upper");
+  EXPECT_EQ(view.controls[0].caption, "Continue");
+  EXPECT_EQ(view.texts.front(), "Your privacy matters");  // captions are listed with their controls only
+  EXPECT_NE(std::find(view.texts.begin(), view.texts.end(), "Your privacy matters"), view.texts.end());
+}
+
+TEST_F(UiTest, ToggleGroupKeepsOneOn) {
+  auto* canvas = MakeCanvas("Canvas", 0);
+  auto* group = canvas->AddComponent<ToggleGroup>();
+  std::vector<Toggle*> toggles;
+  std::vector<std::string> changes;
+  for (const char* name : {"A", "B"}) {
+    auto* object = t.world().CreateGameObject(name, canvas);
+    auto* toggle = object->AddComponent<Toggle>();
+    toggle->group(group);
+    toggle->onValueChanged().AddListener([&changes, name](bool on) { changes.push_back(std::string(name) + (on ? "+" : "-")); });
+    toggles.push_back(toggle);
+  }
+  TapByNameOrText(t.world(), "A");
+  TapByNameOrText(t.world(), "B");
+  EXPECT_EQ(changes, (std::vector<std::string>{"A+", "A-", "B+"}));
+  TapByNameOrText(t.world(), "B");  // switching off is not allowed
+  EXPECT_TRUE(toggles[1]->isOn());
+  group->allowSwitchOff = true;
+  TapByNameOrText(t.world(), "B");
+  EXPECT_FALSE(group->AnyTogglesOn());
+  toggles[0]->SetIsOnWithoutNotify(true);
+  EXPECT_EQ(changes.back(), "B-");
+}
+
+TEST_F(UiTest, InputFieldCutsToItsLimitAndReportsTheEnd) {
+  auto* canvas = MakeCanvas("Canvas", 0);
+  auto* object = t.world().CreateGameObject("EmailInput", canvas);
+  auto* field = object->AddComponent<InputField>();
+  field->characterLimit = 5;
+  std::vector<std::string> ended;
+  field->onEndEdit().AddListener([&](std::string text) { ended.push_back(text); });
+  EXPECT_TRUE(SubmitText(*object, "judge@court"));
+  EXPECT_EQ(field->text(), "judge");
+  EXPECT_EQ(ended, (std::vector<std::string>{"judge"}));
+}
+
+TEST_F(UiTest, PointerHandlersHearDownUpClickAndDrags) {
+  struct Pad : engine::Component, IPointerDownHandler, IPointerUpHandler, IDragHandler {
+    std::vector<std::string> heard;
+    float dragged = 0;
+    void OnPointerDown(const PointerEventData&) override { heard.push_back("down"); }
+    void OnPointerUp(const PointerEventData&) override { heard.push_back("up"); }
+    void OnDrag(const PointerEventData& d) override { dragged += d.delta.x; }
+  };
+  auto* canvas = MakeCanvas("Canvas", 0);
+  auto* object = t.world().CreateGameObject("TouchArea", canvas);
+  auto* pad = object->AddComponent<Pad>();
+  EXPECT_TRUE(Tap(*object));
+  EXPECT_TRUE(Drag(*object, {0, 0}, {40, 0}, 4));
+  EXPECT_EQ(pad->heard, (std::vector<std::string>{"down", "up", "down", "up"}));
+  EXPECT_FLOAT_EQ(pad->dragged, 40);
+}
+
+TEST_F(UiTest, ScrollPositionIsClampedAndAnnounced) {
+  auto* object = t.world().CreateGameObject("Scroll", MakeCanvas("Canvas", 0));
+  auto* scroll = object->AddComponent<ScrollRect>();
+  std::vector<float> heard;
+  scroll->onValueChanged().AddListener([&](engine::Vector2 p) { heard.push_back(p.y); });
+  scroll->verticalNormalizedPosition(1.5f);
+  scroll->verticalNormalizedPosition(0.25f);
+  EXPECT_EQ(heard, (std::vector<float>{0.25f}));
+}
+
+}  // namespace

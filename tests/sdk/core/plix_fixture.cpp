@@ -1,0 +1,48 @@
+#include "tests/sdk/core/plix_fixture.h"
+
+#include "engine/resources.h"
+
+namespace plix_test {
+namespace {
+
+void PutBackStandIns() {
+  plix::platform::DereRazuredu::Reset();
+  plix::platform::DereRazureduClient::Reset();
+  platform::ads::AdMediationSdk::Set(nullptr);
+  platform::app_analytics::AppAnalyticsSdk::Set(nullptr);
+  platform::app_analytics::RemoteConfig::Set(nullptr);
+  platform::social::SocialSdk::Set(nullptr);
+  platform::game_analytics::GameAnalyticsSdk::Set(nullptr);
+  engine::Resources::ClearCache();
+}
+
+}  // namespace
+
+PlixTest::PlixTest() {
+  PutBackStandIns();
+  plix::platform::DereRazuredu::SetInstance(bridge);
+  plix::platform::DereRazureduClient::SetInstance(client);
+  platform::ads::AdMediationSdk::Set(adSdk);
+  platform::app_analytics::AppAnalyticsSdk::Set(appAnalytics);
+  platform::app_analytics::RemoteConfig::Set(remoteConfig);
+  platform::social::SocialSdk::Set(social);
+  platform::game_analytics::GameAnalyticsSdk::Set(gameAnalytics);
+}
+
+PlixTest::~PlixTest() { PutBackStandIns(); }
+
+PlixGameManager* PlixTest::CreateHub(std::shared_ptr<SDKInitializationStep> root,
+                                     std::shared_ptr<const PlixGlobalConfig> config, const std::string& name) {
+  auto& world = tw.world();
+  world.BeginBatch();
+  auto* object = world.CreateGameObject(name);
+  auto* runner = object->AddComponent<plix::platform::PlixMainThreadRunner>();
+  auto* hub = object->AddComponent<PlixGameManager>();
+  hub->Runner(runner);
+  hub->RootInitStep(std::move(root));
+  if (config) hub->PlixGlobalConfig(std::move(config));
+  world.EndBatch();
+  return hub;
+}
+
+}  // namespace plix_test
