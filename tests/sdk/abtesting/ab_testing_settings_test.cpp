@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 #include "engine/resources.h"
 #include "sdk/abtesting/ab_testing_module.h"
