@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <thrift/protocol/TBinaryProtocol.h>
+#include <thrift/transport/TBufferTransports.h>
+
+#include "backend/runtime/service_client.h"
+
+namespace wire_support {
+
+using apache::thrift::protocol::TProtocol;
+using apache::thrift::transport::TMemoryBuffer;
+
+// "80 01 00 01" -> bytes; blanks and line breaks are ignored.
+std::string Hex(std::string_view text);
+// Bytes -> "80 01 00 01".
+std::string ToHex(std::string_view bytes);
+
+// Bytes written by `write` through a plain binary protocol (strict write).
+std::string Written(const std::function<void(TProtocol&)>& write);
+
+// A client of either service over memory: what it writes is kept, what it reads is the reply set
+// beforehand.
+template <class Client>
+class MemoryWire {
+ public:
+  MemoryWire()
+      : in_(std::make_shared<TMemoryBuffer>()),
+        out_(std::make_shared<TMemoryBuffer>()),
+        client_(backend::runtime::MakeBinaryProtocol(in_), backend::runtime::MakeBinaryProtocol(out_)) {}
+
+  Client& client() { return client_; }
+  void Reply(const std::string& bytes) {
+    in_->resetBuffer();
+    in_->write(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+  }
+  // Everything the client wrote since the last call, then forgets it.
+  std::string TakeRequest() {
+    auto bytes = out_->getBufferAsString();
+    out_->resetBuffer();
+    return bytes;
+  }
+
+ private:
+  std::shared_ptr<TMemoryBuffer> in_;
+  std::shared_ptr<TMemoryBuffer> out_;
+  Client client_;
+};
+
+}  // namespace wire_support
