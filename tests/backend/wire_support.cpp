@@ -1,6 +1,9 @@
 #include "tests/backend/wire_support.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "engine/log.h"
 
 namespace wire_support {
 
@@ -47,6 +50,32 @@ std::string Written(const std::function<void(TProtocol&)>& write) {
   apache::thrift::protocol::TBinaryProtocol protocol(buffer);
   write(protocol);
   return buffer->getBufferAsString();
+}
+
+ConsoleCapture::ConsoleCapture() {
+  auto shared = shared_;
+  engine::Log::SetConsoleWriter([shared](engine::LogLevel level, std::string_view text) {
+    if (level != engine::LogLevel::Plain) return;
+    std::lock_guard lock(shared->mutex);
+    shared->lines.emplace_back(text);
+  });
+}
+
+ConsoleCapture::~ConsoleCapture() { engine::Log::SetConsoleWriter(nullptr); }
+
+std::vector<std::string> ConsoleCapture::Lines() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->lines;
+}
+
+bool ConsoleCapture::Has(std::string_view line) const {
+  auto lines = Lines();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+void ConsoleCapture::Clear() {
+  std::lock_guard lock(shared_->mutex);
+  shared_->lines.clear();
 }
 
 }  // namespace wire_support

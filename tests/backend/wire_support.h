@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
@@ -50,6 +52,26 @@ class MemoryWire {
   std::shared_ptr<TMemoryBuffer> in_;
   std::shared_ptr<TMemoryBuffer> out_;
   Client client_;
+};
+
+// Collects the plain console lines (the backend's status lines) while alive.
+class ConsoleCapture {
+ public:
+  ConsoleCapture();
+  ~ConsoleCapture();
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+  std::vector<std::string> Lines() const;
+  bool Has(std::string_view line) const;
+  void Clear();
+
+ private:
+  struct Shared {
+    mutable std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 }  // namespace wire_support
