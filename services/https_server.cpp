@@ -88,6 +88,7 @@ engine::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(Options options)
   auto& server = *self->server_;
   if (!server.is_valid()) return engine::Error{"the HTTPS server cannot use its certificate"};
   server.set_keep_alive_timeout(1);
+  server.set_tcp_nodelay(true);
   server.new_task_queue = [] { return new httplib::ThreadPool(8); };
   HttpsServer* raw = self.get();
   server.Post("/rpc", [raw](const httplib::Request& req, httplib::Response& res) {
