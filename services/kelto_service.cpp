@@ -196,10 +196,6 @@ std::int64_t NowMs() {
       .count();
 }
 
-[[noreturn]] void Reject(const Rejection& rejection) {
-  throw DeclaredError<KeltoError>(rejection.code, rejection.message);
-}
-
 }  // namespace
 
 engine::Result<Config> KeltoConfigFromJson(const Json& json) {
@@ -249,11 +245,9 @@ class KeltoService::Handler : public KeltoIf {
       : settings_(std::move(settings)), accounts_(accounts), store_(store) {}
 
   void login(LoginResponse& out, const LoginRequest& req) override {
-    auto result = accounts_.LogIn({IfSet(req.__isset.apiKey, req.apiKey), IfSet(req.__isset.plixUserID, req.plixUserID),
-                                   IfSet(req.__isset.authToken, req.authToken),
-                                   IfSet(req.__isset.deviceToken, req.deviceToken)});
-    if (auto* rejection = std::get_if<Rejection>(&result)) Reject(*rejection);
-    const auto& login = std::get<Login>(result);
+    auto login = LogInOrReject<KeltoError>(accounts_, {IfSet(req.__isset.apiKey, req.apiKey), IfSet(req.__isset.plixUserID, req.plixUserID),
+                                               IfSet(req.__isset.authToken, req.authToken),
+                                               IfSet(req.__isset.deviceToken, req.deviceToken)});
     out.__set_sessionID(login.sessionId);
     out.__set_newUser(login.newUser);
     out.__set_plixUserID(login.userId);
@@ -268,13 +262,7 @@ class KeltoService::Handler : public KeltoIf {
   }
 
   bool trackEvents(const std::string& sessionID, const std::vector<AnalyticsEvent>& events) override {
-    auto user = User(sessionID);
-    std::vector<StoredEvent> stored;
-    stored.reserve(events.size());
-    for (const auto& event : events) stored.push_back(StoredEventOf(event, user));
-    auto added = store_.AddEvents(stored);
-    if (!added) Reject({1, added.error()});
-    return true;
+    return StoreEventsOrReject<KeltoError>(accounts_, store_, sessionID, events);
   }
 
   bool isConsentNeeded() override { return settings_.consentNeeded; }
@@ -292,11 +280,7 @@ class KeltoService::Handler : public KeltoIf {
   }
 
  private:
-  std::string User(const std::string& sessionID) {
-    auto user = accounts_.UseSession(sessionID);
-    if (auto* rejection = std::get_if<Rejection>(&user)) Reject(*rejection);
-    return std::get<std::string>(user);
-  }
+  std::string User(const std::string& sessionID) { return UserOrReject<KeltoError>(accounts_, sessionID); }
 
   // A request without any contact to answer to is refused.
   bool Record(const char* kind, const std::string& user, const DataAccessInput& params) {

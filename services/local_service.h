@@ -106,6 +106,27 @@ inline std::optional<std::string> IfSet(bool set, const std::string& value) {
   return set ? std::optional<std::string>(value) : std::nullopt;
 }
 
+// What the generated handlers share; a rejection is thrown as the service's declared error, which the
+// generated processor answers with.
+template <class Error>
+[[noreturn]] void Reject(const Rejection& rejection) {
+  throw DeclaredError<Error>(rejection.code, rejection.message);
+}
+
+template <class Error>
+Login LogInOrReject(Accounts& accounts, const Accounts::Credentials& credentials) {
+  auto result = accounts.LogIn(credentials);
+  if (auto* rejection = std::get_if<Rejection>(&result)) Reject<Error>(*rejection);
+  return std::get<Login>(std::move(result));
+}
+
+template <class Error>
+std::string UserOrReject(Accounts& accounts, const std::string& sessionId) {
+  auto user = accounts.UseSession(sessionId);
+  if (auto* rejection = std::get_if<Rejection>(&user)) Reject<Error>(*rejection);
+  return std::get<std::string>(std::move(user));
+}
+
 // An analytics event of either service as the store keeps it: the two services' events have the same
 // fields.
 template <class Event>
@@ -122,6 +143,17 @@ StoredEvent StoredEventOf(const Event& event, const std::string& userId) {
   if (event.__isset.gameSessionID) stored.gameSessionId = event.gameSessionID;
   if (event.__isset.isOffline) stored.isOffline = event.isOffline;
   return stored;
+}
+
+template <class Error, class Event>
+bool StoreEventsOrReject(Accounts& accounts, ServiceStore& store, const std::string& sessionId,
+                         const std::vector<Event>& events) {
+  auto user = UserOrReject<Error>(accounts, sessionId);
+  std::vector<StoredEvent> stored;
+  stored.reserve(events.size());
+  for (const auto& event : events) stored.push_back(StoredEventOf(event, user));
+  if (auto added = store.AddEvents(stored); !added) Reject<Error>({1, added.error()});
+  return true;
 }
 
 }  // namespace services

@@ -14,10 +14,6 @@ std::int64_t NowMs() {
       .count();
 }
 
-[[noreturn]] void Reject(const Rejection& rejection) {
-  throw DeclaredError<ServiceError>(rejection.code, rejection.message);
-}
-
 }  // namespace
 
 engine::Result<SlServiceSettings> SlServiceSettings::Load() {
@@ -33,11 +29,9 @@ class SlService::Handler : public ServiceIf {
       : settings_(std::move(settings)), accounts_(accounts), store_(store) {}
 
   void login(LoginResponse& out, const LoginRequest& req) override {
-    auto result = accounts_.LogIn({IfSet(req.__isset.apiKey, req.apiKey), IfSet(req.__isset.slUserID, req.slUserID),
-                                   IfSet(req.__isset.authToken, req.authToken),
-                                   IfSet(req.__isset.deviceToken, req.deviceToken)});
-    if (auto* rejection = std::get_if<Rejection>(&result)) Reject(*rejection);
-    const auto& login = std::get<Login>(result);
+    auto login = LogInOrReject<ServiceError>(accounts_, {IfSet(req.__isset.apiKey, req.apiKey), IfSet(req.__isset.slUserID, req.slUserID),
+                                               IfSet(req.__isset.authToken, req.authToken),
+                                               IfSet(req.__isset.deviceToken, req.deviceToken)});
     out.__set_sessionID(login.sessionId);
     out.__set_newUser(login.newUser);
     out.__set_slUserID(login.userId);
@@ -51,13 +45,7 @@ class SlService::Handler : public ServiceIf {
   }
 
   bool trackEvents(const std::string& sessionID, const std::vector<AnalyticsEvent>& events) override {
-    auto user = User(sessionID);
-    std::vector<StoredEvent> stored;
-    stored.reserve(events.size());
-    for (const auto& event : events) stored.push_back(StoredEventOf(event, user));
-    auto added = store_.AddEvents(stored);
-    if (!added) Reject({ErrorCode::UnknownError, added.error()});
-    return true;
+    return StoreEventsOrReject<ServiceError>(accounts_, store_, sessionID, events);
   }
 
   void getTokenBalance(TokenBalance& out, const std::string& sessionID, const std::string& walletAddr,
@@ -87,11 +75,7 @@ class SlService::Handler : public ServiceIf {
   }
 
  private:
-  std::string User(const std::string& sessionID) {
-    auto user = accounts_.UseSession(sessionID);
-    if (auto* rejection = std::get_if<Rejection>(&user)) Reject(*rejection);
-    return std::get<std::string>(user);
-  }
+  std::string User(const std::string& sessionID) { return UserOrReject<ServiceError>(accounts_, sessionID); }
 
   SlServiceSettings settings_;
   Accounts& accounts_;

@@ -26,17 +26,6 @@ using services::HttpRequest;
 constexpr const char* kLive = "kelto.court.test";
 constexpr const char* kSandbox = "sandbox-kelto.court.test";
 
-// Waits on a condition that another thread makes true, never longer than `limit`.
-template <class Pred>
-bool Eventually(Pred pred, std::chrono::seconds limit = std::chrono::seconds(20)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 class HttpTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -307,7 +296,7 @@ TEST_F(HttpTransportTest, CancellingAnExchangeInFlightEndsItAtOnce) {
   std::stop_source source;
   transport->SetCancellation(source.get_token());
   std::jthread canceller([&] {
-    if (Eventually([&] { return server_->Waiting() == 1; })) source.request_stop();
+    if (wire_support::Eventually([&] { return server_->Waiting() == 1; })) source.request_stop();
   });
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(FlushError(*transport), "The operation was canceled.");

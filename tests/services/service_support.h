@@ -12,17 +12,6 @@
 
 namespace service_support {
 
-// Waits on a condition that another thread makes true, never longer than `limit`.
-template <class Pred>
-bool Eventually(Pred pred, std::chrono::seconds limit = std::chrono::seconds(20)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 // A client of `service` over the HTTP transport, posting to `endpoint`, as the SDK builds it.
 template <class Client>
 std::unique_ptr<Client> ClientOf(const services::LocalService& service, const std::string& endpoint,
