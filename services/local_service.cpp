@@ -1,14 +1,14 @@
 #include "services/local_service.h"
 
+#include "backend/runtime/wire_protocol.h"
+
 #include <thrift/TApplicationException.h>
-#include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
 
 namespace services {
 namespace {
 
 using apache::thrift::TApplicationException;
-using apache::thrift::protocol::TBinaryProtocol;
 using apache::thrift::protocol::TMessageType;
 using apache::thrift::protocol::TProtocol;
 using apache::thrift::transport::TMemoryBuffer;
@@ -23,7 +23,7 @@ std::shared_ptr<TMemoryBuffer> BufferOf(const std::string& bytes) {
 }
 
 std::shared_ptr<TProtocol> ProtocolOver(std::shared_ptr<TMemoryBuffer> buffer) {
-  return std::make_shared<TBinaryProtocol>(std::move(buffer), backend::runtime::kMaxTextBytes, kMaxRequestEntries,
+  return std::make_shared<backend::runtime::WireProtocol>(std::move(buffer), backend::runtime::kMaxTextBytes, kMaxRequestEntries,
                                            /*strict_read=*/false, /*strict_write=*/true);
 }
 
