@@ -126,24 +126,23 @@ uint32_t WireProtocol::readMapBegin_virt(TType& keyType, TType& valType, uint32_
   return result;
 }
 
-uint32_t WireProtocol::readListBegin_virt(TType& elemType, uint32_t& size) {
+template <class Header>
+uint32_t WireProtocol::ReadElements(TType& elemType, uint32_t& size) {
   int8_t element = 0;
   uint32_t result = readByte(element);
   elemType = ValueType(element);
   result += ReadSize(size);
-  apache::thrift::protocol::TList list(elemType, size);
-  checkReadBytesAvailable(list);
+  Header header(elemType, size);
+  checkReadBytesAvailable(header);
   return result;
 }
 
+uint32_t WireProtocol::readListBegin_virt(TType& elemType, uint32_t& size) {
+  return ReadElements<apache::thrift::protocol::TList>(elemType, size);
+}
+
 uint32_t WireProtocol::readSetBegin_virt(TType& elemType, uint32_t& size) {
-  int8_t element = 0;
-  uint32_t result = readByte(element);
-  elemType = ValueType(element);
-  result += ReadSize(size);
-  apache::thrift::protocol::TSet set(elemType, size);
-  checkReadBytesAvailable(set);
-  return result;
+  return ReadElements<apache::thrift::protocol::TSet>(elemType, size);
 }
 
 uint32_t WireProtocol::skip_virt(TType type) {

@@ -36,6 +36,8 @@ class WireProtocol : public apache::thrift::protocol::TBinaryProtocol {
 
  private:
   uint32_t ReadSize(uint32_t& size);
+  template <class Header>
+  uint32_t ReadElements(apache::thrift::protocol::TType& elemType, uint32_t& size);
   uint32_t ReadText(std::string& str, int32_t size);
 };
 
