@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/backend_connection.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "engine/clock.h"
@@ -122,6 +123,12 @@ int RunGame(const CourtOptions& options) {
     facts.persistentDataPath = dataDir.string();
     if (facts.deviceUniqueIdentifier.empty()) facts.deviceUniqueIdentifier = deviceId;
   });
+
+  auto backend = ConnectBackend(options, dataDir);
+  if (!backend) {
+    std::cerr << "court: " << backend.error() << "\n";
+    return 1;
+  }
 
   std::shared_ptr<engine::ManualClock> manual;
   std::shared_ptr<engine::IClock> clock;

@@ -17,6 +17,9 @@ struct CourtOptions {
   std::optional<double> fixedDt;
   std::optional<std::string> scriptFile;
   std::optional<std::string> logFile;
+  // "local" starts the stand-in services in-process; an https:// address sends their traffic there.
+  std::string backend = "local";
+  std::optional<std::string> backendCa;
 };
 
 // Parses the command line (without the program name). Errors name the bad argument.
