@@ -174,6 +174,9 @@ class HttpTransport::Curl {
       auto entry = route.host + ":" + engine::invariant::ToString(route.port) + ":" + route.address + ":" +
                    engine::invariant::ToString(route.toPort);
       connectTo_ = curl_slist_append(connectTo_, entry.c_str());
+      // A routed host is reached directly, never through a proxy the environment names.
+      if (!noProxy_.empty()) noProxy_ += ",";
+      noProxy_ += route.host;
     }
     if (!settings.extraCaFile.empty()) LoadExtraCa(settings.extraCaFile);
   }
@@ -210,7 +213,10 @@ class HttpTransport::Curl {
     curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "deflate, gzip");
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (connectTo_) curl_easy_setopt(easy_, CURLOPT_CONNECT_TO, connectTo_);
+    if (connectTo_) {
+      curl_easy_setopt(easy_, CURLOPT_CONNECT_TO, connectTo_);
+      curl_easy_setopt(easy_, CURLOPT_NOPROXY, noProxy_.c_str());
+    }
     if (!extraCa_.empty()) {
       curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &Curl::AddExtraCa);
       curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
@@ -227,6 +233,7 @@ class HttpTransport::Curl {
     curl_multi_add_handle(multi_, easy_);
     CURLcode result = CURLE_OK;
     bool cancelled = false;
+    bool finished = false;
     {
       std::stop_callback wake(token, [multi = multi_] { curl_multi_wakeup(multi); });
       int running = 1;
@@ -240,6 +247,7 @@ class HttpTransport::Curl {
             done = true;
           }
         }
+        if (done) finished = true;
         if (done || running == 0) break;
         if (token.stop_requested()) {
           cancelled = true;
@@ -251,6 +259,7 @@ class HttpTransport::Curl {
     curl_multi_remove_handle(multi_, easy_);
 
     if (cancelled) throw Failure{Failure::Kind::Other, "OperationCanceledException", kCancelledMessage};
+    if (!finished) throw Failure{Failure::Kind::Http, "HttpRequestException", "the HTTP exchange stopped unfinished"};
     if (result != CURLE_OK) throw Classify(result, errors, receiver, settings);
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &exchange.status);
     return exchange;
@@ -341,6 +350,7 @@ class HttpTransport::Curl {
   CURLM* multi_ = nullptr;
   curl_slist* headers_ = nullptr;
   curl_slist* connectTo_ = nullptr;
+  std::string noProxy_;
   std::vector<X509*> extraCa_;
   std::string caError_;
 };

@@ -281,7 +281,7 @@ TEST_F(KeltoServiceTest, ASlowAnswerPastTheTimeOut) {
   auto got = Describe(impatient->isConsentNeeded(), Text);
   service_->ReleaseSlowAnswers();
   EXPECT_TRUE(got.starts_with("TTransportException(Unknown): The HTTP exchange did not complete within 300 ms")) << got;
-  EXPECT_TRUE(impatient->isConsentNeeded().ok());
+  EXPECT_TRUE(client_->isConsentNeeded().ok());
 }
 
 TEST_F(KeltoServiceTest, SessionsExpireAfterTheScriptedNumberOfCalls) {
