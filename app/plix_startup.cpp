@@ -4,9 +4,12 @@
 
 #include "engine/container.h"
 #include "engine/resources.h"
+#include "sdk/abtesting/ab_testing_module.h"
 #include "sdk/core/context_selector.h"
 #include "sdk/core/plix_game_installer.h"
 #include "sdk/core/plix_game_manager.h"
+#include "sdk/data/data_module.h"
+#include "sdk/events/event_modules.h"
 
 namespace app {
 
@@ -22,6 +25,10 @@ void StartPlix(engine::World& world) {
   auto container = std::make_shared<engine::Container>();
   plix::core::PlixInstallers installers;
   installers.LoadContextKeys();
+  plix::abtesting::UseABTestingModule(installers);
+  plix::events::UseGameStateModule(installers);
+  plix::data::UseDataModule(installers);
+  plix::events::UseGameEventModule(installers);
   installers.InstallBindings(*container);
   world.SetContainer(container);
 
