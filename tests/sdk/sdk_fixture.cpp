@@ -2,27 +2,20 @@
 
 #include <algorithm>
 
-#include "engine/resources.h"
 #include "sdk/data/tracking_data.h"
-#include "sdk/platform/plix_main_thread_runner.h"
 
 namespace sdk_test {
 namespace {
 
-void PutBackStandIns() {
-  plix::platform::DereRazuredu::Reset();
-  plix::platform::DereRazureduClient::Reset();
+void PutBackRecordState() {
   plix::data::PlayerModelRecords::Set(nullptr);
   plix::data::TrackingData::DidSendFirstSessionEvent(false);
-  engine::Resources::ClearCache();
 }
 
 }  // namespace
 
 SdkTest::SdkTest() {
-  PutBackStandIns();
-  plix::platform::DereRazuredu::SetInstance(bridge);
-  plix::platform::DereRazureduClient::SetInstance(client);
+  PutBackRecordState();
   plix::data::PlayerModelRecords::Set(modelRecords);
   bridge->Initialize({}, nullptr, nullptr);
   dataSettings->ModuleInitializationStep(dataStep);
@@ -33,16 +26,10 @@ SdkTest::SdkTest() {
   container.BindInstance<plix::core::IDataSettings>(dataSettings);
 }
 
-SdkTest::~SdkTest() { PutBackStandIns(); }
+SdkTest::~SdkTest() { PutBackRecordState(); }
 
 plix::core::PlixGameManager* SdkTest::StartHub() {
-  auto& world = tw.world();
-  world.BeginBatch();
-  auto* object = world.CreateGameObject("Plix");
-  auto* runner = object->AddComponent<plix::platform::PlixMainThreadRunner>();
-  hub = object->AddComponent<plix::core::PlixGameManager>();
-  hub->Runner(runner);
-  world.EndBatch();
+  hub = CreateHub();
   tw.Step();
   constexpr auto kinds = engine::EnumNames<GameEventType>::names.size();
   for (std::size_t value = 0; value < kinds; ++value) {

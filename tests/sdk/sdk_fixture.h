@@ -12,9 +12,7 @@
 #include "sdk/data/player_model_records.h"
 #include "sdk/events/game_event_manager.h"
 #include "sdk/events/game_state_manager.h"
-#include "sdk/platform/dere_razuredu.h"
-#include "sdk/platform/dere_razuredu_client.h"
-#include "tests/support/test_world.h"
+#include "tests/sdk/core/plix_fixture.h"
 
 namespace sdk_test {
 
@@ -35,25 +33,16 @@ class FakePlayerModelRecords : public plix::data::IPlayerModelRecords {
   std::map<PlayerModelContainer, std::vector<PlayerModelRecord>> records;
 };
 
-// A step that reports only when the test says so.
-class HeldStep : public plix::core::SDKInitializationStep {
- public:
-  using SDKInitializationStep::SDKInitializationStep;
-  void Report() { FinalizeStep(); }
-
- protected:
-  void InternalStep() override {}
-};
+using plix_test::HeldStep;
 
 struct DispatchedEvent {
   GameEventType kind;
   EventData data;
 };
 
-// A stepped world on a manual clock with the SDK's hub and the real game event, game state and data
-// modules, fresh local stand-ins behind the platform bridge, the backend client (server time is the
-// clock's UTC now) and the player-model records; all of them are put back when the test ends.
-class SdkTest : public ::testing::Test {
+// The hub's stepped world with its stand-ins (server time is the clock's UTC now), the real game
+// event, game state and data modules, and player-model records that the test sets.
+class SdkTest : public plix_test::PlixTest {
  protected:
   SdkTest();
   ~SdkTest() override;
@@ -68,10 +57,6 @@ class SdkTest : public ::testing::Test {
   void ReportDataStep();
   void SetServerTime(std::int64_t unixMilliseconds);
 
-  testing_support::TestWorld tw;
-  std::shared_ptr<plix::platform::LocalDereRazuredu> bridge = std::make_shared<plix::platform::LocalDereRazuredu>();
-  std::shared_ptr<plix::platform::LocalDereRazureduClient> client =
-      std::make_shared<plix::platform::LocalDereRazureduClient>();
   std::shared_ptr<FakePlayerModelRecords> modelRecords = std::make_shared<FakePlayerModelRecords>();
   std::shared_ptr<plix::events::GameEventManager> gameEvents = std::make_shared<plix::events::GameEventManager>();
   std::shared_ptr<plix::events::GameStateManager> gameState = std::make_shared<plix::events::GameStateManager>();
