@@ -7,6 +7,7 @@
 #include "sdk/core/context_selector.h"
 #include "sdk/core/plix_game_installer.h"
 #include "sdk/core/plix_game_manager.h"
+#include "sdk/device/device_services.h"
 
 namespace app {
 
@@ -15,6 +16,7 @@ void StartPlix(engine::World& world) {
   using plix::core::PlixGameManager;
   ContextSelector::RegisterTemplate();
   PlixGameManager::RegisterTemplate();
+  plix::device::UseDeviceServices();
 
   // The selection must be made before any settings installer asks for it.
   engine::Resources::Instantiate(ContextSelector::TemplatePath);
