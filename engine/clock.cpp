@@ -12,6 +12,7 @@ namespace {
 // Digits only: no sign, no spaces.
 std::optional<int> Digits(std::string_view text, std::size_t minLength, std::size_t maxLength) {
   if (text.size() < minLength || text.size() > maxLength) return std::nullopt;
+  if (text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
