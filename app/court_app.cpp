@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "app/backend_connection.h"
 #include "app/options.h"
 #include "app/plix_startup.h"
 #include "app/script.h"
@@ -130,6 +131,12 @@ int RunGame(const CourtOptions& options) {
     facts.persistentDataPath = dataDir.string();
     if (facts.deviceUniqueIdentifier.empty()) facts.deviceUniqueIdentifier = deviceId;
   });
+
+  auto backend = ConnectBackend(options, dataDir);
+  if (!backend) {
+    std::cerr << "court: " << backend.error() << "\n";
+    return 1;
+  }
 
   std::shared_ptr<engine::ManualClock> manual;
   std::shared_ptr<engine::IClock> clock;

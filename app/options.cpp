@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include "app/backend_connection.h"
 #include "engine/invariant.h"
 
 namespace app {
@@ -16,6 +17,10 @@ std::string Usage() {
          "  --script FILE    run the scripted steps in FILE\n"
          "  --log FILE       also write every log line, with its level, to FILE\n"
          "  --ui none|text   headless, or the UI drawn in the terminal (default: text when input is a terminal)\n"
+         "  --backend local|URL\n"
+         "                   local (the default) starts the stand-in backend services in-process; an\n"
+         "                   address such as https://127.0.0.1:8443 (a court-services run) takes their traffic\n"
+         "  --backend-ca FILE  trust the certificates in FILE as well (with --backend URL)\n"
          "  --help           show this text\n"
          "\n"
          "court prefs prints every stored preference as one JSON object.\n";
@@ -83,6 +88,17 @@ engine::Result<CourtOptions> ParseOptions(const std::vector<std::string>& args) 
       auto v = value(arg);
       if (!v) return Error{v.error()};
       options.logFile = *v;
+    } else if (arg == "--backend") {
+      auto v = value(arg);
+      if (!v) return Error{v.error()};
+      if (*v != "local") {
+        if (auto address = ParseBackendAddress(*v); !address) return Error{address.error()};
+      }
+      options.backend = *v;
+    } else if (arg == "--backend-ca") {
+      auto v = value(arg);
+      if (!v) return Error{v.error()};
+      options.backendCa = *v;
     } else {
       return Error{"unknown argument '" + arg + "'"};
     }

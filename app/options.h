@@ -20,6 +20,9 @@ struct CourtOptions {
   std::optional<std::string> logFile;
   // Unset: the text front end when standard input is a terminal, else none.
   std::optional<Ui> ui;
+  // "local" starts the stand-in services in-process; an https:// address sends their traffic there.
+  std::string backend = "local";
+  std::optional<std::string> backendCa;
 };
 
 // Parses the command line (without the program name). Errors name the bad argument.

@@ -4,6 +4,7 @@
 
 #include "engine/container.h"
 #include "engine/resources.h"
+#include "sdk/abtesting/ab_testing_module.h"
 #include "sdk/core/context_selector.h"
 #include "sdk/core/plix_game_installer.h"
 #include "sdk/core/plix_game_manager.h"
@@ -24,6 +25,7 @@ void StartPlix(engine::World& world) {
   auto container = std::make_shared<engine::Container>();
   plix::core::PlixInstallers installers;
   installers.LoadContextKeys();
+  plix::abtesting::UseABTestingModule(installers);
   installers.InstallBindings(*container);
   world.SetContainer(container);
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "engine/clock.h"
 #include "engine/device.h"
@@ -94,6 +95,22 @@ std::vector<engine::json::Json> SentLog::Calls(const std::string& call) const {
     if (entry.value("call", "") == call) found.push_back(entry);
   }
   return found;
+}
+
+engine::Result<std::optional<engine::json::Json>> ReadRemoteValuesFile() {
+  auto folder = engine::Application::persistentDataPath();
+  if (folder.empty()) return std::optional<engine::json::Json>();
+  auto path = std::filesystem::path(folder) / RemoteValuesFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::optional<engine::json::Json>();
+  std::ifstream in(path);
+  if (!in) return engine::Error{"cannot read " + path.string()};
+  std::stringstream text;
+  text << in.rdbuf();
+  auto parsed = engine::json::Parse(text.str());
+  if (!parsed) return engine::Error{path.string() + ": " + parsed.error()};
+  if (!parsed->is_object()) return engine::Error{path.string() + ": expected one JSON object of remote values"};
+  return std::optional<engine::json::Json>(std::move(*parsed));
 }
 
 }  // namespace platform

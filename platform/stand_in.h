@@ -4,10 +4,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/json.h"
+#include "engine/result.h"
 
 // Pieces shared by the local stand-ins of the outside SDKs: when an answer arrives, what would have
 // been sent, and the process-wide instance each SDK's facade hands out.
@@ -59,6 +62,14 @@ class SentLog {
   mutable std::mutex mutex_;
   std::vector<engine::json::Json> entries_;
 };
+
+// The remote values a person keeps in the data folder, as the remote-configuration stand-ins serve
+// them: one flat JSON object, key to value. Editing the file changes a remote value without a rebuild.
+inline constexpr std::string_view RemoteValuesFileName = "remote-config.json";
+
+// The file's object; none when there is no data folder or no file; an error when the file cannot be
+// read or is not one JSON object.
+engine::Result<std::optional<engine::json::Json>> ReadRemoteValuesFile();
 
 // The one instance behind an SDK's static facade: the installed one, or a local stand-in made on first
 // use. Tests install a stand-in of their own and put back null (a fresh local one) when they end.

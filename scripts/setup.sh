@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libthrift-dev thrift-compiler
+  libthrift-dev thrift-compiler libboost-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   libsqlite3-dev sqlite3 libfmt-dev
   libssl-dev openssl libcpp-httplib-dev zlib1g-dev

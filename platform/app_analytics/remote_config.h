@@ -1,16 +1,24 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
+#include "engine/enum_names.h"
+#include "engine/json.h"
+#include "engine/result.h"
 #include "platform/stand_in.h"
 
-// The remote-configuration SDK that ships with the app analytics SDK: defaults, fetch and activation.
+// The remote-configuration SDK that ships with the app analytics SDK: defaults, fetch, activation and
+// the active values with their source.
 namespace platform::app_analytics {
 
 // A default value keeps its type: boolean, float, 32-bit integer, text or 64-bit integer.
@@ -19,34 +27,74 @@ using ConfigDefaults = std::map<std::string, ConfigValue>;
 // Called when a task ends, with whether it succeeded.
 using TaskDone = std::function<void(bool succeeded)>;
 
+// Where a value came from: none (the key is unknown), the activated remote values, or the defaults.
+enum class ValueSource { StaticValue, RemoteValue, DefaultValue };
+
+// One key's value as text, read as the type the caller asks for; every reading can fail.
+class RemoteConfigValue {
+ public:
+  RemoteConfigValue() = default;
+  RemoteConfigValue(std::string text, ValueSource source) : text_(std::move(text)), source_(source) {}
+
+  ValueSource Source() const { return source_; }
+  engine::Result<std::string> StringValue() const;
+  // "1", "true", "t", "yes", "y", "on" and "0", "false", "f", "no", "n", "off", "" in any letter case.
+  engine::Result<bool> BooleanValue() const;
+  engine::Result<double> DoubleValue() const;
+  engine::Result<std::int64_t> LongValue() const;
+
+ private:
+  std::string text_;
+  ValueSource source_ = ValueSource::StaticValue;
+};
+
 class IRemoteConfig {
  public:
   virtual ~IRemoteConfig() = default;
   virtual void SetDefaultsAsync(ConfigDefaults defaults, TaskDone done) = 0;
   virtual void FetchAsync(double cacheExpirationSeconds, TaskDone done) = 0;
   virtual void ActivateAsync(TaskDone done) = 0;
+  // The activated remote value, else the default, else a value without a source.
+  virtual RemoteConfigValue GetValue(const std::string& key) = 0;
+  // Every key with an activated value or a default, in sorted order.
+  virtual std::vector<std::string> Keys() = 0;
 };
 
-// Ends every task in a later frame (failing: unsuccessfully); keeps the defaults it was given.
+// Ends every task in a later frame (failing: unsuccessfully, changing nothing). A fetch reads the
+// remote values from the data folder's remote-values file (none when it is absent; a broken file makes
+// the fetch fail with an error line); activation makes the fetched values the active ones.
 class LocalRemoteConfig : public IRemoteConfig, public std::enable_shared_from_this<LocalRemoteConfig> {
  public:
   void SetDefaultsAsync(ConfigDefaults defaults, TaskDone done) override;
   void FetchAsync(double cacheExpirationSeconds, TaskDone done) override;
   void ActivateAsync(TaskDone done) override;
+  RemoteConfigValue GetValue(const std::string& key) override;
+  std::vector<std::string> Keys() override;
 
   AnswerControl& answers() { return answers_; }
   const SentLog& sent() const { return sent_; }
   ConfigDefaults Defaults() const;
+  // What the next fetches receive in place of the file's values (none: the file again).
+  void ServerValues(std::optional<engine::json::Json> values);
 
  private:
-  void End(TaskDone done);
+  void End(TaskDone done, bool succeeded);
+  engine::Result<std::map<std::string, std::string>> ReadServerValues() const;
 
   mutable std::mutex mutex_;
   AnswerControl answers_;
   SentLog sent_{"remote_config_sdk.jsonl"};
   ConfigDefaults defaults_;
+  std::optional<engine::json::Json> serverValues_;
+  std::optional<std::map<std::string, std::string>> fetched_;
+  std::map<std::string, std::string> active_;
 };
 
 using RemoteConfig = Facade<IRemoteConfig, LocalRemoteConfig>;
 
 }  // namespace platform::app_analytics
+
+template <>
+struct engine::EnumNames<platform::app_analytics::ValueSource> {
+  static constexpr std::array<std::string_view, 3> names{"StaticValue", "RemoteValue", "DefaultValue"};
+};

@@ -2,7 +2,11 @@
 
 namespace plix::core {
 
-void PlixGameInstaller::InstallBindings(engine::Container&) {}
+void PlixGameInstaller::InstallBindings(engine::Container& container) {
+  for (auto& bind : binders_) {
+    if (bind) bind(container);
+  }
+}
 
 std::vector<ModuleSettingsInstaller*> PlixInstallers::SettingsInstallers() {
   return {&abTesting, &gameState, &data,    &ad,            &analytics,       &attribution,

@@ -103,4 +103,25 @@ TEST(CourtExecutable, StartsThePublisherSdkAndItsStartUpSteps) {
   EXPECT_TRUE((*prefs)["plix_install_time"].is_string());
 }
 
+TEST(CourtExecutable, AbTestingModuleReadsTheRemoteValuesFileOfTheDataFolder) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "/remote-config.json") << R"({"useMLConfigs": true, "mlAdToleratorTrue": "oops"})";
+  auto run = Court("--frames 60 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("log.txt"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("log.txt"));
+  for (const char* line : {"Info: [AB TESTING] AB Testing Manager Initialize",
+                           "Error: [AB Testing Manager] Could not parse the override set: oops.",
+                           "Info: Override sets are ready."}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  // The declared defaults reach the remote configuration, the web3 switch among them.
+  auto sent = ReadFile(data + "/remote_config_sdk.jsonl");
+  auto setDefaults = engine::json::Parse(sent.substr(0, sent.find('\n')));
+  ASSERT_TRUE(setDefaults.ok()) << sent;
+  EXPECT_EQ((*setDefaults)["call"], "setDefaults");
+  EXPECT_EQ((*setDefaults)["defaults"]["starlumeActive"], true);
+}
+
 }  // namespace

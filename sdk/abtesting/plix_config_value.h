@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/result.h"
+
+namespace plix::abtesting {
+
+// One value of an override set, held as text and read as the type a getter asks for. Numbers are read
+// invariantly, whatever the device's number format.
+class PlixConfigValue {
+ public:
+  PlixConfigValue() = default;
+  explicit PlixConfigValue(std::string stringValue) : _stringValue(std::move(stringValue)) {}
+
+  const std::string& StringValue() const { return _stringValue; }
+  // True for "1", "true", "t", "yes", "y", "on"; false for "0", "false", "f", "no", "n", "off" and the
+  // empty text; any letter case. Other text is an error.
+  engine::Result<bool> BooleanValue() const;
+  engine::Result<double> DoubleValue() const;
+  engine::Result<std::int64_t> LongValue() const;
+
+ private:
+  std::string _stringValue;
+};
+
+}  // namespace plix::abtesting

@@ -1,0 +1,111 @@
+#include "services/sl_service.h"
+
+#include <chrono>
+
+#include "engine/resources.h"
+
+namespace services {
+namespace {
+
+using namespace backend::sl;
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+engine::Result<SlServiceSettings> SlServiceSettings::Load() {
+  auto loaded = engine::Resources::Load<SlServiceSettings>("Services/SL");
+  if (!loaded) return engine::Error{loaded.error()};
+  return **loaded;
+}
+
+// The service's answers; the generated processor calls it.
+class SlService::Handler : public ServiceIf {
+ public:
+  Handler(SlServiceSettings settings, Accounts& accounts, ServiceStore& store)
+      : settings_(std::move(settings)), accounts_(accounts), store_(store) {}
+
+  void login(LoginResponse& out, const LoginRequest& req) override {
+    auto login = LogInOrReject<ServiceError>(accounts_, {IfSet(req.__isset.apiKey, req.apiKey), IfSet(req.__isset.slUserID, req.slUserID),
+                                               IfSet(req.__isset.authToken, req.authToken),
+                                               IfSet(req.__isset.deviceToken, req.deviceToken)});
+    out.__set_sessionID(login.sessionId);
+    out.__set_newUser(login.newUser);
+    out.__set_slUserID(login.userId);
+    if (login.newUser) {
+      out.__set_authToken(login.authToken);
+      out.__set_deviceToken(login.deviceToken);
+    }
+    out.__set_serverTime(NowMs() + settings_.serverTimeOffsetMs);
+    out.__set_batchSize(settings_.batchSize);
+    out.__set_debugPanel(settings_.debugPanel);
+  }
+
+  bool trackEvents(const std::string& sessionID, const std::vector<AnalyticsEvent>& events) override {
+    return StoreEventsOrReject<ServiceError>(accounts_, store_, sessionID, events);
+  }
+
+  void getTokenBalance(TokenBalance& out, const std::string& sessionID, const std::string& walletAddr,
+                       const std::string& nftID) override {
+    User(sessionID);
+    out.__set_ct(ContractType::JOQ);
+    out.__set_nftID(nftID);
+    out.__set_tokens("0");
+    for (const auto& row : settings_.tokenBalances) {
+      if (row.nftId == nftID && (row.wallet.empty() || row.wallet == walletAddr)) {
+        out.__set_tokens(row.tokens);
+        break;
+      }
+    }
+  }
+
+  void getRewardingWindow(RewardingWindow& out, const std::string& sessionID, const std::string& nftID) override {
+    User(sessionID);
+    out.__set_nftID(nftID);
+    out.__set_secs(0);
+    for (const auto& row : settings_.rewardingWindows) {
+      if (row.nftId == nftID) {
+        out.__set_secs(row.secs);
+        break;
+      }
+    }
+  }
+
+ private:
+  std::string User(const std::string& sessionID) { return UserOrReject<ServiceError>(accounts_, sessionID); }
+
+  SlServiceSettings settings_;
+  Accounts& accounts_;
+  ServiceStore& store_;
+};
+
+engine::Result<std::unique_ptr<SlService>> SlService::Start(Options options) { return Make(nullptr, std::move(options)); }
+
+engine::Result<std::unique_ptr<SlService>> SlService::Mount(HttpsServer& server, Options options) {
+  return Make(&server, std::move(options));
+}
+
+engine::Result<std::unique_ptr<SlService>> SlService::Make(HttpsServer* server, Options options) {
+  if (options.domain.empty()) return engine::Error{"the local SL needs a host name"};
+  if (!options.settings) {
+    auto loaded = SlServiceSettings::Load();
+    if (!loaded) return engine::Error{loaded.error()};
+    options.settings = std::move(*loaded);
+  }
+  std::unique_ptr<SlService> service(new SlService(HostsFor(options.domain)));
+  auto* self = service.get();
+  auto status = service->Launch(
+      server, options, options.settings->apiKeys,
+      [&] {
+        return std::make_shared<ServiceProcessor>(
+            std::make_shared<Handler>(*options.settings, self->accounts(), self->Store()));
+      },
+      &WriteDeclaredError<ServiceError>);
+  if (!status) return engine::Error{status.error()};
+  return service;
+}
+
+}  // namespace services

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "backend/kelto/kelto_client.h"
+#include "backend/sl/sl_client.h"
+#include "tests/support/test_world.h"
+
+extern char** environ;
+
+namespace {
+
+// court-services run as a child process with its standard output on a pipe.
+class ServicesProcess {
+ public:
+  explicit ServicesProcess(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> all{COURT_SERVICES_EXECUTABLE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fdopen(fds[0], "r");
+  }
+  ~ServicesProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_) fclose(out_);
+  }
+
+  // The next line of output, or "" at its end.
+  std::string Line() {
+    std::string line;
+    int c;
+    while (out_ && (c = fgetc(out_)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+    return line;
+  }
+  // Stops it with SIGTERM and returns its exit code.
+  int Terminate() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+};
+
+std::string After(const std::string& line, const std::string& marker) {
+  auto at = line.find(marker);
+  return at == std::string::npos ? std::string() : line.substr(at + marker.size());
+}
+
+TEST(CourtServices, ServesBothServicesUntilTerminated) {
+  testing_support::TempDir dir;
+  ServicesProcess process({"--data-dir", dir.path()});
+  std::vector<std::string> lines;
+  for (int i = 0; i < 4; ++i) lines.push_back(process.Line());
+  ASSERT_EQ(lines[0], "court-services: Kelto for kelto.plix.test and sandbox-kelto.plix.test, SL for sl.wavro.test");
+  auto address = After(lines[1], "listening on https://127.0.0.1:");
+  ASSERT_FALSE(address.empty()) << lines[1];
+  int port = std::stoi(address);
+  auto ca = After(lines[2], "certificate to trust: ");
+  EXPECT_EQ(ca, dir.File("local-services-ca.pem"));
+  EXPECT_EQ(lines[3], "court-services: play with: court --backend https://127.0.0.1:" + address + " --backend-ca " + ca);
+
+  backend::runtime::HttpTransportSettings settings;
+  settings.extraCaFile = ca;
+  settings.routes = {{"sandbox-kelto.plix.test", 443, "127.0.0.1", port}, {"sl.wavro.test", 443, "127.0.0.1", port}};
+  auto keltoTransport = std::make_shared<backend::runtime::HttpTransport>(
+      backend::kelto::SandboxEndpoint("kelto.plix.test"), backend::runtime::HttpTransport::Headers{}, "", false,
+      settings);
+  backend::kelto::Kelto::Client kelto(backend::runtime::MakeBinaryProtocol(keltoTransport));
+  EXPECT_TRUE(kelto.isConsentNeeded().ok());
+  auto slTransport = std::make_shared<backend::runtime::HttpTransport>(
+      backend::sl::Endpoint("sl.wavro.test"), backend::runtime::HttpTransport::Headers{}, "", false, settings);
+  backend::sl::Service::Client sl(backend::runtime::MakeBinaryProtocol(slTransport));
+  backend::sl::LoginRequest request;
+  request.__set_apiKey("court-local-sl");
+  EXPECT_TRUE(sl.login(request).ok());
+
+  EXPECT_EQ(process.Terminate(), 0);
+  EXPECT_EQ(process.Line(), "court-services: stopped");
+}
+
+TEST(CourtServices, BadArgumentsExitWithTwo) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--port", "http"}, {"--what"}, {"--data-dir"}}) {
+    ServicesProcess process(args);
+    EXPECT_EQ(process.Line(), "");
+    EXPECT_EQ(process.Terminate(), 2);
+  }
+}
+
+}  // namespace
