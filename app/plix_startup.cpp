@@ -8,6 +8,8 @@
 #include "sdk/core/context_selector.h"
 #include "sdk/core/plix_game_installer.h"
 #include "sdk/core/plix_game_manager.h"
+#include "sdk/data/data_module.h"
+#include "sdk/events/event_modules.h"
 #include "sdk/device/device_services.h"
 
 namespace app {
@@ -26,6 +28,9 @@ void StartPlix(engine::World& world) {
   plix::core::PlixInstallers installers;
   installers.LoadContextKeys();
   plix::abtesting::UseABTestingModule(installers);
+  plix::events::UseGameStateModule(installers);
+  plix::data::UseDataModule(installers);
+  plix::events::UseGameEventModule(installers);
   installers.InstallBindings(*container);
   world.SetContainer(container);
 

@@ -30,4 +30,13 @@ class ModuleFactory {
   static bool IsCurrentContext(std::string_view moduleKey, std::string_view contextKey);
 };
 
+// A manager's static `ModuleKey` and its two context tests, answered by `ModuleFactory`.
+template <const std::string_view& Key>
+class ModuleContext {
+ public:
+  static constexpr std::string_view ModuleKey = Key;
+  static bool IsValidContext(std::string_view contextKey) { return ModuleFactory::IsValidContext(Key, contextKey); }
+  static bool IsCurrentContext(std::string_view contextKey) { return ModuleFactory::IsCurrentContext(Key, contextKey); }
+};
+
 }  // namespace plix::core

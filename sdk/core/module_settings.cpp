@@ -3,7 +3,7 @@
 namespace plix::core {
 
 std::shared_ptr<SDKInitializationStep> ModuleSettings::ModuleInitializationStep() const {
-  return SDKInitializationStepGraph::Find(_moduleInitializationStep);
+  return step_ ? step_ : SDKInitializationStepGraph::Find(_moduleInitializationStep);
 }
 
 }  // namespace plix::core

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "engine/json.h"
 #include "sdk/core/sdk_initialization_step.h"
@@ -13,8 +14,10 @@ class ModuleSettings {
  public:
   virtual ~ModuleSettings() = default;
 
-  // The module's own start-up step, found by name in the SDK's step graph.
+  // The module's own start-up step: the one given, else the one found by name in the SDK's step graph.
   std::shared_ptr<SDKInitializationStep> ModuleInitializationStep() const;
+  // Gives the step itself, as a scene that holds the step object does.
+  void ModuleInitializationStep(std::shared_ptr<SDKInitializationStep> step) { step_ = std::move(step); }
 
   // The step's name (designer data).
   std::string _moduleInitializationStep;
@@ -23,7 +26,19 @@ class ModuleSettings {
   static constexpr auto JsonFields() {
     return std::make_tuple(engine::json::Field("moduleInitializationStep", &ModuleSettings::_moduleInitializationStep));
   }
+
+ private:
+  std::shared_ptr<SDKInitializationStep> step_;
 };
+
+// A module's own settings class from the settings interface the hub hands it: none stays none, and
+// settings of another class throw std::bad_cast.
+template <class Settings, class Interface>
+std::shared_ptr<Settings> SettingsAs(const std::shared_ptr<Interface>& given) {
+  auto own = std::dynamic_pointer_cast<Settings>(given);
+  if (given && !own) throw std::bad_cast();
+  return own;
+}
 
 // One entry of the context selector's designer lists.
 struct ModuleContextOption {

@@ -8,6 +8,8 @@
 
 #include "engine/container.h"
 #include "engine/json.h"
+#include "engine/log.h"
+#include "engine/resources.h"
 #include "sdk/core/module.h"
 #include "sdk/core/module_factory.h"
 
@@ -50,6 +52,19 @@ class ModuleSettingsInstaller : public engine::Installer, public IContextAwareSe
     };
   }
   bool HasSettings() const { return static_cast<bool>(bind_); }
+
+  // Reads the settings object from its asset (the settings class's `AssetPath`) and keeps it to
+  // bind; false, with an error line, when the asset is missing or broken.
+  template <class Settings, class... Interfaces>
+  bool LoadSettings() {
+    auto loaded = engine::Resources::Load<Settings>(Settings::AssetPath);
+    if (!loaded) {
+      engine::Log::Error("Settings installer for " + moduleKey_ + ": " + loaded.error());
+      return false;
+    }
+    SetSettings<Settings, Interfaces...>(std::make_shared<Settings>(**loaded));
+    return true;
+  }
 
  protected:
   ModuleSettingsInstaller(std::string_view assetPath, std::string_view moduleKey, std::vector<std::string> contextKeys);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "sdk/events/integration_events.h"
 
 // What the device services send through the hub's records and game event module.
 namespace plix::device {
@@ -10,9 +11,7 @@ namespace plix::device {
 // The tracking record's current session id as decimal text; "0" while the data module has no record.
 std::string CurrentSessionIdText();
 
-using TrackingParameters = std::vector<std::pair<std::string, std::string>>;
-
 // A custom tracking event of the game event module's integration events.
-void NewTrackingEvent(const std::string& eventID, const TrackingParameters& parameters);
+void NewTrackingEvent(const std::string& eventID, std::vector<events::CustomEventParameter> parameters);
 
 }  // namespace plix::device

@@ -124,4 +124,31 @@ TEST(CourtExecutable, AbTestingModuleReadsTheRemoteValuesFileOfTheDataFolder) {
   EXPECT_EQ((*setDefaults)["defaults"]["starlumeActive"], true);
 }
 
+TEST(CourtExecutable, TheFirstRunStoresTheSdkRecordsAndTheNextOneLoadsThem) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  auto count = [](const std::string& text, const std::string& line) {
+    int n = 0;
+    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  };
+  for (const char* runLog : {"first.txt", "second.txt"}) {
+    auto run = Court("--frames 5 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File(runLog));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+  }
+  auto first = ReadFile(dir.File("first.txt"));
+  auto second = ReadFile(dir.File("second.txt"));
+  EXPECT_EQ(count(first, "Info: ERROR: Data does not exist\n"), 7) << first;
+  EXPECT_EQ(count(first, "Info: INFO: Data Loaded Succesfully\n"), 7);
+  EXPECT_EQ(count(second, "Info: ERROR: Data does not exist\n"), 0) << second;
+  EXPECT_EQ(count(second, "Info: INFO: Data Loaded Succesfully\n"), 7);
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  for (const char* key : {"public_account_data", "private_account_data", "inventory_data", "currency_data",
+                          "tracking_data", "player_data", "advertisement_data"}) {
+    EXPECT_TRUE((*prefs)[key].is_string()) << key;
+  }
+}
+
 }  // namespace

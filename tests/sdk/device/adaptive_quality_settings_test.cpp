@@ -29,8 +29,8 @@ class QualityTest : public DeviceTest {
   }
 
   void Start() {
-    CreateHubWithDevices();
-    tw.Step(2);
+    StartHubWithDevices();
+    tw.Step();
   }
 
   void Consent() { consent->ApplyConsent(ConsentChangeReason::UserInitiated, true, false, false); }

@@ -1,6 +1,5 @@
 #include "tests/sdk/device/device_fixture.h"
 
-#include "engine/resources.h"
 #include "sdk/device/device_services.h"
 
 namespace plix_test {
@@ -14,7 +13,6 @@ DeviceTest::DeviceTest() {
   platform::notifications::LocalNotificationManager::Set(notifications);
   platform::android::AndroidBridge::Set(android);
   remote = Bind<RemoteValues, IABTestingManager>("A/B testing");
-  gameEvents = Bind<FakeGameEventManager, IGameEventManager>("game events");
   consent = Bind<FakeConsentManager, IConsentManager>("consent");
   tw.clock().SetUtcOffset(kUtcOffset);
   SetLocalNow("2024-03-10 10:00:00");
@@ -31,18 +29,22 @@ PlixGameManager* DeviceTest::CreateHubWithDevices() {
   return hub;
 }
 
+PlixGameManager* DeviceTest::StartHubWithDevices() {
+  plix::device::UseDeviceServices();
+  return StartHub(root);
+}
+
 void DeviceTest::StartSdk() {
-  tw.Step();
+  if (!hub) StartHubWithDevices();
   root->Report();
   ASSERT_TRUE(tw.StepUntil([this] { return hub->Started(); }, 5));
 }
 
 std::vector<std::vector<std::string>> DeviceTest::Sent(GameEventType eventType) const {
   std::vector<std::vector<std::string>> sent;
-  for (auto& [type, data] : gameEvents->dispatched) {
-    if (type != eventType) continue;
+  for (auto& event : EventsOf({eventType})) {
     std::vector<std::string> texts;
-    for (auto& text : data.value_or(TextArray{})) texts.push_back(text.value_or("<none>"));
+    for (auto& text : event.data.value_or(TextArray{})) texts.push_back(text.value_or("<none>"));
     sent.push_back(std::move(texts));
   }
   return sent;

@@ -7,7 +7,7 @@
 
 #include "platform/android/android_bridge.h"
 #include "platform/notifications/local_notifications.h"
-#include "tests/sdk/core/plix_fixture.h"
+#include "tests/sdk/sdk_fixture.h"
 
 namespace plix_test {
 
@@ -24,14 +24,17 @@ class RemoteValues : public FakeABTestingManager {
   std::map<std::string, bool> bools;
 };
 
-// The hub with the modules the device services use, over fresh notification and plug-in stand-ins.
-class DeviceTest : public PlixTest {
+// The hub with the device services over the real game event and data modules, remote values and a
+// consent module that the test drives, and fresh notification and plug-in stand-ins.
+class DeviceTest : public sdk_test::SdkTest {
  protected:
   DeviceTest();
   ~DeviceTest() override;
 
-  // The hub with a root step that reports when `StartSdk` is called.
+  // The hub, not yet stepped, with a root step that reports when `StartSdk` says so.
   PlixGameManager* CreateHubWithDevices();
+  // The hub after its first frame, recording every game event from then on.
+  PlixGameManager* StartHubWithDevices();
   void StartSdk();
 
   // The data of every `eventType` event sent so far, each as texts (a missing entry as "<none>").
@@ -41,14 +44,12 @@ class DeviceTest : public PlixTest {
   void SetLocalNow(std::string_view text);
 
   std::shared_ptr<RemoteValues> remote;
-  std::shared_ptr<FakeGameEventManager> gameEvents;
   std::shared_ptr<FakeConsentManager> consent;
   std::shared_ptr<platform::notifications::LocalNotifications> notifications =
       std::make_shared<platform::notifications::LocalNotifications>();
   std::shared_ptr<platform::android::LocalAndroidBridge> android =
       std::make_shared<platform::android::LocalAndroidBridge>();
   std::shared_ptr<HeldStep> root = std::make_shared<HeldStep>("Root");
-  PlixGameManager* hub = nullptr;
 };
 
 }  // namespace plix_test

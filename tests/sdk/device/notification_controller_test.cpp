@@ -5,6 +5,8 @@
 #include <set>
 
 #include "engine/device.h"
+#include "sdk/data/game_data.h"
+#include "sdk/data/tracking_data.h"
 #include "sdk/device/notification_data_dispatcher.h"
 #include "sdk/device/notification_initializer.h"
 #include "tests/sdk/device/device_fixture.h"
@@ -17,6 +19,8 @@ using platform::notifications::NotificationIntent;
 using Texts = std::vector<std::string>;
 
 constexpr const char* kChannel = "Notification_Android_Channel";
+constexpr std::int64_t kSessionId = 17100720000004321;
+constexpr const char* kSessionIdText = "17100720000004321";
 
 class NotificationTest : public DeviceTest {
  protected:
@@ -28,12 +32,13 @@ class NotificationTest : public DeviceTest {
     for (int i = 1; i <= 4; ++i) {
       remote->strings["retentionNotification" + std::to_string(i) + "_content"] = "The court is waiting";
     }
+    // The session the data module loads.
+    plix::data::StoreRecord(plix::data::TrackingData::storageKey,
+                            plix::data::TrackingData(1, 0, 0, 1710064800000, -1, 1710064800000, -1, 0, 0, 0, false,
+                                                     kSessionId, 0));
   }
 
-  void Start() {
-    CreateHubWithDevices();
-    StartSdk();
-  }
+  void Start() { StartSdk(); }
 
   void PauseAt(std::string_view localTime) {
     SetLocalNow(localTime);
@@ -70,7 +75,7 @@ TEST_F(NotificationTest, DelayModeSchedulesOneNotificationTheDelayLaterAtEachPau
   EXPECT_EQ(pending.notification.body, "The court is waiting");
   auto reports = Reports("Notification_Scheduled");
   ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[1], (Texts{"Notification_Scheduled", "session_id", "0", "notification_id", "2",
+  EXPECT_EQ(reports[1], (Texts{"Notification_Scheduled", "session_id", kSessionIdText, "notification_id", "2",
                                "notification_title", "Court Awaits You", "notification_body", "The court is waiting",
                                "notification_delivery_time", "2024-03-11 10:05:00", "notification_type",
                                "constant_delay_based"}));
@@ -181,10 +186,10 @@ TEST_F(NotificationTest, AtTheStartClearsTheDisplayedOnesAndReportsTheOpeningNot
   EXPECT_EQ(channels[0].name, "Plix_Notifications");
   EXPECT_EQ(channels[0].description, "Plix_Notifications");
   EXPECT_EQ(Sent(GameEventType::OnExternalEventCallback),
-            (std::vector<Texts>{{"Notification_Callback", "session_id", "0", "notification_id", "41",
+            (std::vector<Texts>{{"Notification_Callback", "session_id", kSessionIdText, "notification_id", "41",
                                  "notification_title", "Court Awaits You", "notification_body", "Order in the court",
                                  "notification_channel", kChannel},
-                                {"Notification_Status", "session_id", "0", "platform", "Android", "notification_status",
+                                {"Notification_Status", "session_id", kSessionIdText, "platform", "Android", "notification_status",
                                  "True"}}));
   EXPECT_TRUE(tw.log().Has("[Notification] Notification manager initialized"));
   EXPECT_TRUE(tw.log().Has("[TRACK] Notification callback dispathing :id41:titleCourt Awaits You:bodyOrder in the court"));
@@ -244,8 +249,7 @@ TEST_F(NotificationTest, SwitchedOffRemotelyNothingIsSetUpScheduledOrReported) {
 }
 
 TEST_F(NotificationTest, AResumeAfterTheStartClearsTheDisplayedOnesAndReportsTheOpeningAgain) {
-  CreateHubWithDevices();
-  tw.Step();
+  StartHubWithDevices();
   tw.world().SendApplicationPause(false);
   EXPECT_EQ(tw.log().Count("[Notification] Notification manager is NOT initialized"), 1) << "before the start";
 
@@ -264,7 +268,7 @@ TEST_F(NotificationTest, AResumeAfterTheStartClearsTheDisplayedOnesAndReportsThe
 }
 
 TEST_F(NotificationTest, TheTemplateMakesOneControllerKeptAcrossScenes) {
-  CreateHubWithDevices();
+  StartHubWithDevices();
   auto* object = tw.world().Find("PlixNotification");
   ASSERT_NE(object, nullptr);
   EXPECT_NE(object->GetComponent<plix::device::NotificationController>(), nullptr);
