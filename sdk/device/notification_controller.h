@@ -33,8 +33,6 @@ class NotificationController : public engine::Component {
   // Whether the application was opened through a notification.
   static bool NotificationDataExist();
 
-  const std::optional<::platform::notifications::Notification>& LastNotification() const { return _notification; }
-
  protected:
   void Awake() override;
   void OnDestroy() override;
