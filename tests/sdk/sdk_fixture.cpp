@@ -28,8 +28,8 @@ SdkTest::SdkTest() {
 
 SdkTest::~SdkTest() { PutBackRecordState(); }
 
-plix::core::PlixGameManager* SdkTest::StartHub() {
-  hub = CreateHub();
+plix::core::PlixGameManager* SdkTest::StartHub(std::shared_ptr<plix::core::SDKInitializationStep> root) {
+  hub = CreateHub(std::move(root));
   tw.Step();
   constexpr auto kinds = engine::EnumNames<GameEventType>::names.size();
   for (std::size_t value = 0; value < kinds; ++value) {
