@@ -12,7 +12,7 @@ bool ContentItemDetail::IsValid(DetailErrorCode& errorCode) const {
 }
 
 bool ContentItemDetail::IsValid() const {
-  DetailErrorCode ignored;
+  auto ignored = DetailErrorCode::None;
   return IsValid(ignored);
 }
 
