@@ -52,17 +52,13 @@ void RequestRuntime::StartQueueExecution() {
   engine::Console::WriteLine("Queue Execution Started.");
 }
 
-void RequestRuntime::Sleep(std::chrono::milliseconds duration, const std::stop_token& stop) {
+void RequestRuntime::Wait(Pause pause, std::chrono::milliseconds duration, const std::stop_token& stop) {
+  if (timing_.wait) {
+    timing_.wait(pause, duration, stop);
+    return;
+  }
   std::unique_lock lock(sleepMutex_);
   sleepWake_.wait_for(lock, stop, duration, [] { return false; });
-}
-
-void RequestRuntime::Backoff(std::chrono::seconds duration, const std::stop_token& stop) {
-  if (timing_.backoffWait) {
-    timing_.backoffWait(duration, stop);
-  } else {
-    Sleep(duration, stop);
-  }
 }
 
 void RequestRuntime::MainLoop(std::stop_token stop) {
@@ -92,14 +88,14 @@ void RequestRuntime::MainLoop(std::stop_token stop) {
       }
       mainRequestQueue_.RemoveHead(head);
     }
-    Sleep(timing_.pollInterval, stop);
+    Wait(Pause::MainRound, timing_.pollInterval, stop);
   }
 }
 
 void RequestRuntime::QueueExecutor(std::stop_token stop) {
   bool applyTimeout = false;
   while (true) {
-    Sleep(timing_.pollInterval, stop);
+    Wait(Pause::SessionRound, timing_.pollInterval, stop);
     if (stop.stop_requested()) {
       queueExecutionRunning_.store(false);
       return;
@@ -108,7 +104,7 @@ void RequestRuntime::QueueExecutor(std::stop_token stop) {
     if (requestQueue_.Count() == 0) continue;
     if (applyTimeout && failedQueueExecutionAttempts_.load() > 0) {
       auto exponent = std::min(failedQueueExecutionAttempts_.load() - 1, 4);
-      Backoff(std::chrono::seconds(1 << exponent), stop);
+      Wait(Pause::Backoff, std::chrono::seconds(1 << exponent), stop);
       applyTimeout = false;
       // A loop stopped during the wait sends nothing more.
       if (stop.stop_requested()) continue;

@@ -20,6 +20,10 @@
 
 namespace backend::runtime {
 
+// The pauses of the loops: the sleep that starts every round of each loop, and the session loop's
+// back-off after a failure.
+enum class Pause { MainRound, SessionRound, Backoff };
+
 // How long the loops and the requests wait. The defaults are the clients' own; tests shorten them.
 struct RuntimeTiming {
   // Each round of both loops starts with this sleep.
@@ -28,9 +32,9 @@ struct RuntimeTiming {
   std::chrono::milliseconds requestTimeout{30000};
   // The consent-applicability request of the Kelto client.
   std::chrono::milliseconds consentApplicabilityTimeout{10000};
-  // Waits out one back-off of the session loop, returning early when `stop` is requested. Empty: a
-  // real wait. Tests put in one that records the wait and returns at once.
-  std::function<void(std::chrono::seconds wait, std::stop_token stop)> backoffWait;
+  // Waits out one pause, returning early when `stop` is requested. Empty: a real wait. Tests count
+  // the rounds and record the back-offs, which they pass at once.
+  std::function<void(Pause pause, std::chrono::milliseconds duration, const std::stop_token& stop)> wait;
 };
 
 // What one client instance is made with.
@@ -127,8 +131,7 @@ class RequestRuntime : public std::enable_shared_from_this<RequestRuntime> {
   void MainLoop(std::stop_token stop);
   void QueueExecutor(std::stop_token stop);
   void StartQueueExecution();
-  void Sleep(std::chrono::milliseconds duration, const std::stop_token& stop);
-  void Backoff(std::chrono::seconds duration, const std::stop_token& stop);
+  void Wait(Pause pause, std::chrono::milliseconds duration, const std::stop_token& stop);
 
   RuntimeEvents& events_;
   RuntimeTiming timing_;

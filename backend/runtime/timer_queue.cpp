@@ -32,8 +32,10 @@ struct Queue {
         continue;
       }
       auto first = entries.begin();
-      if (Clock::now() < first->first.first) {
-        changed.wait_until(lock, first->first.first);
+      // A copy: the entry may go while this waits.
+      auto deadline = first->first.first;
+      if (Clock::now() < deadline) {
+        changed.wait_until(lock, deadline);
         continue;
       }
       Entry entry = std::move(first->second);
