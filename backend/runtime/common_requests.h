@@ -111,11 +111,11 @@ class LoginRequestHandler final : public ServiceRequestHandler<Traits> {
     this->StartTimeout();
     auto outcome = this->Invoke([this](auto& client, std::stop_token token) { return client.login(request_, token); });
     if (outcome.ok()) {
-      const auto& response = outcome.value();
-      // The session id and the tokens stay out of the line.
-      engine::Console::WriteLine("[LOGIN] Login succeeded. User id: " + Traits::UserId(response) +
-                                 ", new user: " + std::string(engine::invariant::ToString(response.newUser)));
       runtime->LoginResponse(std::move(outcome).value());
+      auto response = runtime->LoginResponse();
+      // The session id and the tokens stay out of the line.
+      engine::Console::WriteLine("[LOGIN] Login succeeded. User id: " + Traits::UserId(*response) +
+                                 ", new user: " + std::string(engine::invariant::ToString(response->newUser)));
       this->SetRequestStatus(RequestStatus::SuccessCompleted);
     } else {
       this->SetFailure(

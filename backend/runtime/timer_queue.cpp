@@ -42,7 +42,6 @@ struct Queue {
       entries.erase(first);
       lock.unlock();
       entry.fire(entry.timer);
-      entry.timer->MarkFinished();
       entry = {};
       lock.lock();
     }
@@ -66,7 +65,11 @@ std::shared_ptr<TimerQueue::Timer> TimerQueue::Start(std::chrono::milliseconds a
   }
   timer->id_ = queue.next++;
   timer->deadline_ = Clock::now() + after;
-  queue.entries.emplace(std::make_pair(timer->deadline_, timer->id_), Entry{timer, std::move(fire)});
+  auto fireThenFinish = [fire = std::move(fire)](const std::shared_ptr<Timer>& fired) {
+    fire(fired);
+    fired->finished_.store(true);
+  };
+  queue.entries.emplace(std::make_pair(timer->deadline_, timer->id_), Entry{timer, std::move(fireThenFinish)});
   queue.changed.notify_one();
   return timer;
 }
@@ -80,7 +83,7 @@ void TimerQueue::Timer::Stop() {
     if (it == queue.entries.end()) return;
     removed = std::move(it->second);
     queue.entries.erase(it);
-    MarkFinished();
+    finished_.store(true);
     queue.changed.notify_one();
   }
   // `removed` lets go of the callback outside the lock.

@@ -19,13 +19,11 @@ class TimerQueue {
     // Stopped, or fired and done firing.
     bool Finished() const { return finished_.load(); }
 
-    // The queue's own.
-    void MarkFinished() { finished_.store(true); }
+   private:
+    friend class TimerQueue;
+    std::atomic<bool> finished_{false};
     std::uint64_t id_ = 0;
     std::chrono::steady_clock::time_point deadline_;
-
-   private:
-    std::atomic<bool> finished_{false};
   };
 
   using Fire = std::function<void(const std::shared_ptr<Timer>& timer)>;
