@@ -329,3 +329,28 @@ TEST_F(RequestRuntimeTest, AnErrorThrownByASubscriberStopsNeitherTheLoopNorTheRe
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ServerTimeLines, TheDeltaIsWrittenInTheConstantTimeSpanFormAndTheServerTimeInLongForms) {
+  using backend::runtime::TimeSpanText;
+  struct Case {
+    std::chrono::system_clock::duration span;
+    std::string text;
+  };
+  const Case cases[] = {
+      {5s + 123ms, "00:00:05.1230000"},
+      {std::chrono::microseconds(1), "00:00:00.0000010"},
+      {-90s, "-00:01:30"},
+      {std::chrono::hours(26) + 3min, "1.02:03:00"},
+      {0s, "00:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TimeSpanText(c.span), c.text);
+
+  auto time = backend::runtime::FromMilliseconds(1700000000123);
+  EXPECT_EQ(backend::runtime::LongDateText(time), "Tuesday, 14 November 2023");
+  EXPECT_EQ(backend::runtime::LongTimeText(time), "22:13:20");
+  EXPECT_EQ(backend::runtime::ToUnixTimeMilliseconds(time), 1700000000123);
+}
+
+}  // namespace
