@@ -36,6 +36,7 @@ class CanvasScaler : public Component {
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   Vector2 referenceResolution{1080, 1920};
   float matchWidthOrHeight = 0.5f;
+  float referencePixelsPerUnit = 100;
 };
 
 class CanvasGroup : public Component {
