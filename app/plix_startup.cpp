@@ -10,6 +10,7 @@
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/data/data_module.h"
 #include "sdk/events/event_modules.h"
+#include "sdk/device/device_services.h"
 
 namespace app {
 
@@ -18,6 +19,7 @@ void StartPlix(engine::World& world) {
   using plix::core::PlixGameManager;
   ContextSelector::RegisterTemplate();
   PlixGameManager::RegisterTemplate();
+  plix::device::UseDeviceServices();
 
   // The selection must be made before any settings installer asks for it.
   engine::Resources::Instantiate(ContextSelector::TemplatePath);

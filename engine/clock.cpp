@@ -1,9 +1,56 @@
 #include "engine/clock.h"
 
+#include <charconv>
 #include <ctime>
+#include <vector>
+
+#include <fmt/format.h>
 
 namespace engine {
 namespace {
+
+// Digits only: no sign, no spaces.
+std::optional<int> Digits(std::string_view text, std::size_t minLength, std::size_t maxLength) {
+  if (text.size() < minLength || text.size() > maxLength) return std::nullopt;
+  if (text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  while (true) {
+    auto at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+std::optional<std::chrono::seconds> TimeOfDay(std::string_view text) {
+  auto parts = Split(text, ':');
+  if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+  auto hours = Digits(parts[0], 1, 2);
+  auto minutes = Digits(parts[1], 2, 2);
+  auto seconds = parts.size() == 3 ? Digits(parts[2], 2, 2) : std::optional<int>(0);
+  if (!hours || !minutes || !seconds || *hours > 23 || *minutes > 59 || *seconds > 59) return std::nullopt;
+  return std::chrono::hours{*hours} + std::chrono::minutes{*minutes} + std::chrono::seconds{*seconds};
+}
+
+std::optional<std::chrono::local_days> Date(std::string_view text) {
+  auto parts = Split(text, '-');
+  if (parts.size() != 3) return std::nullopt;
+  auto year = Digits(parts[0], 4, 4);
+  auto month = Digits(parts[1], 1, 2);
+  auto day = Digits(parts[2], 1, 2);
+  if (!year || !month || !day) return std::nullopt;
+  std::chrono::year_month_day date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
+                                   std::chrono::day{static_cast<unsigned>(*day)}};
+  if (!date.ok()) return std::nullopt;
+  return std::chrono::local_days{date};
+}
 
 std::mutex& CurrentMutex() {
   static std::mutex mutex;
@@ -84,6 +131,36 @@ std::tm Clock::LocalNow() {
   std::tm tm{};
   gmtime_r(&t, &tm);
   return tm;
+}
+
+LocalTime Clock::LocalTimeNow() {
+  auto clock = Current();
+  auto now = clock->UtcNow();
+  return LocalTime{(now + clock->UtcOffset(now)).time_since_epoch()};
+}
+
+std::string LocalTimeText(LocalTime time) {
+  using namespace std::chrono;
+  auto day = floor<days>(time);
+  year_month_day date{day};
+  hh_mm_ss clock{floor<seconds>(time - day)};
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", static_cast<int>(date.year()),
+                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), clock.hours().count(),
+                     clock.minutes().count(), clock.seconds().count());
+}
+
+std::optional<LocalTime> ParseLocalTime(std::string_view text, LocalTime today) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  auto split = text.find_first_of(" T");
+  std::optional<std::chrono::local_days> day = std::chrono::floor<std::chrono::days>(today);
+  if (split != std::string_view::npos) {
+    day = Date(text.substr(0, split));
+    text.remove_prefix(split + 1);
+  }
+  auto timeOfDay = TimeOfDay(text);
+  if (!day || !timeOfDay) return std::nullopt;
+  return LocalTime{*day + *timeOfDay};
 }
 
 std::int64_t ToUnixMilliseconds(UtcTime time) {

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace engine {
 
 using UtcTime = std::chrono::system_clock::time_point;
+// A wall-clock reading in the device's time zone, for schedules by time of day.
+using LocalTime = std::chrono::local_time<std::chrono::system_clock::duration>;
 
 // The one source of time: frame time (monotonic seconds), UTC wall time and the local time zone's
 // offset. Frames, routines, wall-clock stamps and local schedules all read it, so a test or a
@@ -56,7 +63,14 @@ class Clock {
   static std::int64_t UtcNowUnixMilliseconds();
   // Local calendar time now, from the clock's UTC time and offset.
   static std::tm LocalNow();
+  static LocalTime LocalTimeNow();
 };
+
+// "yyyy-MM-dd HH:mm:ss", whole seconds.
+std::string LocalTimeText(LocalTime time);
+// A date and time "yyyy-MM-dd HH:mm[:ss]" (or with 'T' between them), or a bare time of day
+// "H:mm[:ss]" meaning that time on the day of `today`; none for anything else.
+std::optional<LocalTime> ParseLocalTime(std::string_view text, LocalTime today);
 
 std::int64_t ToUnixMilliseconds(UtcTime time);
 UtcTime FromUnixMilliseconds(std::int64_t milliseconds);

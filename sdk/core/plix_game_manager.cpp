@@ -1,5 +1,7 @@
 #include "sdk/core/plix_game_manager.h"
 
+#include <array>
+
 #include <fmt/format.h>
 
 #include "engine/device.h"
@@ -14,6 +16,16 @@ namespace {
 
 std::atomic<PlixGameManager*> g_instance{nullptr};
 std::atomic<engine::NetworkReachability> g_internetReachable{engine::NetworkReachability::NotReachable};
+
+struct DeviceServiceInitializers {
+  std::mutex mutex;
+  std::array<std::function<void()>, 4> initialize;
+};
+
+DeviceServiceInitializers& DeviceServices() {
+  static DeviceServiceInitializers services;
+  return services;
+}
 
 using engine::invariant::ToString;
 using platform::DereRazuredu;
@@ -88,8 +100,21 @@ void PlixGameManager::Awake() {
   g_instance = this;
   world().DontDestroyOnLoad(&gameObject());
   DereRazureduClient::LoginSuccessfulEvent().Subscribe(this, "OnLoginSuccessfulEvent", [this] { OnLoginSuccessfulEvent(); });
-  // The device services (local notifications, the economy, vibration, adaptive quality) are created
-  // here, in that order, by the modules that bring them.
+  std::array<std::function<void()>, 4> services;
+  {
+    auto& registered = DeviceServices();
+    std::lock_guard lock(registered.mutex);
+    services = registered.initialize;
+  }
+  for (auto& initialize : services) {
+    if (initialize) initialize();
+  }
+}
+
+void PlixGameManager::DeviceServiceInitializer(DeviceService service, std::function<void()> initialize) {
+  auto& registered = DeviceServices();
+  std::lock_guard lock(registered.mutex);
+  registered.initialize.at(static_cast<std::size_t>(service)) = std::move(initialize);
 }
 
 void PlixGameManager::Start() {

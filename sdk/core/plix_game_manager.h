@@ -34,6 +34,9 @@ struct PlixGameManagerData {
   }
 };
 
+// The device-side service objects the hub creates when it wakes, in this order.
+enum class DeviceService { Notification, GameEconomics, Vibration, AutoQuality };
+
 // The one object through which the game and every module reach the SDK. It holds the module managers
 // and their settings (from the container), initialises the modules in a fixed order on its first
 // frame, runs the root start-up step, raises the SDK-started event once that step reports, and from
@@ -96,6 +99,10 @@ class PlixGameManager : public engine::Component, public engine::IInjectable {
 
   // Registers the template that builds the hub's scene object "Plix" (runner and hub) from its asset.
   static void RegisterTemplate();
+
+  // The library that brings a device service hands over the call that creates it; the first hub runs
+  // the ones it has when it wakes, in the order of `DeviceService`. An empty call takes a service away.
+  static void DeviceServiceInitializer(DeviceService service, std::function<void()> initialize);
 
  protected:
   void Awake() override;

@@ -6,6 +6,10 @@ namespace plix_test {
 namespace {
 
 void PutBackStandIns() {
+  for (auto service : {DeviceService::Notification, DeviceService::GameEconomics, DeviceService::Vibration,
+                       DeviceService::AutoQuality}) {
+    PlixGameManager::DeviceServiceInitializer(service, nullptr);
+  }
   plix::platform::DereRazuredu::Reset();
   plix::platform::DereRazureduClient::Reset();
   platform::ads::AdMediationSdk::Set(nullptr);

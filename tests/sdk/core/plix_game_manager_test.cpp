@@ -184,6 +184,20 @@ TEST_F(HubTest, ASecondHubDestroysItselfAndDoesNothingMore) {
   EXPECT_FALSE(tw.log().Contains("Other root"));
 }
 
+TEST_F(HubTest, CreatesTheDeviceServicesWhenItWakesInTheirOrderAndOnlyOnce) {
+  Journal created;
+  // Handed over in another order than the hub's.
+  PlixGameManager::DeviceServiceInitializer(DeviceService::AutoQuality, [&] { created.push_back("quality"); });
+  PlixGameManager::DeviceServiceInitializer(DeviceService::Vibration, [&] { created.push_back("vibration"); });
+  PlixGameManager::DeviceServiceInitializer(DeviceService::Notification, [&] { created.push_back("notification"); });
+
+  CreateHub();
+  EXPECT_EQ(created, (Journal{"notification", "vibration", "quality"})) << "before the hub's first frame";
+  CreateHub(nullptr, nullptr, "Plix again");
+  tw.Step(2);
+  EXPECT_EQ(created.size(), 3u) << "a second hub creates nothing";
+}
+
 TEST_F(HubTest, WithoutARootStepTheSdkNeverStartsAndSaysWhy) {
   auto* hub = CreateHub();
   tw.Step(3);
