@@ -5,6 +5,7 @@
 #include "engine/container.h"
 #include "engine/resources.h"
 #include "sdk/abtesting/ab_testing_module.h"
+#include "sdk/content/content_module.h"
 #include "sdk/core/context_selector.h"
 #include "sdk/core/plix_game_installer.h"
 #include "sdk/core/plix_game_manager.h"
@@ -31,6 +32,7 @@ void StartPlix(engine::World& world) {
   plix::events::UseGameStateModule(installers);
   plix::data::UseDataModule(installers);
   plix::events::UseGameEventModule(installers);
+  plix::content::UseGameModModule(installers);
   installers.InstallBindings(*container);
   world.SetContainer(container);
 

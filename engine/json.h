@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -246,6 +247,19 @@ struct Codec<std::optional<V>> {
     }
     V value{};
     if (!Codec<V>::Read(j, value, error)) return false;
+    out = std::move(value);
+    return true;
+  }
+};
+
+// Shared objects, such as the entries of a list that callers hold on to while it grows: none is
+// written as null, and reading makes a new object.
+template <class V>
+struct Codec<std::shared_ptr<V>> {
+  static Json Write(const std::shared_ptr<V>& value) { return value ? Codec<V>::Write(*value) : Json(); }
+  static bool Read(const Json& j, std::shared_ptr<V>& out, std::string& error) {
+    auto value = std::make_shared<V>();
+    if (!Codec<V>::Read(j, *value, error)) return false;
     out = std::move(value);
     return true;
   }

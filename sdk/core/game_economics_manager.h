@@ -17,7 +17,7 @@ class IGameEconomicsSettings {
  public:
   virtual ~IGameEconomicsSettings() = default;
   virtual std::vector<std::shared_ptr<modules::game_economics::PayoutSpecification>> GetAllPayoutSpecs() = 0;
-  virtual std::vector<std::shared_ptr<modules::game_economics::PayoutContentItem>> GetPayoutContentItems() = 0;
+  virtual std::vector<std::shared_ptr<content::PayoutContentItem>> GetPayoutContentItems() = 0;
   virtual ContentItemList GetShopCategoryItems(std::shared_ptr<IGameModManager> gameModManager = nullptr) = 0;
   virtual ContentItemList GetCurrencyItems(std::shared_ptr<IGameModManager> gameModManager = nullptr) = 0;
 };
@@ -25,7 +25,7 @@ class IGameEconomicsSettings {
 class IGameEconomicsManager : public IModule, public IConfigurable<IGameEconomicsSettings> {
  public:
   using ShopOfferTransaction = modules::game_economics::ShopOfferTransaction;
-  using PayoutContentItem = modules::game_economics::PayoutContentItem;
+  using PayoutContentItem = content::PayoutContentItem;
   using PayoutSpecification = modules::game_economics::PayoutSpecification;
   using PayoutResult = modules::game_economics::PayoutResult;
 

@@ -30,6 +30,7 @@ class IntegrationEvents;
 namespace plix::content {
 class PlixContentItem;
 class RewardContentItem;
+class PayoutContentItem;
 }  // namespace plix::content
 
 namespace plix::abtesting {
@@ -71,7 +72,6 @@ enum class HardcodedFeatureKeys : int;
 
 namespace plix::modules::game_economics {
 class ShopOfferTransaction;
-class PayoutContentItem;
 class PayoutSpecification;
 class PayoutResult;
 }  // namespace plix::modules::game_economics

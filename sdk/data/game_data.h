@@ -127,16 +127,3 @@ class GameData {
 };
 
 }  // namespace plix::data
-
-// Entries of a record's list are shared objects, so that a looked-up entry stays valid while the list
-// grows.
-template <class V>
-struct engine::json::Codec<std::shared_ptr<V>> {
-  static Json Write(const std::shared_ptr<V>& value) { return value ? Codec<V>::Write(*value) : Json(); }
-  static bool Read(const Json& j, std::shared_ptr<V>& out, std::string& error) {
-    auto value = std::make_shared<V>();
-    if (!Codec<V>::Read(j, *value, error)) return false;
-    out = std::move(value);
-    return true;
-  }
-};

@@ -46,6 +46,9 @@ class InventoryData {
   std::shared_ptr<InventoryEntry> GetItemByID(int itemID);
   void AddItem(int itemID, int amount);
   void SetItemActive(int itemID, bool isActive);
+  // A new list of the entries, in list order, whose content item (from the hub's content module) has a
+  // shop-category detail with the category id `category` in decimal text ("3", never "03").
+  std::vector<std::shared_ptr<InventoryEntry>> GetCategoryItems(const std::string& category) const;
 
   std::vector<std::shared_ptr<InventoryEntry>> inventory;
 

@@ -1,13 +1,31 @@
 #include "sdk/platform/dere_razuredu_client.h"
 
+#include "backend/kelto/dere_razuredu_client.h"
 #include "platform/stand_in.h"
 
 namespace plix::platform {
 namespace {
 
-using Client = ::platform::Facade<IDereRazureduClient, LocalDereRazureduClient>;
+using Client = ::platform::Facade<IDereRazureduClient, KeltoDereRazureduClient>;
+using Backend = backend::kelto::DereRazureduClient;
 
 }  // namespace
+
+std::optional<LoginResponse> KeltoDereRazureduClient::LoginResponse() const {
+  auto response = Backend::LoginResponse();
+  if (!response) return std::nullopt;
+  return plix::platform::LoginResponse{response->debugPanel};
+}
+
+engine::UtcTime KeltoDereRazureduClient::ServerTime() const { return Backend::ServerTime(); }
+
+void KeltoDereRazureduClient::RequestDataDownload(const std::string& email, const std::string& phone) {
+  Backend::RequestDataDownload(email, phone);
+}
+
+void KeltoDereRazureduClient::RequestDataRemoval(const std::string& email, const std::string& phone) {
+  Backend::RequestDataRemoval(email, phone);
+}
 
 std::optional<LoginResponse> LocalDereRazureduClient::LoginResponse() const {
   std::lock_guard lock(mutex_);
@@ -36,10 +54,7 @@ std::vector<LocalDereRazureduClient::DataRequest> LocalDereRazureduClient::DataR
   return dataRequests_;
 }
 
-engine::Event<>& DereRazureduClient::LoginSuccessfulEvent() {
-  static engine::Event<> event;
-  return event;
-}
+engine::Event<>& DereRazureduClient::LoginSuccessfulEvent() { return Backend::LoginSuccessfulEvent(); }
 
 std::optional<LoginResponse> DereRazureduClient::LoginResponse() { return Client::Get()->LoginResponse(); }
 engine::UtcTime DereRazureduClient::ServerTime() { return Client::Get()->ServerTime(); }
@@ -53,7 +68,9 @@ void DereRazureduClient::RequestDataRemoval(const std::string& email, const std:
 }
 
 std::shared_ptr<IDereRazureduClient> DereRazureduClient::Instance() { return Client::Get(); }
-void DereRazureduClient::SetInstance(std::shared_ptr<IDereRazureduClient> instance) { Client::Set(std::move(instance)); }
+void DereRazureduClient::SetInstance(std::shared_ptr<IDereRazureduClient> instance) {
+  Client::Set(std::move(instance));
+}
 
 void DereRazureduClient::Reset() {
   Client::Set(nullptr);

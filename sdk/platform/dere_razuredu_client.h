@@ -28,8 +28,18 @@ class IDereRazureduClient {
   virtual void RequestDataRemoval(const std::string& email, const std::string& phone) = 0;
 };
 
-// Stands in for the client until it is built: no login, server time is the clock's UTC now, and the
-// personal-data requests are only kept.
+// The SDK core's view of the backend client `backend::kelto::DereRazureduClient`, the default
+// instance: every call goes to it.
+class KeltoDereRazureduClient : public IDereRazureduClient {
+ public:
+  std::optional<plix::platform::LoginResponse> LoginResponse() const override;
+  engine::UtcTime ServerTime() const override;
+  void RequestDataDownload(const std::string& email, const std::string& phone) override;
+  void RequestDataRemoval(const std::string& email, const std::string& phone) override;
+};
+
+// Stands in for the backend client in tests of the SDK core: no login, server time is the clock's UTC
+// now, and the personal-data requests are only kept.
 class LocalDereRazureduClient : public IDereRazureduClient {
  public:
   struct DataRequest {
@@ -55,7 +65,7 @@ class LocalDereRazureduClient : public IDereRazureduClient {
 
 class DereRazureduClient {
  public:
-  // Raised on a worker thread after every successful backend login.
+  // Raised on a worker thread after every successful backend login: the backend client's own event.
   static engine::Event<>& LoginSuccessfulEvent();
   // The response of the last successful login; none before the first.
   static std::optional<plix::platform::LoginResponse> LoginResponse();
@@ -64,7 +74,9 @@ class DereRazureduClient {
   static void RequestDataRemoval(const std::string& email, const std::string& phone);
 
   static std::shared_ptr<IDereRazureduClient> Instance();
+  // Null puts back the view of the backend client.
   static void SetInstance(std::shared_ptr<IDereRazureduClient> instance);
+  // The view of the backend client and no login subscribers (tests).
   static void Reset();
 };
 
