@@ -32,10 +32,7 @@ using platform::DereRazuredu;
 using platform::DereRazureduClient;
 
 engine::Routine WaitThen(std::function<bool()> condition, std::function<void()> callback) {
-  // A named awaiter: g++ 12 destroys a temporary one twice when the routine is stopped while it waits,
-  // which frees a condition that holds state of its own twice.
-  engine::WaitUntil wait{std::move(condition)};
-  co_await wait;
+  co_await engine::WaitUntil{std::move(condition)};
   if (callback) callback();
 }
 
