@@ -36,6 +36,32 @@ struct UserLoginData {
   }
 };
 
+// The stored consent record: the player's decision, whether the SDK's consent popup was accepted, and
+// the app-tracking permission state.
+struct UserConsentData {
+  bool AdConsent = false;
+  bool AnalyticsConsent = false;
+  bool ConsentApplicabilityCollected = false;
+  bool ConsentApplicabilityResponseReceived = false;
+  bool ATTPermittedForPlix = false;
+  bool ATTPermittedForIOS = false;
+  bool NativeATTPopUpResponded = false;
+  int ATTStatus = 0;
+
+  static constexpr auto JsonFields() {
+    using engine::json::Field;
+    return std::make_tuple(Field("AdConsent", &UserConsentData::AdConsent),
+                           Field("AnalyticsConsent", &UserConsentData::AnalyticsConsent),
+                           Field("ConsentApplicabilityCollected", &UserConsentData::ConsentApplicabilityCollected),
+                           Field("ConsentApplicabilityResponseReceived",
+                                 &UserConsentData::ConsentApplicabilityResponseReceived),
+                           Field("ATTPermittedForPlix", &UserConsentData::ATTPermittedForPlix),
+                           Field("ATTPermittedForIOS", &UserConsentData::ATTPermittedForIOS),
+                           Field("NativeATTPopUpResponded", &UserConsentData::NativeATTPopUpResponded),
+                           Field("ATTStatus", &UserConsentData::ATTStatus));
+  }
+};
+
 // The bridge's settings asset; its fields come with the bridge.
 struct DereRazureduSettings;
 

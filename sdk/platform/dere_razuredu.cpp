@@ -1,6 +1,8 @@
 #include "sdk/platform/dere_razuredu.h"
 
+#include "engine/json.h"
 #include "engine/log.h"
+#include "engine/prefs.h"
 #include "engine/world.h"
 #include "platform/stand_in.h"
 
@@ -21,11 +23,14 @@ void LocalDereRazuredu::Initialize(AppProperties appProperties, SessionPropertyD
     world.DontDestroyOnLoad(object);
     runner = object->AddComponent<PlixMainThreadRunner>();
   }
-  std::lock_guard lock(mutex_);
-  ++initializeCount_;
-  appProperties_ = std::move(appProperties);
-  sessionPropertyFetcher_ = std::move(sessionPropertyFetcher);
-  runner_ = runner->Queue();
+  {
+    std::lock_guard lock(mutex_);
+    ++initializeCount_;
+    appProperties_ = std::move(appProperties);
+    sessionPropertyFetcher_ = std::move(sessionPropertyFetcher);
+    runner_ = runner->Queue();
+  }
+  LoadConsent();
 }
 
 void LocalDereRazuredu::RunFromMainThread(std::function<void()> action) {
@@ -44,6 +49,46 @@ void LocalDereRazuredu::RunFromMainThread(std::function<void()> action) {
 UserLoginData LocalDereRazuredu::LoginData() const {
   std::lock_guard lock(mutex_);
   return loginData_;
+}
+
+std::shared_ptr<UserConsentData> LocalDereRazuredu::ConsentData() {
+  std::lock_guard lock(mutex_);
+  if (!consent_) consent_ = std::make_shared<UserConsentData>();
+  return consent_;
+}
+
+void LocalDereRazuredu::LoadConsent() {
+  auto record = std::make_shared<UserConsentData>();
+  if (engine::Prefs::HasKey(ConsentStorageKey)) {
+    auto stored = engine::json::Deserialize<UserConsentData>(engine::Prefs::GetString(ConsentStorageKey));
+    if (stored) {
+      *record = *stored;
+    } else {
+      // The stored text stays until the next save replaces it.
+      engine::Log::Error("[CONSENT] The stored consent record cannot be read (" + stored.error() +
+                         "); every consent flag counts as off.");
+    }
+  }
+  std::lock_guard lock(mutex_);
+  consent_ = std::move(record);
+}
+
+void LocalDereRazuredu::SaveUserConsentData() {
+  engine::Prefs::SetString(ConsentStorageKey, engine::json::Serialize(*ConsentData()));
+}
+
+void LocalDereRazuredu::UpdateUserConsent(bool adConsent, bool analyticsConsent) {
+  auto record = ConsentData();
+  record->AdConsent = adConsent;
+  record->AnalyticsConsent = analyticsConsent;
+  SaveUserConsentData();
+  std::lock_guard lock(mutex_);
+  consentUpdates_.push_back({adConsent, analyticsConsent});
+}
+
+std::vector<LocalDereRazuredu::ConsentUpdate> LocalDereRazuredu::ConsentUpdates() const {
+  std::lock_guard lock(mutex_);
+  return consentUpdates_;
 }
 
 void LocalDereRazuredu::LoginData(UserLoginData data) {
@@ -75,6 +120,14 @@ void DereRazuredu::RunFromMainThread(std::function<void()> action) { Bridge::Get
 
 UserLoginData DereRazuredu::UserLoginData() { return Bridge::Get()->LoginData(); }
 
+std::shared_ptr<UserConsentData> DereRazuredu::UserConsentData() { return Bridge::Get()->ConsentData(); }
+void DereRazuredu::LoadConsent() { Bridge::Get()->LoadConsent(); }
+void DereRazuredu::SaveUserConsentData() { Bridge::Get()->SaveUserConsentData(); }
+
+void DereRazuredu::UpdateUserConsent(bool adConsent, bool analyticsConsent) {
+  Bridge::Get()->UpdateUserConsent(adConsent, analyticsConsent);
+}
+
 engine::Event<>& DereRazuredu::DereRazureduInitialized() {
   static engine::Event<> event;
   return event;
@@ -94,5 +147,7 @@ void DereRazuredu::Reset() {
   DereRazureduInitialized().Clear();
   IDFAResponseReceived().Clear();
 }
+
+void FrameworkBridge::ToggleFacebookTracking(bool) {}
 
 }  // namespace plix::platform
