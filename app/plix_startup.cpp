@@ -5,13 +5,15 @@
 #include "engine/container.h"
 #include "engine/resources.h"
 #include "sdk/abtesting/ab_testing_module.h"
+#include "sdk/consent/consent_module.h"
 #include "sdk/content/content_module.h"
 #include "sdk/core/context_selector.h"
 #include "sdk/core/plix_game_installer.h"
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/data/data_module.h"
-#include "sdk/events/event_modules.h"
 #include "sdk/device/device_services.h"
+#include "sdk/events/event_modules.h"
+#include "sdk/modules/ui/ui_module.h"
 
 namespace app {
 
@@ -33,6 +35,8 @@ void StartPlix(engine::World& world) {
   plix::data::UseDataModule(installers);
   plix::events::UseGameEventModule(installers);
   plix::content::UseGameModModule(installers);
+  plix::modules::ui::UseUIModule(installers);
+  plix::consent::UseConsentModule(installers);
   installers.InstallBindings(*container);
   world.SetContainer(container);
 

@@ -14,6 +14,7 @@
 
 #include "engine/enum_names.h"
 #include "engine/invariant.h"
+#include "engine/math.h"
 #include "engine/result.h"
 
 // Stored records as JSON. A record declares its members once, in declaration order, and that one list
@@ -317,6 +318,28 @@ struct Codec<T> {
         T::JsonFields());
     if (ok) out = std::move(record);
     return ok;
+  }
+};
+
+// An integer 2-D vector as {"x": ..., "y": ...}; a missing member keeps its value.
+template <>
+struct Codec<Vector2Int> {
+  static Json Write(const Vector2Int& v) { return Json{{"x", v.x}, {"y", v.y}}; }
+  static bool Read(const Json& j, Vector2Int& out, std::string& error) {
+    if (!j.is_object()) {
+      error = "expected an object";
+      return false;
+    }
+    Vector2Int value = out;
+    for (auto [name, member] : {std::pair{"x", &value.x}, std::pair{"y", &value.y}}) {
+      auto it = j.find(name);
+      if (it != j.end() && !Codec<int>::Read(*it, *member, error)) {
+        error = std::string("member '") + name + "': " + error;
+        return false;
+      }
+    }
+    out = value;
+    return true;
   }
 };
 

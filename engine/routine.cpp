@@ -1,6 +1,7 @@
 #include "engine/routine.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "engine/log.h"
@@ -69,12 +70,17 @@ void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
   detail::SuspendOn(h, RoutineWait{WaitKind::SecondsRealtime, WorldOf(h).time().unscaledTime + seconds, {}, 0, false});
 }
 
-void WaitUntil::await_suspend(Routine::Handle h) const {
-  detail::SuspendOn(h, RoutineWait{WaitKind::Until, 0, predicate, 0, false});
+std::function<bool()> PredicateWait::TakePredicate() {
+  std::unique_ptr<std::function<bool()>> owned(std::exchange(predicate_, nullptr));
+  return owned ? std::move(*owned) : std::function<bool()>{};
 }
 
-void WaitWhile::await_suspend(Routine::Handle h) const {
-  detail::SuspendOn(h, RoutineWait{WaitKind::While, 0, predicate, 0, false});
+void WaitUntil::await_suspend(Routine::Handle h) {
+  detail::SuspendOn(h, RoutineWait{WaitKind::Until, 0, TakePredicate(), 0, false});
+}
+
+void WaitWhile::await_suspend(Routine::Handle h) {
+  detail::SuspendOn(h, RoutineWait{WaitKind::While, 0, TakePredicate(), 0, false});
 }
 
 void NextFrame::await_suspend(Routine::Handle h) const {

@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -106,20 +107,44 @@ struct WaitForSecondsRealtime {
   void await_resume() const noexcept {}
 };
 
-// Waits until the predicate holds; it is tested once per frame, from the next frame on.
-struct WaitUntil {
-  std::function<bool()> predicate;
+// Base of the awaiters that test a predicate. The predicate lives on the heap and is handed to the
+// routine when it suspends, so the awaiter owns nothing by the time it can be destroyed: g++ 12 destroys
+// a temporary awaiter twice when its routine is stopped while it waits, and a trivially destructible
+// awaiter makes that harmless. The same fault strikes every temporary of the `co_await` expression, so a
+// lambda that owns state (captures by value something with a destructor) is named before it is awaited.
+class PredicateWait {
+ public:
+  template <class F>
+    requires std::is_invocable_r_v<bool, F&>
+  PredicateWait(F&& predicate)  // NOLINT(google-explicit-constructor): `WaitUntil{lambda}` reads best
+      : predicate_(new std::function<bool()>(std::forward<F>(predicate))) {}
+  PredicateWait(PredicateWait&& other) noexcept : predicate_(std::exchange(other.predicate_, nullptr)) {}
+  PredicateWait(const PredicateWait&) = delete;
+  PredicateWait& operator=(const PredicateWait&) = delete;
+  PredicateWait& operator=(PredicateWait&&) = delete;
+
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const;
   void await_resume() const noexcept {}
+
+ protected:
+  // The predicate, now owned by the caller; empty when it was taken already.
+  std::function<bool()> TakePredicate();
+
+ private:
+  std::function<bool()>* predicate_;
+};
+static_assert(std::is_trivially_destructible_v<PredicateWait>);
+
+// Waits until the predicate holds; it is tested once per frame, from the next frame on.
+struct WaitUntil : PredicateWait {
+  using PredicateWait::PredicateWait;
+  void await_suspend(Routine::Handle h);
 };
 
 // Waits while the predicate holds; tested once per frame, from the next frame on.
-struct WaitWhile {
-  std::function<bool()> predicate;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const;
-  void await_resume() const noexcept {}
+struct WaitWhile : PredicateWait {
+  using PredicateWait::PredicateWait;
+  void await_suspend(Routine::Handle h);
 };
 
 // Resumes in the next frame's routine pass.

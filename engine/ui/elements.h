@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/enum_names.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ui/pointer.h"
@@ -36,6 +39,7 @@ class CanvasScaler : public Component {
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   Vector2 referenceResolution{1080, 1920};
   float matchWidthOrHeight = 0.5f;
+  float referencePixelsPerUnit = 100;
 };
 
 class CanvasGroup : public Component {
@@ -157,12 +161,26 @@ class InputField : public Selectable {
   UIEvent<std::string> onEndEdit_;
 };
 
+// Where a layout group puts its children.
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
+};
+
 class LayoutGroup : public Component {
  public:
   struct Padding {
     int left = 0, right = 0, top = 0, bottom = 0;
   };
   Padding padding;
+  TextAnchor childAlignment = TextAnchor::UpperLeft;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -205,3 +223,10 @@ class ScrollRect : public Component {
 };
 
 }  // namespace engine::ui
+
+template <>
+struct engine::EnumNames<engine::ui::TextAnchor> {
+  static constexpr std::array<std::string_view, 9> names{"UpperLeft",   "UpperCenter",  "UpperRight",
+                                                         "MiddleLeft",  "MiddleCenter", "MiddleRight",
+                                                         "LowerLeft",   "LowerCenter",  "LowerRight"};
+};

@@ -10,6 +10,7 @@
 
 #include "engine/enum_names.h"
 #include "engine/json.h"
+#include "engine/ui/elements.h"
 #include "sdk/content/content_item_detail.h"
 #include "sdk/content/offer_rule_types.h"
 #include "sdk/core/module_enums.h"
@@ -281,17 +282,7 @@ class UIInfoDetail : public ContentItemDetail {
 };
 
 // Where a layout group puts its children.
-enum class TextAnchor {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight,
-};
+using TextAnchor = engine::ui::TextAnchor;
 
 struct RectOffset {
   int left = 0;
@@ -427,13 +418,6 @@ class UnlockDetail : public ContentItemDetail {
 std::shared_ptr<ContentItemDetail> CloneDetail(const ContentItemDetail& detail);
 
 }  // namespace plix::content
-
-template <>
-struct engine::EnumNames<plix::content::TextAnchor> {
-  static constexpr std::array<std::string_view, 9> names{"UpperLeft",   "UpperCenter",  "UpperRight",
-                                                         "MiddleLeft",  "MiddleCenter", "MiddleRight",
-                                                         "LowerLeft",   "LowerCenter",  "LowerRight"};
-};
 
 template <>
 struct engine::EnumNames<plix::content::UIPanelDetail::UIPanelTypeEnum> {

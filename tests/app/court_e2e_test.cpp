@@ -91,11 +91,13 @@ TEST(CourtExecutable, StartsThePublisherSdkAndItsStartUpSteps) {
   for (const char* line : {"Info: [INITIALIZER] RootInitializationStep started initialization at",
                            "Info: [INITIALIZER] GameAnalyticsSDKInitializationStep finalized initialization.",
                            "Info: Firebase fetched values activation finished.",
-                           // Consent, and with it the backend login, comes with the consent module.
-                           "Error: [INITIALIZER] ConsentInitializationStep: the consent module is not bound"}) {
+                           // Nobody answers the consent popup, so consent is not applied.
+                           "Info: [CONSENT] Consent Manager Initialize",
+                           "Info: [INITIALIZER] ConsentInitializationStep started initialization at"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
   EXPECT_EQ(log.find("RootInitializationStep finalized"), std::string::npos);
+  EXPECT_EQ(log.find("ConsentInitializationStep finalized"), std::string::npos);
   EXPECT_NE(ReadFile(data + "/game_analytics_sdk.jsonl").find(R"("call":"initialize")"), std::string::npos);
 
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
@@ -149,6 +151,67 @@ TEST(CourtExecutable, TheFirstRunStoresTheSdkRecordsAndTheNextOneLoadsThem) {
                           "tracking_data", "player_data", "advertisement_data"}) {
     EXPECT_TRUE((*prefs)[key].is_string()) << key;
   }
+}
+
+// One run of court that taps the consent popup's button and quits; its log and the stored consent.
+struct ConsentRun {
+  std::string log;
+  engine::json::Json consent;
+  engine::json::Json openCount;
+};
+
+ConsentRun RunTapping(const testing_support::TempDir& dir, const std::string& button, const std::string& name) {
+  std::ofstream(dir.File(name + ".script")) << "# answer the consent popup\n1.5 tap " << button << "\n2.5 quit\n";
+  auto run = Court("--fixed-dt 0.05 --data-dir " + dir.File("d") + " --script " + dir.File(name + ".script") +
+                   " --log " + dir.File(name + ".log"));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ConsentRun result{ReadFile(dir.File(name + ".log")), nullptr, nullptr};
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + dir.File("d")).output);
+  EXPECT_TRUE(prefs.ok());
+  if (!prefs) return result;
+  if (prefs->contains("plix_platform_UserConsentData")) {
+    result.consent = engine::json::Parse((*prefs)["plix_platform_UserConsentData"].get<std::string>()).value();
+  }
+  result.openCount = (*prefs)["_plix_att_popup_open_count"];
+  return result;
+}
+
+bool Has(const std::string& log, const std::string& line) { return log.find(line) != std::string::npos; }
+
+TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
+  testing_support::TempDir dir;
+  auto first = RunTapping(dir, "YesButton", "first");
+  EXPECT_FALSE(Has(first.log, "Script tap found nothing")) << first.log;
+  EXPECT_TRUE(Has(first.log, "Info: [PlixATT] isAnalyticsConsentOn: True, isAdvertisementConsentOn : True, \n"));
+  EXPECT_TRUE(Has(first.log, "Info: Forced Plix consent with true\n")) << first.log;
+  EXPECT_TRUE(Has(first.log, "Info: [INITIALIZER] ConsentInitializationStep finalized initialization."));
+  EXPECT_EQ(first.consent["_ATTPermittedForPlix"], true);
+  EXPECT_EQ(first.consent["_analyticsConsent"], true);
+  EXPECT_EQ(first.consent["_adConsent"], true);
+  EXPECT_EQ(first.openCount, 1);
+
+  auto second = RunTapping(dir, "YesButton", "second");
+  EXPECT_TRUE(Has(second.log, "Warning: Script tap found nothing to tap: YesButton")) << second.log;
+  EXPECT_TRUE(Has(second.log, "Info: Skipping Plix consent with true\n")) << second.log;
+  EXPECT_FALSE(Has(second.log, "Forced Plix consent"));
+  EXPECT_TRUE(Has(second.log, "Info: [INITIALIZER] ConsentInitializationStep finalized initialization."));
+  EXPECT_EQ(second.openCount, 1);
+}
+
+TEST(CourtExecutable, AConsentPopupRefusedIsShownAgainAtTheNextStart) {
+  testing_support::TempDir dir;
+  auto first = RunTapping(dir, "NoButton", "first");
+  EXPECT_TRUE(Has(first.log, "Info: [Consent]Forced Plix consent with false\n")) << first.log;
+  EXPECT_TRUE(Has(first.log, "Info: [INITIALIZER] ConsentInitializationStep finalized initialization."));
+  EXPECT_EQ(first.consent["_ATTPermittedForPlix"], false);
+  EXPECT_EQ(first.consent["_analyticsConsent"], false);
+  EXPECT_EQ(first.consent["_adConsent"], false);
+
+  auto second = RunTapping(dir, "YesButton", "second");
+  EXPECT_FALSE(Has(second.log, "Script tap found nothing")) << second.log;
+  EXPECT_TRUE(Has(second.log, "Info: Forced Plix consent with true\n"));
+  EXPECT_EQ(second.openCount, 2);
+  EXPECT_EQ(second.consent["_adConsent"], true);
 }
 
 }  // namespace

@@ -79,6 +79,29 @@ TEST(Routine, WaitUntilIsTestedOncePerFrameFromTheNextFrame) {
   EXPECT_EQ(tests, 3);
 }
 
+TEST(Routine, AWaitStoppedWithItsHostReleasesWhatItsPredicateHolds) {
+  for (bool waitWhile : {false, true}) {
+    TestWorld t;
+    auto* host = t.world().CreateGameObject("H")->AddComponent<Host>();
+    auto held = std::make_shared<int>(0);
+    auto routine = [](std::shared_ptr<int> held, bool waitWhile) -> Routine {
+      // The predicate owns state, so it is named first: the awaiter takes it over.
+      std::function<bool()> predicate = [held] { return *held == 0; };
+      if (waitWhile) {
+        co_await engine::WaitWhile{std::move(predicate)};
+      } else {
+        co_await engine::WaitUntil{[&predicate] { return !predicate(); }};
+      }
+    };
+    host->StartCoroutine(routine(held, waitWhile));
+    t.Step(2);
+    EXPECT_GT(held.use_count(), 1);
+    t.world().Destroy(&host->gameObject());
+    t.Step();
+    EXPECT_EQ(held.use_count(), 1) << (waitWhile ? "WaitWhile" : "WaitUntil");
+  }
+}
+
 TEST(Routine, NextFrameAndEndOfFrameResumeWhereTheySay) {
   struct Tracker : Component {
     std::vector<std::string>* out = nullptr;

@@ -28,8 +28,9 @@ SdkTest::SdkTest() {
 
 SdkTest::~SdkTest() { PutBackRecordState(); }
 
-plix::core::PlixGameManager* SdkTest::StartHub(std::shared_ptr<plix::core::SDKInitializationStep> root) {
-  hub = CreateHub(std::move(root));
+plix::core::PlixGameManager* SdkTest::StartHub(std::shared_ptr<plix::core::SDKInitializationStep> root,
+                                               std::shared_ptr<const plix::core::PlixGlobalConfig> config) {
+  hub = CreateHub(std::move(root), std::move(config));
   tw.Step();
   constexpr auto kinds = engine::EnumNames<GameEventType>::names.size();
   for (std::size_t value = 0; value < kinds; ++value) {

@@ -47,9 +47,11 @@ class SdkTest : public plix_test::PlixTest {
   SdkTest();
   ~SdkTest() override;
 
-  // Creates the hub (with its root step, when given) and runs its first frame, in which it initialises
-  // the modules; from then on every game event is recorded in `events`.
-  plix::core::PlixGameManager* StartHub(std::shared_ptr<plix::core::SDKInitializationStep> root = nullptr);
+  // Creates the hub (with this root start-up step and global config) and runs its first frame, in which
+  // it initialises the modules and runs the root step; from then on every game event is recorded in
+  // `events`.
+  plix::core::PlixGameManager* StartHub(std::shared_ptr<plix::core::SDKInitializationStep> root = nullptr,
+                                        std::shared_ptr<const plix::core::PlixGlobalConfig> config = nullptr);
   // The recorded events of these kinds, in dispatch order.
   std::vector<DispatchedEvent> EventsOf(std::initializer_list<GameEventType> kinds) const;
   std::vector<GameEventType> Kinds() const;

@@ -49,9 +49,9 @@ class FakeModule : public Interface {
 
  protected:
   [[noreturn]] static void NotFaked() { throw std::logic_error("not part of this fake"); }
+  void Note(const std::string& what) { journal_->push_back(what + " " + name_); }
 
  private:
-  void Note(const std::string& what) { journal_->push_back(what + " " + name_); }
 
   std::string name_;
   std::shared_ptr<Journal> journal_;
@@ -119,7 +119,7 @@ class FakeAnalyticsManager : public FakeModule<IAnalyticsManager, IAnalyticsSett
  public:
   using FakeModule::FakeModule;
   bool IsReadyToTrack() override { return readyToTrack; }
-  void SetConsent(bool) override {}
+  void SetConsent(bool granted) override { Note(granted ? "SetConsent True" : "SetConsent False"); }
 
   bool readyToTrack = false;
 };
@@ -127,7 +127,7 @@ class FakeAnalyticsManager : public FakeModule<IAnalyticsManager, IAnalyticsSett
 class FakeAttributionManager : public FakeModule<IAttributionManager, IAttributionSettings> {
  public:
   using FakeModule::FakeModule;
-  void SetConsent(bool) override {}
+  void SetConsent(bool granted) override { Note(granted ? "SetConsent True" : "SetConsent False"); }
 };
 
 class FakeGameModManager : public FakeModule<IGameModManager, IGameModSettings> {
@@ -200,7 +200,7 @@ class FakeUIManager : public FakeModule<IUIManager, IUISettings> {
   void UnsubscribeUIEvent(UIEventType, OnEventSent) override {}
   void DispatchUIEvent(UIEventType, EventData) override {}
   void OpenPopupPageByName(const std::string&, engine::GameObject*) override {}
-  void OpenNewConsentPopUp(bool) override {}
+  void OpenNewConsentPopUp(bool shouldShowNativePopUp) override { newConsentPopUpOpens.push_back(shouldShowNativePopUp); }
   void OpenConsentManagementPopup(ConsentChangeReason) override {}
   void OpenConsentPopupPageByName(const std::string&) override {}
   void ShowRetryScreen(int) override {}
@@ -209,6 +209,8 @@ class FakeUIManager : public FakeModule<IUIManager, IUISettings> {
   void ShowResultScreen(int, int, int, bool, bool, bool, float) override {}
   void MultiplyReward(int) override {}
   void CollectReward() override {}
+
+  std::vector<bool> newConsentPopUpOpens;
 };
 
 // Applies consent when its request routine has waited one frame.
@@ -356,7 +358,9 @@ class FakeAdManager : public FakeModule<IAdManager, IAdSettings> {
   void CallbackBannerAdLoaded(const std::string&) override {}
   void CallbackBannerAdFailed(const std::string&, const std::string&) override {}
   void CallbackBannerVisibilityChanged(bool) override {}
-  ConsentApplicability IsConsentApplicable() override { return ConsentApplicability::Unknown; }
+  ConsentApplicability IsConsentApplicable() override { return applicability; }
+
+  ConsentApplicability applicability = ConsentApplicability::Unknown;
 };
 
 }  // namespace plix_test

@@ -319,6 +319,17 @@ TEST_F(HubTest, DoAfterWaitsFrameByFrameForItsCondition) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST_F(HubTest, AWaitStoppedWithTheHubReleasesWhatItsConditionHolds) {
+  auto* hub = StartHub();
+  auto held = std::make_shared<int>(0);
+  hub->DoAfter([held] { return *held > 0; }, [held] { ++*held; });
+  tw.Step(2);
+  EXPECT_GT(held.use_count(), 1);
+  tw.world().Destroy(&hub->gameObject());
+  tw.Step();
+  EXPECT_EQ(held.use_count(), 1);
+}
+
 TEST_F(HubTest, ReadsInternetReachabilityEveryFrame) {
   StartHub();
   engine::Device::Update([](engine::DeviceFacts& f) { f.internetReachability = engine::NetworkReachability::NotReachable; });

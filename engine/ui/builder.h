@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/elements.h"
+
+namespace engine {
+class World;
+}
+
+// Builders for templates and scene builders: each makes one named object under its parent with a rect
+// transform and the element's components, so a template reads as its tree of elements.
+namespace engine::ui {
+
+// A root object with a canvas drawn at `sortingOrder` and a scaler.
+GameObject* MakeCanvas(World& world, std::string name, int sortingOrder);
+// An empty rectangle.
+GameObject* MakeRect(GameObject& parent, std::string name);
+// A rectangle with a background image of this colour.
+GameObject* MakePanel(GameObject& parent, std::string name, Color color = {});
+Text* MakeText(GameObject& parent, std::string name, std::string text);
+// A button whose caption is a text child named "Text".
+Button* MakeButton(GameObject& parent, std::string name, std::string caption);
+// A toggle whose caption is a text child named "Text".
+Toggle* MakeToggle(GameObject& parent, std::string name, std::string caption, bool isOn = false);
+// A text field with a text child named "Text" that shows the typed text, or `placeholder` while it is
+// empty.
+InputField* MakeInputField(GameObject& parent, std::string name, std::string placeholder,
+                           InputField::ContentType contentType = InputField::ContentType::Standard);
+
+// The text child that shows an element's caption, or null.
+Text* CaptionTextOf(const GameObject& object);
+
+}  // namespace engine::ui

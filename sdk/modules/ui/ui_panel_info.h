@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/object.h"
+#include "sdk/core/game_mod_manager.h"
+
+namespace plix::modules::ui {
+
+// The panel content item a built panel came from.
+class UIPanelInfo : public engine::Component {
+ public:
+  core::ContentItem contentItem;
+};
+
+}  // namespace plix::modules::ui
