@@ -1,7 +1,9 @@
 #include "app/backend_connection.h"
 
 #include "app/options.h"
+#include "backend/kelto/dere_razuredu_client.h"
 #include "backend/runtime/endpoint_settings.h"
+#include "backend/sl/wavro_platform_client.h"
 #include "engine/invariant.h"
 #include "engine/log.h"
 
@@ -62,6 +64,11 @@ engine::Result<BackendConnection> ConnectBackend(const CourtOptions& options, co
                     target.host + ":" + engine::invariant::ToString(target.port) + " for " + connection.keltoDomain +
                     " and " + connection.slDomain);
   return connection;
+}
+
+void UseBackend(const BackendConnection& connection) {
+  backend::kelto::DereRazureduClient::Reset({connection.keltoDomain, connection.transport, {}});
+  backend::sl::WavroPlatformClient::Reset({connection.slDomain, connection.transport, {}});
 }
 
 }  // namespace app

@@ -33,4 +33,7 @@ struct BackendConnection {
 
 engine::Result<BackendConnection> ConnectBackend(const CourtOptions& options, const std::filesystem::path& dataDir);
 
+// Makes the process's Kelto and SL clients anew over `connection`, before anything uses them.
+void UseBackend(const BackendConnection& connection);
+
 }  // namespace app

@@ -137,6 +137,7 @@ int RunGame(const CourtOptions& options) {
     std::cerr << "court: " << backend.error() << "\n";
     return 1;
   }
+  UseBackend(*backend);
 
   std::shared_ptr<engine::ManualClock> manual;
   std::shared_ptr<engine::IClock> clock;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -12,6 +13,7 @@ struct LogState {
   std::mutex mutex;
   std::vector<std::pair<std::uint64_t, std::shared_ptr<Log::Listener>>> listeners;
   std::shared_ptr<Log::Writer> writer;
+  std::shared_ptr<TextWriter> consoleOut;
   std::uint64_t next = 1;
 };
 
@@ -92,6 +94,27 @@ void Log::SetConsoleWriter(Writer writer) {
   state.writer = writer ? std::make_shared<Writer>(std::move(writer)) : nullptr;
 }
 
-void Console::WriteLine(std::string_view line) { Log::Write(LogLevel::Plain, line); }
+void Console::WriteLine(std::string_view line) {
+  if (auto out = Out()) {
+    // One write, so that lines of two threads never interleave.
+    std::string text(line);
+    text += '\n';
+    out->Write(text);
+    return;
+  }
+  Log::Write(LogLevel::Plain, line);
+}
+
+void Console::SetOut(std::shared_ptr<TextWriter> writer) {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  state.consoleOut = std::move(writer);
+}
+
+std::shared_ptr<TextWriter> Console::Out() {
+  auto& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.consoleOut;
+}
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,10 +34,23 @@ class Log {
   static void DefaultConsoleWriter(LogLevel level, std::string_view message);
 };
 
+// A text writer that can take the place of the plain console output.
+class TextWriter {
+ public:
+  virtual ~TextWriter() = default;
+  virtual void Write(char c) = 0;
+  virtual void Write(std::string_view text) = 0;
+  virtual void Flush() {}
+};
+
 // The plain console output the backend clients write their status lines to.
 class Console {
  public:
+  // The line with a line break goes to the writer set with `SetOut`, or else out as a plain line.
   static void WriteLine(std::string_view line);
+  // Replaces the console output; null puts the plain output back.
+  static void SetOut(std::shared_ptr<TextWriter> writer);
+  static std::shared_ptr<TextWriter> Out();
 };
 
 }  // namespace engine

@@ -25,6 +25,10 @@ CREATE TABLE IF NOT EXISTS events (
   game_session_id INTEGER,
   is_offline INTEGER
 );
+CREATE TABLE IF NOT EXISTS replay_deliveries (
+  replay_id TEXT PRIMARY KEY,
+  deliveries INTEGER NOT NULL
+);
 CREATE TABLE IF NOT EXISTS data_requests (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   kind TEXT NOT NULL,
@@ -162,8 +166,20 @@ engine::Result<int> ServiceStore::AddEvents(const std::vector<StoredEvent>& even
   Statement insert(db_,
                    "INSERT OR IGNORE INTO events (user_id, name, timestamp, data, replay_id, game_session_id, is_offline) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7);");
+  Statement count(db_,
+                  "INSERT INTO replay_deliveries (replay_id, deliveries) VALUES (?1, 1) "
+                  "ON CONFLICT (replay_id) DO UPDATE SET deliveries = deliveries + 1;");
   int stored = 0;
   for (const auto& event : events) {
+    if (event.replayId) {
+      count.Reset();
+      count.Bind(1, event.replayId);
+      if (count.Step() != SQLITE_DONE) {
+        auto reason = count.Error();
+        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        return engine::Error{"cannot count the events: " + reason};
+      }
+    }
     insert.Reset();
     insert.Bind(1, event.userId)
         .Bind(2, event.name)
@@ -202,6 +218,14 @@ std::vector<StoredEvent> ServiceStore::Events() {
     events.push_back(std::move(event));
   }
   return events;
+}
+
+std::map<std::string, int> ServiceStore::ReplayIdDeliveries() {
+  std::lock_guard lock(mutex_);
+  Statement select(db_, "SELECT replay_id, deliveries FROM replay_deliveries;");
+  std::map<std::string, int> deliveries;
+  while (select.Step() == SQLITE_ROW) deliveries[select.Text(0)] = static_cast<int>(select.OptionalInt(1).value_or(0));
+  return deliveries;
 }
 
 engine::Status ServiceStore::AddDataRequest(const DataRequest& request) {

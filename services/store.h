@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,7 +35,8 @@ struct DataRequest {
 };
 
 // A local service's records in SQLite in the data folder: its users (tokens kept only as SHA-256
-// digests), the analytics events it accepted (each replay id once) and the personal-data requests.
+// digests), the analytics events it accepted (each replay id once, with how often it came) and the
+// personal-data requests.
 // Every statement binds its values; safe from any thread.
 class ServiceStore {
  public:
@@ -49,6 +51,8 @@ class ServiceStore {
   // Stores the events whose replay id is new; returns how many were stored.
   engine::Result<int> AddEvents(const std::vector<StoredEvent>& events);
   std::vector<StoredEvent> Events();
+  // How many accepted calls carried each replay id, the repeats a replay id's uniqueness drops included.
+  std::map<std::string, int> ReplayIdDeliveries();
   engine::Status AddDataRequest(const DataRequest& request);
   std::vector<DataRequest> DataRequests();
   // Removes every event of the user; returns how many.

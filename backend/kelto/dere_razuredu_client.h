@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "backend/runtime/client_facade.h"
 #include "backend/runtime/endpoint_settings.h"
 #include "engine/clock.h"
+#include "engine/enum_names.h"
 #include "engine/event.h"
 
 // The publisher SDK's client of its backend service Kelto: requests queued from any thread and sent
@@ -17,6 +19,15 @@
 namespace backend::kelto {
 
 enum class EnvironmentMode : std::int32_t { Sandbox = 0, Live = 1 };
+
+}  // namespace backend::kelto
+
+template <>
+struct engine::EnumNames<backend::kelto::EnvironmentMode> {
+  static constexpr std::array<std::string_view, 2> names{"Sandbox", "Live"};
+};
+
+namespace backend::kelto {
 
 // The largest number of events in one analytics batch: 10 at start, and after every successful
 // login the answer's batch size, at least 1.

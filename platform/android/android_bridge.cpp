@@ -151,16 +151,11 @@ LocalAndroidBridge::ClassMethods LocalAndroidBridge::VibrationMethods() {
 }
 
 LocalAndroidBridge::ClassMethods LocalAndroidBridge::AdvertisingIdMethods() {
-  // One request per object: "getAdId" starts it, the answer arrives as the test controls say.
-  struct Request {
-    std::mutex mutex;
-    bool returned = false;
-    std::string id;
-    bool limited = false;
-  };
-  auto request = std::make_shared<Request>();
+  // The lookup's state belongs to the class, as the plug-in keeps it: every object sees the one
+  // lookup. "getAdId" starts it; the answer arrives as the test controls say.
+  auto lookup = adIdLookup_;
   ClassMethods methods;
-  methods["getAdId"] = {[this, request](const AndroidArgs&) -> engine::Result<AndroidValue> {
+  methods["getAdId"] = {[this, lookup](const AndroidArgs&) -> engine::Result<AndroidValue> {
                           std::string id;
                           bool limited;
                           {
@@ -168,29 +163,33 @@ LocalAndroidBridge::ClassMethods LocalAndroidBridge::AdvertisingIdMethods() {
                             id = advertisingId_;
                             limited = limitAdTracking_;
                           }
-                          answers_.Deliver([request, id, limited] {
-                            std::lock_guard lock(request->mutex);
-                            request->returned = true;
-                            request->id = id;
-                            request->limited = limited;
+                          {
+                            std::lock_guard lock(lookup->mutex);
+                            lookup->returned = false;
+                          }
+                          answers_.Deliver([lookup, id, limited] {
+                            std::lock_guard lock(lookup->mutex);
+                            lookup->returned = true;
+                            lookup->id = id;
+                            lookup->limited = limited;
                           });
                           return AndroidValue{};
                         },
                         kVoid};
-  methods["idfaReturned"] = {[request](const AndroidArgs&) -> engine::Result<AndroidValue> {
-                               std::lock_guard lock(request->mutex);
-                               return AndroidValue{request->returned};
+  methods["idfaReturned"] = {[lookup](const AndroidArgs&) -> engine::Result<AndroidValue> {
+                               std::lock_guard lock(lookup->mutex);
+                               return AndroidValue{lookup->returned};
                              },
                              kBool};
-  methods["returnIDFA"] = {[request](const AndroidArgs&) -> engine::Result<AndroidValue> {
-                             std::lock_guard lock(request->mutex);
-                             if (!request->returned) return engine::Error{"returnIDFA called before the answer arrived"};
-                             return AndroidValue{request->id};
+  methods["returnIDFA"] = {[lookup](const AndroidArgs&) -> engine::Result<AndroidValue> {
+                             std::lock_guard lock(lookup->mutex);
+                             if (!lookup->returned) return engine::Error{"returnIDFA called before the answer arrived"};
+                             return AndroidValue{lookup->id};
                            },
                            kText};
-  methods["isLimitAdTrackingEnabled"] = {[request](const AndroidArgs&) -> engine::Result<AndroidValue> {
-                                           std::lock_guard lock(request->mutex);
-                                           return AndroidValue{request->limited};
+  methods["isLimitAdTrackingEnabled"] = {[lookup](const AndroidArgs&) -> engine::Result<AndroidValue> {
+                                           std::lock_guard lock(lookup->mutex);
+                                           return AndroidValue{lookup->limited};
                                          },
                                          kBool};
   return methods;
@@ -219,6 +218,13 @@ void LocalAndroidBridge::LimitAdTracking(bool limited) {
 std::vector<std::string> LocalAndroidBridge::Created() const {
   std::lock_guard lock(mutex_);
   return created_;
+}
+
+engine::Result<std::shared_ptr<AndroidObject>> NewPluginObject(std::string_view className) {
+  auto bridge = AndroidBridge::Get();
+  auto activity = bridge->CurrentActivity();
+  if (!activity) return engine::Error{activity.error()};
+  return bridge->NewObject(className, {*activity});
 }
 
 std::vector<std::int64_t> LocalAndroidBridge::Vibrations() const {

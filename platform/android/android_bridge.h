@@ -52,8 +52,9 @@ inline constexpr std::string_view AdvertisingId = "dez.uriderezoviv.plixidfaplug
 // The device with the publisher's three plug-ins, each constructed with the activity:
 // - notification status: "areNotificationsEnabled"() -> bool;
 // - vibration: "VibrateDevice"(long milliseconds);
-// - advertising id: "getAdId"() starts the request, "idfaReturned"() -> bool once the answer is in
-//   (delivered as `answers()` says), then "returnIDFA"() -> text and "isLimitAdTrackingEnabled"() -> bool.
+// - advertising id: "getAdId"() starts the lookup, "idfaReturned"() -> bool once the answer is in
+//   (delivered as `answers()` says), then "returnIDFA"() -> text and "isLimitAdTrackingEnabled"() -> bool;
+//   the lookup belongs to the class, so every object of it sees the same one.
 // Every object made and every call is noted in <data-dir>/android_plugins.jsonl (never the id itself).
 class LocalAndroidBridge : public IAndroidBridge, public std::enable_shared_from_this<LocalAndroidBridge> {
  public:
@@ -100,10 +101,21 @@ class LocalAndroidBridge : public IAndroidBridge, public std::enable_shared_from
   bool notificationsEnabled_ = true;
   std::string advertisingId_;
   bool limitAdTracking_ = false;
+  struct AdIdLookup {
+    std::mutex mutex;
+    bool returned = false;
+    std::string id;
+    bool limited = false;
+  };
+  std::shared_ptr<AdIdLookup> adIdLookup_ = std::make_shared<AdIdLookup>();
   AnswerControl answers_;
   SentLog sent_{"android_plugins.jsonl"};
 };
 
 using AndroidBridge = Facade<IAndroidBridge, LocalAndroidBridge>;
+
+// A new object of the plug-in class `className`, made with the current activity as the plug-in
+// classes' one constructor takes it; an error when the device lacks the class.
+engine::Result<std::shared_ptr<AndroidObject>> NewPluginObject(std::string_view className);
 
 }  // namespace platform::android

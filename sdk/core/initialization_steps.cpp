@@ -107,7 +107,7 @@ void ConsentInitializationStep::InternalStep() {
 void MAXSDKInitializationStep::InternalStep() {
   using ::platform::ads::AdMediationSdk;
   DereRazuredu::DereRazureduInitialized().Subscribe(this, "SetMediationUserId", [] {
-    auto userId = DereRazuredu::UserLoginData().PlixUserId;
+    auto userId = DereRazuredu::UserLoginData().PlixUserID;
     AdMediationSdk::Get()->SetUserId(userId);
     engine::Log::Info("[Max-Init-Step] UserID has been set to " + userId + ".");
   });

@@ -20,10 +20,7 @@ const std::string& PlixAndroidBridge::NATIVE_CLASS_NAME() { return State().nativ
 void PlixAndroidBridge::NATIVE_CLASS_NAME(std::string className) { State().nativeClassName = std::move(className); }
 
 engine::Result<std::shared_ptr<::platform::android::AndroidObject>> PlixAndroidBridge::UtilsClass() {
-  auto bridge = ::platform::android::AndroidBridge::Get();
-  auto activity = bridge->CurrentActivity();
-  if (!activity) return engine::Error{activity.error()};
-  auto object = bridge->NewObject(State().nativeClassName, {*activity});
+  auto object = ::platform::android::NewPluginObject(State().nativeClassName);
   if (!object) return engine::Error{object.error()};
   State().utilsClass = *object;
   return *object;

@@ -1,21 +1,654 @@
 #include "sdk/platform/dere_razuredu.h"
 
-#include "engine/json.h"
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string_view>
+#include <utility>
+
+#include "engine/device.h"
+#include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "engine/world.h"
-#include "platform/stand_in.h"
+#include "engine/random.h"
+#include "engine/resources.h"
+#include "platform/android/advertising_identifier.h"
+#include "sdk/platform/console_redirect.h"
+#include "sdk/platform/stored_event.h"
 
 namespace plix::platform {
 namespace {
 
-using Bridge = ::platform::Facade<IDereRazuredu, LocalDereRazuredu>;
+using Client = backend::kelto::DereRazureduClient;
+using backend::kelto::TrackAnalyticsEventsRequestHandler;
+using engine::invariant::ToString;
+
+constexpr const char* kRunnerObjectName = "Plix";
+// The keys the bridge's handlers are subscribed under, so that each can be taken off on its own.
+constexpr const char* kOnRequestSucceeded = "OnRequestSucceeded";
+constexpr const char* kOnRequestFailed = "OnRequestFailed";
+constexpr const char* kScheduleLogin = "ScheduleLoginRequestToMainThread";
+constexpr const char* kOnLoginSuccessful = "OnDereRazureduLoginSuccessful";
+constexpr const char* kOnLoginFailed = "OnDereRazureduLoginFailed";
+constexpr const char* kWaitForLoginSuccessful = "WaitForLoginSuccessful";
+constexpr const char* kWaitForLoginFailed = "WaitForLoginFailed";
+constexpr const char* kOnAppQuitting = "OnAppQuitting";
+
+// Takes off every handler of `owner` under `key`.
+template <class Event>
+void UnsubscribeAll(Event& event, const void* owner, std::string_view key) {
+  while (event.Unsubscribe(owner, key)) {
+  }
+}
+
+// Subscribes `handler` as the one handler of `owner` under `key`.
+template <class Event, class Handler>
+void SubscribeOnce(Event& event, const void* owner, const char* key, Handler handler) {
+  UnsubscribeAll(event, owner, key);
+  event.Subscribe(owner, key, std::move(handler));
+}
+
+std::string EventLabel(const AnalyticsEvent& event) { return event.name + "(" + event.replay_id + ")"; }
 
 }  // namespace
 
-void LocalDereRazuredu::Initialize(AppProperties appProperties, SessionPropertyDelegate sessionPropertyFetcher,
+// ---------------------------------------------------------------------------------------------
+// The bridge over the Kelto client
+
+float KeltoDereRazuredu::DefaultLoginDelay(int loginAttempts) {
+  constexpr int kLongestExponent = 6;  // 64 seconds
+  return std::ldexp(1.0f, std::clamp(loginAttempts, 0, kLongestExponent));
+}
+
+KeltoDereRazuredu::KeltoDereRazuredu(LoginDelayPolicy loginDelay)
+    : loginDelay_(loginDelay ? std::move(loginDelay) : LoginDelayPolicy(&DefaultLoginDelay)) {}
+
+// Handlers already taken for a dispatch hold only a weak reference; these go for good.
+void KeltoDereRazuredu::UnsubscribeFromClient() {
+  UnsubscribeAll(Client::RequestSucceededEvent(), this, kOnRequestSucceeded);
+  UnsubscribeAll(Client::RequestFailedEvent(), this, kOnRequestFailed);
+  UnsubscribeAll(Client::OpenTransportCompletedEvent(), this, kScheduleLogin);
+  UnsubscribeAll(Client::LoginSuccessfulEvent(), this, kOnLoginSuccessful);
+  UnsubscribeAll(Client::LoginFailedEvent(), this, kOnLoginFailed);
+  UnsubscribeAll(Client::LoginSuccessfulEvent(), this, kWaitForLoginSuccessful);
+  UnsubscribeAll(Client::LoginFailedEvent(), this, kWaitForLoginFailed);
+}
+
+KeltoDereRazuredu::~KeltoDereRazuredu() { UnsubscribeFromClient(); }
+
+template <class... Args>
+std::function<void(Args...)> KeltoDereRazuredu::Guarded(void (KeltoDereRazuredu::*method)(Args...)) {
+  return [weak = weak_from_this(), method](Args... args) {
+    if (auto self = weak.lock()) (self.get()->*method)(std::forward<Args>(args)...);
+  };
+}
+
+void KeltoDereRazuredu::Later(float delaySeconds, std::function<void(KeltoDereRazuredu&)> method) {
+  auto queue = runnerQueue_;
+  if (!queue) {
+    engine::Log::Error("[PLIX PLATFORM] The bridge has no main-thread runner before Initialize; the work is dropped.");
+    return;
+  }
+  queue->Add(
+      [weak = weak_from_this(), method = std::move(method)] {
+        if (auto self = weak.lock()) method(*self);
+      },
+      delaySeconds, false);
+}
+
+void KeltoDereRazuredu::Initialize(std::optional<AppProperties> appProperties,
+                                   SessionPropertyDelegate sessionPropertyFetcher,
+                                   std::shared_ptr<const DereRazureduSettings> settingsOverride) {
+  if (_initialized.load()) return;
+  SubscribeOnce(Client::RequestSucceededEvent(), this, kOnRequestSucceeded, Guarded(&KeltoDereRazuredu::OnRequestSucceeded));
+  SubscribeOnce(Client::RequestFailedEvent(), this, kOnRequestFailed, Guarded(&KeltoDereRazuredu::OnRequestFailed));
+
+  _appProperties = std::move(appProperties);
+  _sessionPropertyFetcher = std::move(sessionPropertyFetcher);
+  if (!_sessionPropertyFetcher) {
+    engine::Log::Error(
+        "Session properties can not be fetched from Plix Game SDK. Session info will be invalid for analytics events.");
+  }
+  LoadConsent();
+
+  if (settingsOverride) {
+    _platformSettings = std::move(settingsOverride);
+  } else {
+    LoadDefaultSettings();
+  }
+  if (!_platformSettings) return;
+  if (!engine::World::Current()) {
+    engine::Log::Error("[PLIX PLATFORM] Initialize needs a running world for its main-thread runner.");
+    return;
+  }
+
+  if (_platformSettings->DebugMode && !consoleRedirect_) {
+    consoleRedirect_ = std::make_shared<ConsoleLogWriter>();
+    engine::Console::SetOut(consoleRedirect_);
+  }
+  CreateRunner();
+
+  {
+    std::lock_guard lock(pendingMutex_);
+    _pendingAnalyticsEvents.clear();
+    pendingOrder_.clear();
+  }
+  eventLookupData_.Load();
+  if (eventLookupData_.Data()) {
+    LoadEventCache();
+    engine::Log::Info("Request buffer data cleared.");
+  }
+
+  Client::Initialize(_platformSettings->Environment, _platformSettings->DebugMode);
+  {
+    std::lock_guard lock(loginMutex_);
+    _idfa.reset();
+  }
+  _initialized.store(true);
+
+  if (PlatformApiKey().empty()) {
+    engine::Log::Error("[PLIX PLATFORM] Api key for this platform is missing! Can't login to Plix Platform. Please link an " +
+                       engine::EnumName(engine::Application::platform()) +
+                       " app from \"Plix SDK Settings editor.\"");
+  }
+}
+
+void KeltoDereRazuredu::LoadDefaultSettings() {
+  auto settings = engine::Resources::Load<DereRazureduSettings>(DereRazureduSettings::AssetPath);
+  if (!settings) {
+    engine::Log::Error(
+        "Default Plix Platform Settings is missing from \"Assets/DereRazureduSDK/Resources/DereRazureduSettings.asset\"");
+    return;
+  }
+  _platformSettings = *settings;
+}
+
+void KeltoDereRazuredu::CreateRunner() {
+  if (runner_.IsAlive()) return;
+  auto& world = engine::World::Get();
+  engine::GameObject* object = nullptr;
+  if (!_platformSettings->RunnerTemplate.empty()) object = engine::Resources::Instantiate(_platformSettings->RunnerTemplate);
+  if (object) {
+    object->name(kRunnerObjectName);
+  } else {
+    object = world.CreateGameObject(kRunnerObjectName);
+  }
+  auto* runner = object->GetComponent<PlixMainThreadRunner>();
+  if (!runner) runner = object->AddComponent<PlixMainThreadRunner>();
+  world.DontDestroyOnLoad(object);
+  runner_ = runner;
+  runnerQueue_ = runner->Queue();
+  SubscribeOnce(runner->ApplicationQuitting(), this, kOnAppQuitting, Guarded(&KeltoDereRazuredu::OnAppQuitting));
+}
+
+void KeltoDereRazuredu::Shutdown() {
+  UnsubscribeFromClient();
+  if (auto* runner = runner_.Get()) {
+    UnsubscribeAll(runner->ApplicationQuitting(), this, kOnAppQuitting);
+    if (pendingLoginRoutine_) runner->StopCoroutine(pendingLoginRoutine_);
+  }
+  if (consoleRedirect_ && engine::Console::Out() == consoleRedirect_) engine::Console::SetOut(nullptr);
+  consoleRedirect_.reset();
+}
+
+// --- properties
+
+std::string KeltoDereRazuredu::PlatformApiKey() const {
+  if (!_platformSettings) return {};
+  return engine::Application::platform() == engine::RuntimePlatform::Android ? _platformSettings->ApiKeyAndroid
+                                                                             : _platformSettings->ApiKeyIOS;
+}
+
+float KeltoDereRazuredu::LoginDelayTimer() const { return loginDelay_(_loginAttempts.load()); }
+
+std::string KeltoDereRazuredu::PlixSDKVersion() const {
+  if (_appProperties) return _appProperties->PlixSDKVersion;
+  engine::Log::Error("App version is not specified. Using the default value \"0.0.0\" as the version string.");
+  return "0.0.0";
+}
+
+int KeltoDereRazuredu::BuildNumber() const {
+  if (_appProperties) return _appProperties->BuildNumber;
+  engine::Log::Error("Build number is not specified. Using the default value \"0\" as the build number.");
+  return 0;
+}
+
+std::int64_t KeltoDereRazuredu::AppInstallationTime() const {
+  if (_appProperties) return _appProperties->InstallTime;
+  engine::Log::Error("Installation time is not specified. Using the default value \"0\" as the installation timestamp.");
+  return 0;
+}
+
+std::optional<AdvertisingInfo> KeltoDereRazuredu::AdvertisingInfo() const {
+  std::lock_guard lock(loginMutex_);
+  return advertisingInfo_;
+}
+
+// --- records
+
+UserLoginData KeltoDereRazuredu::LoginData() {
+  std::lock_guard lock(loginRecordMutex_);
+  return *userLoginData_.DataOrDefault();
+}
+
+std::shared_ptr<UserConsentData> KeltoDereRazuredu::ConsentData() { return userConsentData_.DataOrDefault(); }
+void KeltoDereRazuredu::LoadConsent() { userConsentData_.Load(); }
+void KeltoDereRazuredu::SaveUserConsentData() { userConsentData_.Save(); }
+PlixEventLookup KeltoDereRazuredu::EventLookupData() { return *eventLookupData_.DataOrDefault(); }
+
+std::vector<AnalyticsEvent> KeltoDereRazuredu::PendingAnalyticsEvents() const {
+  std::lock_guard lock(pendingMutex_);
+  std::vector<AnalyticsEvent> events;
+  events.reserve(pendingOrder_.size());
+  for (const auto& [order, event] : pendingOrder_) events.push_back(*event);
+  return events;
+}
+
+void KeltoDereRazuredu::RunFromMainThread(std::function<void()> action) {
+  auto queue = runnerQueue_;
+  if (!queue) {
+    engine::Log::Error("DereRazuredu.RunFromMainThread called before Initialize; the action is dropped.");
+    return;
+  }
+  queue->Add(std::move(action), 0, false);
+}
+
+// --- the login chain
+
+void KeltoDereRazuredu::UpdateUserConsent(bool adConsent, bool analyticsConsent) {
+  auto record = ConsentData();
+  record->AdConsent = adConsent;
+  record->AnalyticsConsent = analyticsConsent;
+  SaveUserConsentData();
+
+  if (!_pendingLogin.load()) {
+    AttemptLogin();
+    return;
+  }
+  if (_pendingLoginForUserConsentChange.exchange(true)) return;
+  Client::LoginFailedEvent().Subscribe(this, kWaitForLoginFailed, Guarded(&KeltoDereRazuredu::WaitForLoginFailed));
+  Client::LoginSuccessfulEvent().Subscribe(this, kWaitForLoginSuccessful,
+                                           Guarded(&KeltoDereRazuredu::WaitForLoginSuccessful));
+  // The answer may have come while the handlers were being armed; then no handler will hear it.
+  if (!_pendingLogin.load()) WaitForLoginSuccessful();
+}
+
+void KeltoDereRazuredu::WaitForLoginSuccessful() {
+  UnsubscribeAll(Client::LoginFailedEvent(), this, kWaitForLoginFailed);
+  UnsubscribeAll(Client::LoginSuccessfulEvent(), this, kWaitForLoginSuccessful);
+  _pendingLoginForUserConsentChange.store(false);
+  AttemptLogin();
+}
+
+void KeltoDereRazuredu::WaitForLoginFailed(RequestStatus) { WaitForLoginSuccessful(); }
+
+void KeltoDereRazuredu::AttemptLogin() {
+  enum class Next { RequestAdvertisingId, OpenTransport };
+  Next next;
+  {
+    std::lock_guard lock(loginMutex_);
+    if (_pendingLogin.load() || _loggedIn.load() || loginScheduled_) return;
+    if (!_idfa) {
+      // Asked once per process: the answer calls back in here.
+      if (idfaRequested_) return;
+      idfaRequested_ = true;
+      next = Next::RequestAdvertisingId;
+    } else {
+      if (PlatformApiKey().empty()) return;
+      loginScheduled_ = true;
+      next = Next::OpenTransport;
+    }
+  }
+  try {
+    if (next == Next::RequestAdvertisingId) {
+      auto answer = [weak = weak_from_this()](const std::string& id, bool trackingEnabled, const std::string& error) {
+        if (auto self = weak.lock()) self->OnAdvertisingIdentifierResponse(id, trackingEnabled, error);
+      };
+      if (!::platform::android::RequestAdvertisingIdentifierAsync(std::move(answer))) {
+        {
+          std::lock_guard lock(loginMutex_);
+          _idfa = std::string();
+        }
+        AttemptLogin();
+      }
+      return;
+    }
+    SubscribeOnce(Client::OpenTransportCompletedEvent(), this, kScheduleLogin,
+                  Guarded(&KeltoDereRazuredu::ScheduleLoginRequestToMainThread));
+    Client::OpenTransport();
+  } catch (const std::exception& error) {
+    std::lock_guard lock(loginMutex_);
+    loginScheduled_ = false;
+    engine::Log::Error(std::string("[LOGIN] The login attempt ended with an error: ") + error.what());
+  }
+}
+
+void KeltoDereRazuredu::OnAdvertisingIdentifierResponse(const std::string& advertisingId, bool trackingEnabled,
+                                                        const std::string& errorMsg) {
+  engine::Log::Warning("[IDFA] The advertising id answer arrived. Tracking enabled: " +
+                       std::string(ToString(trackingEnabled)) + ", error: " + errorMsg);
+  DereRazuredu::IDFAResponseReceived().Invoke(advertisingId, trackingEnabled, errorMsg);
+  {
+    std::lock_guard lock(loginMutex_);
+    _idfa = advertisingId;
+    _trackingEnabled = trackingEnabled;
+    advertisingInfo_ = plix::platform::AdvertisingInfo{advertisingId, !trackingEnabled};
+  }
+  if (!errorMsg.empty()) engine::Log::Error("IDFA could not be fetched: \n" + errorMsg);
+  AttemptLogin();
+}
+
+void KeltoDereRazuredu::ScheduleLoginRequestToMainThread(bool success) {
+  UnsubscribeAll(Client::OpenTransportCompletedEvent(), this, kScheduleLogin);
+  if (success) {
+    engine::Log::Info("[LOGIN] Scheduling login attempt.");
+    Later(0, [](KeltoDereRazuredu& self) { self.ContinueLogin(); });
+    return;
+  }
+  {
+    std::lock_guard lock(loginMutex_);
+    loginScheduled_ = false;
+  }
+  engine::Log::Error("Login attempt #" + ToString(_loginAttempts.load()) + " failed on Open transport.");
+  float delay = LoginDelayTimer();
+  Later(delay, [delay](KeltoDereRazuredu& self) {
+    engine::Log::Error("Open Transport failed. Login attempt after delay " + ToString(delay) + " seconds.");
+    self.AttemptLogin();
+  });
+}
+
+backend::kelto::LoginRequest KeltoDereRazuredu::BuildLoginRequest() {
+  backend::kelto::LoginRequest request;
+  request.__set_apiKey(PlatformApiKey());
+  auto login = LoginData();
+  if (!login.AuthToken.empty()) request.__set_authToken(login.AuthToken);
+  if (!login.PlixUserID.empty()) request.__set_plixUserID(login.PlixUserID);
+  if (!login.DeviceToken.empty()) request.__set_deviceToken(login.DeviceToken);
+
+  backend::kelto::SessionProperties properties;
+  properties.__set_os(backend::kelto::OS::Android);
+  {
+    std::lock_guard lock(loginMutex_);
+    if (_idfa && !_idfa->empty()) properties.__set_idfa(*_idfa);
+  }
+  properties.__set_idfv(engine::SystemInfo::deviceUniqueIdentifier());
+  properties.__set_sdkVersion(PlixSDKVersion());
+  properties.__set_appVersion(engine::Application::version());
+  auto consent = ConsentData();
+  properties.__set_analyticsConsent(consent->AnalyticsConsent);
+  properties.__set_adConsent(consent->AdConsent);
+  properties.__set_bundleID(engine::Application::identifier());
+  properties.__set_build(BuildNumber());
+  properties.__set_installTime(AppInstallationTime());
+  properties.__set_deviceModel(engine::SystemInfo::deviceModel());
+  properties.__set_osVersion(engine::SystemInfo::operatingSystem());
+  request.__set_properties(properties);
+  return request;
+}
+
+void KeltoDereRazuredu::ContinueLogin() {
+  {
+    std::lock_guard lock(loginRecordMutex_);
+    userLoginData_.Load();
+  }
+  _loggedIn.store(false);
+  auto request = BuildLoginRequest();
+  {
+    std::lock_guard lock(loginMutex_);
+    _pendingLogin.store(true);
+    loginScheduled_ = false;
+  }
+  // Credentials and device identifiers stay out of the log.
+  engine::Log::Info("[LOGIN] Login attempt #" + ToString(++_loginAttempts) + ".");
+
+  if (auto* runner = runner_.Get()) {
+    if (pendingLoginRoutine_) runner->StopCoroutine(pendingLoginRoutine_);
+    pendingLoginRoutine_ = runner->StartCoroutine(PendingLoginRoutine(weak_from_this()));
+  }
+  SubscribeOnce(Client::LoginFailedEvent(), this, kOnLoginFailed, Guarded(&KeltoDereRazuredu::OnDereRazureduLoginFailed));
+  SubscribeOnce(Client::LoginSuccessfulEvent(), this, kOnLoginSuccessful,
+                Guarded(&KeltoDereRazuredu::OnDereRazureduLoginSuccessful));
+  Client::Login(std::move(request));
+}
+
+engine::Routine KeltoDereRazuredu::PendingLoginRoutine(std::weak_ptr<KeltoDereRazuredu> weak) {
+  while (true) {
+    {
+      auto self = weak.lock();
+      if (!self) co_return;
+      if (!self->_pendingLogin.load()) break;
+    }
+    co_await engine::WaitForSeconds{0.5f};
+  }
+  auto self = weak.lock();
+  if (!self) co_return;
+  engine::Log::Info("Login response received.");
+  if (!self->_loggedIn.load()) {
+    engine::Log::Info("Login failed. Waiting for next attempt.");
+    co_return;
+  }
+  engine::Log::Info("Login successful, firing initialized event!");
+  {
+    std::lock_guard lock(self->loginRecordMutex_);
+    self->userLoginData_.DataOrDefault();
+    self->userLoginData_.Save();
+  }
+  DereRazuredu::DereRazureduInitialized().Invoke();
+}
+
+void KeltoDereRazuredu::OnDereRazureduLoginSuccessful() {
+  engine::Log::Info("[LOGIN] Login attempt #" + ToString(_loginAttempts.load()) + " successful!");
+  UnsubscribeAll(Client::LoginFailedEvent(), this, kOnLoginFailed);
+  UnsubscribeAll(Client::LoginSuccessfulEvent(), this, kOnLoginSuccessful);
+  auto response = Client::LoginResponse();
+  if (response) {
+    std::lock_guard lock(loginRecordMutex_);
+    auto& record = *userLoginData_.DataOrDefault();
+    // An empty answer keeps what the record had.
+    if (!response->authToken.empty()) record.AuthToken = response->authToken;
+    if (!response->plixUserID.empty()) record.PlixUserID = response->plixUserID;
+    if (!response->deviceToken.empty()) record.DeviceToken = response->deviceToken;
+  }
+  backend::kelto::DereRazureduConfig::MaxAnalyticsEventBatchCount(std::max(1, response ? response->batchSize : 0));
+  _loggedIn.store(true);
+  _loginAttempts.store(0);
+  // Last: the routine reads the finished record once it sees the login answered.
+  _pendingLogin.store(false);
+}
+
+void KeltoDereRazuredu::OnDereRazureduLoginFailed(RequestStatus status) {
+  engine::Log::Info("[LOGIN] Login failed with. " + engine::EnumName(status));
+  if (status == RequestStatus::FailedInvalidData) {
+    engine::Log::Info("[LOGIN] Login data cleared.");
+    {
+      std::lock_guard lock(loginRecordMutex_);
+      *userLoginData_.DataOrDefault() = UserLoginData("", "", "");
+    }
+    Later(0, [](KeltoDereRazuredu& self) {
+      std::lock_guard lock(self.loginRecordMutex_);
+      self.userLoginData_.Save();
+    });
+  }
+  UnsubscribeAll(Client::LoginFailedEvent(), this, kOnLoginFailed);
+  UnsubscribeAll(Client::LoginSuccessfulEvent(), this, kOnLoginSuccessful);
+  _pendingLogin.store(false);
+  engine::Log::Error("Login attempt #" + ToString(_loginAttempts.load()) + " failed.");
+  float delay = LoginDelayTimer();
+  Later(delay, [delay](KeltoDereRazuredu& self) {
+    engine::Log::Error("Login attempt after delay " + ToString(delay) + " seconds.");
+    self.AttemptLogin();
+  });
+}
+
+void KeltoDereRazuredu::OnAppQuitting() {
+  Client::Close();
+  engine::Log::Info("Disposed DereRazureduClient");
+}
+
+// --- pending events
+
+void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) {
+  if (!runnerQueue_) {
+    engine::Log::Error("[PLIX PLATFORM] TrackAnalyticsEvent called before Initialize; the event " + eventName +
+                       " is dropped.");
+    return;
+  }
+  AnalyticsEvent event;
+  event.__set_name(eventName);
+  event.__set_data(std::move(parameters));
+  event.__set_timestamp(backend::kelto::DereRazureduUtils::ToUnixTimeMilliseconds(Client::ServerTime()));
+  event.__set_replay_id(engine::Guid::NewGuid());
+  if (_sessionPropertyFetcher) {
+    auto session = _sessionPropertyFetcher();
+    event.__set_gameSessionID(session.GameSessionID);
+    event.__set_isOffline(session.IsOffline);
+  }
+
+  std::lock_guard lock(pendingMutex_);
+  auto [entry, added] = _pendingAnalyticsEvents.emplace(event, nextPending_);
+  if (!added) {
+    engine::Log::Warning("Event with replay_id (" + event.replay_id + ") is already pending.");
+    return;
+  }
+  pendingOrder_.emplace(nextPending_++, &entry->first);
+  // Queued before the client can send it, so its stored copy is written before it is deleted.
+  Later(0, [event](KeltoDereRazuredu& self) { self.StoreEvent(event); });
+  DereRazuredu::AnalyticsEventRequested().Invoke(event);
+  Client::TrackAnalyticsEvent({event});
+  engine::Log::Info("Tracking \"" + backend::kelto::DereRazureduUtils::ToPrettyString(event) + "\"");
+}
+
+void KeltoDereRazuredu::StoreEvent(const AnalyticsEvent& event) {
+  engine::Prefs::SetString(StoredEventKey(event.replay_id), ToStoredEventJson(event));
+  SaveEventCache();
+}
+
+void KeltoDereRazuredu::DeleteStoredEvent(const AnalyticsEvent& event) {
+  auto key = StoredEventKey(event.replay_id);
+  if (engine::Prefs::HasKey(key)) {
+    engine::Prefs::DeleteKey(key);
+  } else {
+    engine::Log::Warning("Event with replay_id (" + event.replay_id + ") is already deleted.");
+  }
+}
+
+std::string KeltoDereRazuredu::CreateEventLookupString() {
+  std::lock_guard lock(pendingMutex_);
+  _eventLookupString.clear();
+  for (const auto& [order, event] : pendingOrder_) {
+    _eventLookupString += event->replay_id;
+    _eventLookupString += ',';
+  }
+  return _eventLookupString;
+}
+
+void KeltoDereRazuredu::SaveEventCache() {
+  auto lookup = CreateEventLookupString();
+  // Several events stored in one frame give the same list; it is written once.
+  if (savedLookup_ == lookup && eventLookupData_.Data()) return;
+  eventLookupData_.Data(std::make_shared<PlixEventLookup>(lookup));
+  eventLookupData_.Save();
+  savedLookup_ = std::move(lookup);
+}
+
+void KeltoDereRazuredu::OnRequestSucceeded(const std::shared_ptr<RequestHandler>& handler) {
+  auto batch = std::dynamic_pointer_cast<TrackAnalyticsEventsRequestHandler>(handler);
+  if (!batch) return;
+  auto events = batch->AnalyticsEvents();
+  std::lock_guard lock(pendingMutex_);
+  for (auto& event : events) {
+    auto pending = _pendingAnalyticsEvents.find(event);
+    if (pending == _pendingAnalyticsEvents.end()) {
+      engine::Log::Warning("Successfully sent event was not on the event cache! " + EventLabel(event));
+      continue;
+    }
+    pendingOrder_.erase(pending->second);
+    _pendingAnalyticsEvents.erase(pending);
+    Later(0, [event = std::move(event)](KeltoDereRazuredu& self) {
+      engine::Log::Info("Analytics event removed from queue. " + EventLabel(event));
+      self.SaveEventCache();
+      self.DeleteStoredEvent(event);
+    });
+  }
+}
+
+void KeltoDereRazuredu::OnRequestFailed(const std::shared_ptr<RequestHandler>& handler) {
+  if (!handler) return;
+  auto status = handler->Status();
+  switch (status) {
+    case RequestStatus::FailedTimeOut: engine::Log::Info("[Plix-Platform] Failed Timeout"); break;
+    case RequestStatus::FailedInvalidData: engine::Log::Info("[Plix-Platform] Failed Invalid Data"); break;
+    case RequestStatus::FailedUnknown: engine::Log::Info("[Plix-Platform] Failed Unknown"); break;
+    case RequestStatus::FailedSessionExpired: engine::Log::Info("[Plix-Platform] Failed Session Expired"); break;
+    default: break;
+  }
+  if (!std::dynamic_pointer_cast<TrackAnalyticsEventsRequestHandler>(handler)) return;
+  // The client sends nothing more until a new login; only an expired session makes the attempt log in.
+  if (status == RequestStatus::FailedSessionExpired) _loggedIn.store(false);
+  Later(LoginDelayTimer(), [](KeltoDereRazuredu& self) { self.AttemptLogin(); });
+}
+
+void KeltoDereRazuredu::LoadEventCache() {
+  const std::string lookup = eventLookupData_.Data()->EventLookup;
+  std::vector<AnalyticsEvent> loaded;
+  bool dropped = false;
+  std::size_t start = 0;
+  while (start < lookup.size()) {
+    auto end = std::min(lookup.find(',', start), lookup.size());
+    std::string replayId = lookup.substr(start, end - start);
+    start = end + 1;
+    if (replayId.empty()) continue;
+    auto key = StoredEventKey(replayId);
+    if (!engine::Prefs::HasKey(key)) {
+      engine::Log::Warning("[CACHE] Event with replay id (" + replayId + ") does not exist in storage.");
+      dropped = true;
+      continue;
+    }
+    auto text = engine::Prefs::GetString(key);
+    auto parsed = FromStoredEventJson(text);
+    if (parsed && *parsed) {
+      loaded.push_back(std::move(**parsed));
+      continue;
+    }
+    // A bad entry is dropped on its own; the others still load.
+    if (parsed) {
+      engine::Log::Error("[CACHE] Cached event with replay_id (" + replayId + ") is corrupted.\n" + text);
+    } else {
+      engine::Log::Error("[CACHE] Cached event with replay_id (" + replayId + ") is corrupted: " + parsed.error() +
+                         "; it is deleted.");
+    }
+    engine::Prefs::DeleteKey(key);
+    dropped = true;
+  }
+
+  std::vector<AnalyticsEvent> replayed;
+  {
+    std::lock_guard lock(pendingMutex_);
+    for (auto& event : loaded) {
+      auto [entry, added] = _pendingAnalyticsEvents.emplace(event, nextPending_);
+      if (!added) continue;
+      pendingOrder_.emplace(nextPending_++, &entry->first);
+      replayed.push_back(event);
+    }
+  }
+  savedLookup_ = lookup;
+  if (dropped) SaveEventCache();
+  if (replayed.empty()) return;
+  runner_->DoAfter([] { return Client::LoggedIn(); },
+                   [replayed] {
+                     // The client consumes the list it is given; the events are announced from this one.
+                     Client::TrackAnalyticsEvent(replayed);
+                     for (const auto& event : replayed) DereRazuredu::AnalyticsEventRequested().Invoke(event);
+                   });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stand-in for tests of the SDK's modules
+
+void LocalDereRazuredu::Initialize(std::optional<AppProperties> appProperties,
+                                   SessionPropertyDelegate sessionPropertyFetcher,
                                    std::shared_ptr<const DereRazureduSettings>) {
-  // The bridge owns the runner object; the SDK's own one is used when the scene already has it.
+  // The SDK's own runner is used when the scene has one.
   auto& world = engine::World::Get();
   auto* runner = world.FindObjectOfType<PlixMainThreadRunner>(true);
   if (!runner) {
@@ -33,6 +666,15 @@ void LocalDereRazuredu::Initialize(AppProperties appProperties, SessionPropertyD
   LoadConsent();
 }
 
+void LocalDereRazuredu::UpdateUserConsent(bool adConsent, bool analyticsConsent) {
+  auto record = ConsentData();
+  record->AdConsent = adConsent;
+  record->AnalyticsConsent = analyticsConsent;
+  SaveUserConsentData();
+  std::lock_guard lock(mutex_);
+  consentUpdates_.push_back({adConsent, analyticsConsent});
+}
+
 void LocalDereRazuredu::RunFromMainThread(std::function<void()> action) {
   std::shared_ptr<MainThreadQueue> runner;
   {
@@ -46,50 +688,47 @@ void LocalDereRazuredu::RunFromMainThread(std::function<void()> action) {
   runner->Add(std::move(action), 0, false);
 }
 
-UserLoginData LocalDereRazuredu::LoginData() const {
+void LocalDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) {
+  std::lock_guard lock(mutex_);
+  trackedEvents_.push_back({eventName, std::move(parameters)});
+}
+
+UserLoginData LocalDereRazuredu::LoginData() {
   std::lock_guard lock(mutex_);
   return loginData_;
 }
 
 std::shared_ptr<UserConsentData> LocalDereRazuredu::ConsentData() {
   std::lock_guard lock(mutex_);
-  if (!consent_) consent_ = std::make_shared<UserConsentData>();
-  return consent_;
+  return consent_.DataOrDefault();
 }
 
 void LocalDereRazuredu::LoadConsent() {
-  auto record = std::make_shared<UserConsentData>();
-  if (engine::Prefs::HasKey(ConsentStorageKey)) {
-    auto stored = engine::json::Deserialize<UserConsentData>(engine::Prefs::GetString(ConsentStorageKey));
-    if (stored) {
-      *record = *stored;
-    } else {
-      // The stored text stays until the next save replaces it.
-      engine::Log::Error("[CONSENT] The stored consent record cannot be read (" + stored.error() +
-                         "); every consent flag counts as off.");
-    }
-  }
   std::lock_guard lock(mutex_);
-  consent_ = std::move(record);
+  consent_.Load();
 }
 
 void LocalDereRazuredu::SaveUserConsentData() {
-  engine::Prefs::SetString(ConsentStorageKey, engine::json::Serialize(*ConsentData()));
+  std::lock_guard lock(mutex_);
+  consent_.Save();
 }
 
-void LocalDereRazuredu::UpdateUserConsent(bool adConsent, bool analyticsConsent) {
-  auto record = ConsentData();
-  record->AdConsent = adConsent;
-  record->AnalyticsConsent = analyticsConsent;
-  SaveUserConsentData();
+std::string LocalDereRazuredu::PlixSDKVersion() const {
   std::lock_guard lock(mutex_);
-  consentUpdates_.push_back({adConsent, analyticsConsent});
+  return appProperties_ ? appProperties_->PlixSDKVersion : "0.0.0";
 }
 
-std::vector<LocalDereRazuredu::ConsentUpdate> LocalDereRazuredu::ConsentUpdates() const {
+int LocalDereRazuredu::BuildNumber() const {
   std::lock_guard lock(mutex_);
-  return consentUpdates_;
+  return appProperties_ ? appProperties_->BuildNumber : 0;
 }
+
+std::int64_t LocalDereRazuredu::AppInstallationTime() const {
+  std::lock_guard lock(mutex_);
+  return appProperties_ ? appProperties_->InstallTime : 0;
+}
+
+bool LocalDereRazuredu::IsInitialized() const { return InitializeCount() > 0; }
 
 void LocalDereRazuredu::LoginData(UserLoginData data) {
   std::lock_guard lock(mutex_);
@@ -111,43 +750,103 @@ SessionPropertyDelegate LocalDereRazuredu::GivenSessionPropertyFetcher() const {
   return sessionPropertyFetcher_;
 }
 
-void DereRazuredu::Initialize(AppProperties appProperties, SessionPropertyDelegate sessionPropertyFetcher,
-                              std::shared_ptr<const DereRazureduSettings> settingsOverride) {
-  Bridge::Get()->Initialize(std::move(appProperties), std::move(sessionPropertyFetcher), std::move(settingsOverride));
+std::vector<LocalDereRazuredu::ConsentUpdate> LocalDereRazuredu::ConsentUpdates() const {
+  std::lock_guard lock(mutex_);
+  return consentUpdates_;
 }
 
-void DereRazuredu::RunFromMainThread(std::function<void()> action) { Bridge::Get()->RunFromMainThread(std::move(action)); }
+std::vector<LocalDereRazuredu::TrackedEvent> LocalDereRazuredu::TrackedEvents() const {
+  std::lock_guard lock(mutex_);
+  return trackedEvents_;
+}
 
-UserLoginData DereRazuredu::UserLoginData() { return Bridge::Get()->LoginData(); }
+// ---------------------------------------------------------------------------------------------
+// The static face
 
-std::shared_ptr<UserConsentData> DereRazuredu::UserConsentData() { return Bridge::Get()->ConsentData(); }
-void DereRazuredu::LoadConsent() { Bridge::Get()->LoadConsent(); }
-void DereRazuredu::SaveUserConsentData() { Bridge::Get()->SaveUserConsentData(); }
+namespace {
+
+struct Body {
+  std::mutex mutex;
+  std::shared_ptr<IDereRazuredu> instance;
+};
+
+Body& TheBody() {
+  static auto* body = new Body;
+  return *body;
+}
+
+std::shared_ptr<IDereRazuredu> Bridge() {
+  auto& body = TheBody();
+  std::lock_guard lock(body.mutex);
+  if (!body.instance) body.instance = std::make_shared<KeltoDereRazuredu>();
+  return body.instance;
+}
+
+}  // namespace
+
+void DereRazuredu::Initialize(std::optional<AppProperties> appProperties, SessionPropertyDelegate sessionPropertyFetcher,
+                              std::shared_ptr<const DereRazureduSettings> settingsOverride) {
+  Bridge()->Initialize(std::move(appProperties), std::move(sessionPropertyFetcher), std::move(settingsOverride));
+}
 
 void DereRazuredu::UpdateUserConsent(bool adConsent, bool analyticsConsent) {
-  Bridge::Get()->UpdateUserConsent(adConsent, analyticsConsent);
+  Bridge()->UpdateUserConsent(adConsent, analyticsConsent);
 }
 
+void DereRazuredu::RunFromMainThread(std::function<void()> action) { Bridge()->RunFromMainThread(std::move(action)); }
+
+void DereRazuredu::TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) {
+  Bridge()->TrackAnalyticsEvent(eventName, std::move(parameters));
+}
+
+UserLoginData DereRazuredu::UserLoginData() { return Bridge()->LoginData(); }
+std::shared_ptr<UserConsentData> DereRazuredu::UserConsentData() { return Bridge()->ConsentData(); }
+PlixEventLookup DereRazuredu::PlixEventLookupData() { return Bridge()->EventLookupData(); }
+void DereRazuredu::LoadConsent() { Bridge()->LoadConsent(); }
+void DereRazuredu::SaveUserConsentData() { Bridge()->SaveUserConsentData(); }
+std::vector<AnalyticsEvent> DereRazuredu::PendingAnalyticsEvents() { return Bridge()->PendingAnalyticsEvents(); }
+
+std::string DereRazuredu::PlatformApiKey() { return Bridge()->PlatformApiKey(); }
+float DereRazuredu::LoginDelayTimer() { return Bridge()->LoginDelayTimer(); }
+std::string DereRazuredu::PlixSDKVersion() { return Bridge()->PlixSDKVersion(); }
+int DereRazuredu::BuildNumber() { return Bridge()->BuildNumber(); }
+std::int64_t DereRazuredu::AppInstallationTime() { return Bridge()->AppInstallationTime(); }
+bool DereRazuredu::IsInitialized() { return Bridge()->IsInitialized(); }
+bool DereRazuredu::PendingLogin() { return Bridge()->PendingLogin(); }
+std::optional<AdvertisingInfo> DereRazuredu::AdvertisingInfo() { return Bridge()->AdvertisingInfo(); }
+
 engine::Event<>& DereRazuredu::DereRazureduInitialized() {
-  static engine::Event<> event;
-  return event;
+  static auto* event = new engine::Event<>;
+  return *event;
 }
 
 IDFAResponseEvent& DereRazuredu::IDFAResponseReceived() {
-  static IDFAResponseEvent event;
-  return event;
+  static auto* event = new IDFAResponseEvent;
+  return *event;
 }
 
-std::shared_ptr<IDereRazuredu> DereRazuredu::Instance() { return Bridge::Get(); }
+AnalyticsEventRequestedEvent& DereRazuredu::AnalyticsEventRequested() {
+  static auto* event = new AnalyticsEventRequestedEvent;
+  return *event;
+}
 
-void DereRazuredu::SetInstance(std::shared_ptr<IDereRazuredu> instance) { Bridge::Set(std::move(instance)); }
+std::shared_ptr<IDereRazuredu> DereRazuredu::Instance() { return Bridge(); }
+
+void DereRazuredu::SetInstance(std::shared_ptr<IDereRazuredu> instance) {
+  std::shared_ptr<IDereRazuredu> old;
+  {
+    auto& body = TheBody();
+    std::lock_guard lock(body.mutex);
+    old = std::exchange(body.instance, std::move(instance));
+  }
+  if (old) old->Shutdown();
+}
 
 void DereRazuredu::Reset() {
-  Bridge::Set(nullptr);
+  SetInstance(nullptr);
   DereRazureduInitialized().Clear();
   IDFAResponseReceived().Clear();
+  AnalyticsEventRequested().Clear();
 }
-
-void FrameworkBridge::ToggleFacebookTracking(bool) {}
 
 }  // namespace plix::platform

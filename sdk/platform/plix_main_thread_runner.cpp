@@ -1,10 +1,64 @@
 #include "sdk/platform/plix_main_thread_runner.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <typeinfo>
+
+#include <fmt/format.h>
 
 #include "engine/log.h"
 
 namespace plix::platform {
+namespace {
+
+std::string TypeName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+// Runs the action; false, with its error logged, when it throws. C++ errors carry no stack trace, so
+// that part of the line stays empty.
+bool RunLogged(const std::function<void()>& action) {
+  std::string message;
+  std::string fullText;
+  try {
+    action();
+    return true;
+  } catch (const std::exception& error) {
+    message = error.what();
+    fullText = TypeName(typeid(error)) + ": " + message;
+  } catch (...) {
+    message = "unknown error";
+    fullText = message;
+  }
+  engine::Log::Info(fmt::format("[PLIX-PLATFORM] Error: {}, Stack Trace: {}\n{}", message, "", fullText));
+  return false;
+}
+
+engine::Routine WaitThen(std::function<bool()> condition, std::function<void()> action) {
+  auto failed = std::make_shared<bool>(false);
+  // Awaited as a named object: g++ 12 destroys an awaited temporary that owns a function twice.
+  engine::WaitUntil wait{[condition = std::move(condition), failed] {
+    try {
+      return condition();
+    } catch (const std::exception& error) {
+      engine::Log::Error(std::string("DoAfter: the condition failed: ") + error.what());
+    } catch (...) {
+      engine::Log::Error("DoAfter: the condition failed");
+    }
+    *failed = true;
+    return true;
+  }};
+  co_await wait;
+  if (*failed || !action) co_return;
+  action();
+}
+
+}  // namespace
 
 void MainThreadQueue::Add(std::function<void()> action, float delaySeconds, bool useScaledTime) {
   if (!action) return;
@@ -12,36 +66,50 @@ void MainThreadQueue::Add(std::function<void()> action, float delaySeconds, bool
   entries_.push_back(Entry{std::move(action), delaySeconds, useScaledTime});
 }
 
-std::vector<MainThreadQueue::Entry> MainThreadQueue::TakeAll() {
+void MainThreadQueue::TakeAll(std::vector<Entry>& into) {
   std::lock_guard lock(mutex_);
-  std::vector<Entry> taken;
-  taken.swap(entries_);
-  return taken;
+  for (auto& entry : entries_) into.push_back(std::move(entry));
+  entries_.clear();
 }
 
 void PlixMainThreadRunner::AddMainThreadCallback(std::function<void()> action, float delaySeconds, bool useScaledTime) {
   queue_->Add(std::move(action), delaySeconds, useScaledTime);
 }
 
+engine::Coroutine PlixMainThreadRunner::DoAfter(std::function<bool()> condition, std::function<void()> action) {
+  return StartCoroutine(WaitThen(std::move(condition), std::move(action)));
+}
+
+void PlixMainThreadRunner::IsPaused(bool paused) {
+  if (paused == _isPaused) return;
+  _isPaused = paused;
+  pauseStatusChanged_.Invoke(paused);
+}
+
 void PlixMainThreadRunner::Update() {
-  auto due = std::move(callbacks_);
-  callbacks_.clear();
-  for (auto& entry : due) {
-    entry.remainingDelay -= entry.useScaledTime ? engine::Time::deltaTime() : engine::Time::unscaledDeltaTime();
-    if (entry.remainingDelay > 0) {
-      callbacks_.push_back(std::move(entry));
-      continue;
-    }
-    try {
-      entry.action();
-    } catch (const std::exception& e) {
-      engine::Log::Error(std::string("PlixMainThreadRunner: a queued action failed: ") + e.what());
-    } catch (...) {
-      engine::Log::Error("PlixMainThreadRunner: a queued action failed");
-    }
+  kept_.clear();
+  const float scaled = engine::Time::deltaTime();
+  const float unscaled = engine::Time::unscaledDeltaTime();
+  for (auto& callback : _callbackList) {
+    callback.remainingDelay -= callback.useScaledTime ? scaled : unscaled;
+    // A failed action stays, its delay spent, and runs again in the next frame.
+    if (callback.remainingDelay > 0 || !RunLogged(callback.action)) kept_.push_back(std::move(callback));
   }
-  // Moved in only now, so that nothing queued in this frame runs before the next one.
-  for (auto& entry : queue_->TakeAll()) callbacks_.push_back(std::move(entry));
+  _callbackList.swap(kept_);
+  // Taken in only now, so that nothing queued in this frame runs before the next one.
+  queue_->TakeAll(_callbackList);
+}
+
+void PlixMainThreadRunner::OnApplicationPause(bool paused) { IsPaused(paused); }
+
+void PlixMainThreadRunner::OnApplicationFocus(bool focused) {
+  // Focus says something new only when it agrees with the pause flag.
+  if (focused == _isPaused) IsPaused(!focused);
+}
+
+void PlixMainThreadRunner::OnApplicationQuit() {
+  IsPaused(true);
+  applicationQuitting_.Invoke();
 }
 
 }  // namespace plix::platform

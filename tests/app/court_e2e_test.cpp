@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
 
 #include "engine/json.h"
+#include "services/store.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -185,9 +188,9 @@ TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
   EXPECT_TRUE(Has(first.log, "Info: [PlixATT] isAnalyticsConsentOn: True, isAdvertisementConsentOn : True, \n"));
   EXPECT_TRUE(Has(first.log, "Info: Forced Plix consent with true\n")) << first.log;
   EXPECT_TRUE(Has(first.log, "Info: [INITIALIZER] ConsentInitializationStep finalized initialization."));
-  EXPECT_EQ(first.consent["ATTPermittedForPlix"], true);
-  EXPECT_EQ(first.consent["AnalyticsConsent"], true);
-  EXPECT_EQ(first.consent["AdConsent"], true);
+  EXPECT_EQ(first.consent["_ATTPermittedForPlix"], true);
+  EXPECT_EQ(first.consent["_analyticsConsent"], true);
+  EXPECT_EQ(first.consent["_adConsent"], true);
   EXPECT_EQ(first.openCount, 1);
 
   auto second = RunTapping(dir, "YesButton", "second");
@@ -203,15 +206,86 @@ TEST(CourtExecutable, AConsentPopupRefusedIsShownAgainAtTheNextStart) {
   auto first = RunTapping(dir, "NoButton", "first");
   EXPECT_TRUE(Has(first.log, "Info: [Consent]Forced Plix consent with false\n")) << first.log;
   EXPECT_TRUE(Has(first.log, "Info: [INITIALIZER] ConsentInitializationStep finalized initialization."));
-  EXPECT_EQ(first.consent["ATTPermittedForPlix"], false);
-  EXPECT_EQ(first.consent["AnalyticsConsent"], false);
-  EXPECT_EQ(first.consent["AdConsent"], false);
+  EXPECT_EQ(first.consent["_ATTPermittedForPlix"], false);
+  EXPECT_EQ(first.consent["_analyticsConsent"], false);
+  EXPECT_EQ(first.consent["_adConsent"], false);
 
   auto second = RunTapping(dir, "YesButton", "second");
   EXPECT_FALSE(Has(second.log, "Script tap found nothing")) << second.log;
   EXPECT_TRUE(Has(second.log, "Info: Forced Plix consent with true\n"));
   EXPECT_EQ(second.openCount, 2);
-  EXPECT_EQ(second.consent["AdConsent"], true);
+  EXPECT_EQ(second.consent["_adConsent"], true);
+}
+
+// Two events a run tracked and never saw accepted (it was killed), in their stored form.
+constexpr const char* kPendingA = "1b3c4a5e-0000-4000-8000-00000000000a";
+constexpr const char* kPendingB = "1b3c4a5e-0000-4000-8000-00000000000b";
+
+std::string StoredEvent(const std::string& name, const std::string& replayId) {
+  return R"({"Name":")" + name + R"(","Timestamp":1798380000000,"Data":{"level":"3"},"Replay_id":")" + replayId +
+         R"(","GameSessionID":0,"IsOffline":false,"__isset":{"name":true,"timestamp":true,"data":true,)"
+         R"("replay_id":true,"gameSessionID":false,"isOffline":true}})";
+}
+
+TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNextStartReusesTheLogin) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::filesystem::create_directories(data);
+  {
+    auto store = engine::SqlitePrefsStore::Open(data + "/prefs.sqlite3");
+    ASSERT_TRUE(store.ok());
+    (*store)->SetString(std::string("plix_event_") + kPendingA, StoredEvent("level_start", kPendingA));
+    (*store)->SetString(std::string("plix_event_") + kPendingB, StoredEvent("level_end", kPendingB));
+    (*store)->SetString("plix_platform_PlixEventLookup",
+                        std::string(R"({"_eventLookup":")") + kPendingA + "," + kPendingB + R"(,"})");
+  }
+  // Real time: the login goes over HTTPS to the local Kelto on the client's worker threads.
+  std::ofstream(dir.File("first.script")) << "1.5 tap YesButton\n6 quit\n";
+  auto first = Court("--data-dir " + data + " --script " + dir.File("first.script") + " --log " + dir.File("first.log"));
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  auto log = ReadFile(dir.File("first.log"));
+  auto at = [&](const std::string& line) { return log.find(line); };
+  ASSERT_NE(at("Info: Forced Plix consent with true\n"), std::string::npos) << log;
+  ASSERT_NE(at("Info: Login successful, firing initialized event!"), std::string::npos) << log;
+  EXPECT_NE(at(", new user: True"), std::string::npos);
+  EXPECT_LT(at("Info: Forced Plix consent with true\n"), at("Info: [LOGIN] Login attempt #1."));
+  EXPECT_LT(at("Info: Login successful, firing initialized event!"),
+            at("Info: [INITIALIZER] PlixSDKInitializationStep finalized initialization."));
+  EXPECT_LT(at("Info: [INITIALIZER] PlixSDKInitializationStep finalized initialization."),
+            at("Info: [INITIALIZER] RootInitializationStep finalized initialization."));
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  auto login = engine::json::Parse((*prefs)["plix_platform_UserLoginData"].get<std::string>()).value();
+  EXPECT_FALSE(login["_authToken"].get<std::string>().empty());
+  EXPECT_FALSE(login["_plixUserId"].get<std::string>().empty());
+  for (const auto& [key, value] : prefs->items()) EXPECT_FALSE(key.starts_with("plix_event_")) << key << " was not sent";
+  EXPECT_EQ((*prefs)["plix_platform_PlixEventLookup"], R"({"_eventLookup":""})");
+  for (const auto& token : {login["_authToken"].get<std::string>(), login["_deviceToken"].get<std::string>()}) {
+    EXPECT_EQ(log.find(token), std::string::npos) << "a token reached the log";
+  }
+
+  {
+    auto service = services::ServiceStore::Open(data + "/kelto.sqlite3");
+    ASSERT_TRUE(service.ok()) << service.error();
+    auto events = (*service)->Events();
+    ASSERT_EQ(events.size(), 2u);
+    for (const auto& event : events) EXPECT_EQ(event.userId, login["_plixUserId"].get<std::string>());
+    auto deliveries = (*service)->ReplayIdDeliveries();
+    EXPECT_EQ(deliveries, (std::map<std::string, int>{{kPendingA, 1}, {kPendingB, 1}}));
+  }
+
+  std::ofstream(dir.File("second.script")) << "4 quit\n";
+  auto second = Court("--data-dir " + data + " --script " + dir.File("second.script") + " --log " + dir.File("second.log"));
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  log = ReadFile(dir.File("second.log"));
+  EXPECT_NE(at("Info: Skipping Plix consent with true\n"), std::string::npos) << log;
+  EXPECT_NE(at(", new user: False"), std::string::npos) << log;
+  EXPECT_NE(at("Info: [INITIALIZER] RootInitializationStep finalized initialization."), std::string::npos);
+  prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  auto again = engine::json::Parse((*prefs)["plix_platform_UserLoginData"].get<std::string>()).value();
+  EXPECT_EQ(again["_plixUserId"], login["_plixUserId"]);
 }
 
 }  // namespace

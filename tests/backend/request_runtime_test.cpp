@@ -78,9 +78,11 @@ TEST_F(RequestRuntimeTest, OpenTransportSendsNothingRaisesItsEventThenTheRequest
   DereRazureduClient::RequestSucceededEvent().Subscribe(
       [&](const std::shared_ptr<RequestHandler>& handler) { note("succeeded " + handler->ToString()); });
 
+  // Both are queued before the loop runs, so the second finds the first still queued.
+  DereRazureduClient::OpenTransport();
+  DereRazureduClient::OpenTransport();
+  EXPECT_EQ(Client()->MainRequestQueue().Count(), 1u);
   DereRazureduClient::Initialize(EnvironmentMode::Live, false);
-  DereRazureduClient::OpenTransport();
-  DereRazureduClient::OpenTransport();
 
   ASSERT_TRUE(WaitUntil([&] {
     std::lock_guard lock(mutex);

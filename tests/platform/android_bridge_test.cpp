@@ -85,7 +85,8 @@ TEST(AndroidBridgeStandIn, AnswersTheAdvertisingIdOnceTheRequestHasItsAnswer) {
   for (auto& entry : bridge->sent().Entries()) {
     EXPECT_EQ(entry.dump().find("38400000"), std::string::npos) << "the id is never written down";
   }
-  EXPECT_FALSE(*Make(*bridge, classes::AdvertisingId)->CallBool("idfaReturned")) << "each object asks on its own";
+  EXPECT_TRUE(*Make(*bridge, classes::AdvertisingId)->CallBool("idfaReturned"))
+      << "the lookup belongs to the class, so a new object sees its answer";
 }
 
 }  // namespace

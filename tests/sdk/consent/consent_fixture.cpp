@@ -40,12 +40,12 @@ ConsentTest::ConsentTest() {
 ConsentTest::~ConsentTest() { ConsentManagementUI::ResetSharedState(); }
 
 void ConsentTest::StoreConsent(const UserConsentData& record) {
-  engine::Prefs::SetString(LocalDereRazuredu::ConsentStorageKey, engine::json::Serialize(record));
+  engine::Prefs::SetString(plix::platform::StorableData<UserConsentData>::StorageKey(), engine::json::Serialize(record));
   bridge->LoadConsent();
 }
 
 UserConsentData ConsentTest::Stored() const {
-  auto stored = engine::json::Deserialize<UserConsentData>(engine::Prefs::GetString(LocalDereRazuredu::ConsentStorageKey));
+  auto stored = engine::json::Deserialize<UserConsentData>(engine::Prefs::GetString(plix::platform::StorableData<UserConsentData>::StorageKey()));
   EXPECT_TRUE(stored.ok()) << stored.error();
   return stored ? *stored : UserConsentData{};
 }

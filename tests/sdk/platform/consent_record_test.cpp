@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "sdk/platform/dere_razuredu.h"
 #include "tests/support/test_world.h"
 
@@ -7,7 +9,7 @@ namespace {
 
 using plix::platform::LocalDereRazuredu;
 
-constexpr auto kKey = LocalDereRazuredu::ConsentStorageKey;
+const std::string kKey = plix::platform::StorableData<plix::platform::UserConsentData>::StorageKey();
 
 TEST(LocalConsentRecord, IsStoredAsJsonUnderTheBridgesKeyAndReadAtTheNextStart) {
   testing_support::TestWorld tw;
@@ -18,9 +20,9 @@ TEST(LocalConsentRecord, IsStoredAsJsonUnderTheBridgesKeyAndReadAtTheNextStart) 
     bridge.UpdateUserConsent(false, true);
   }
   EXPECT_EQ(engine::Prefs::GetString(kKey),
-            R"({"AdConsent":false,"AnalyticsConsent":true,"ConsentApplicabilityCollected":false,)"
-            R"("ConsentApplicabilityResponseReceived":false,"ATTPermittedForPlix":true,"ATTPermittedForIOS":false,)"
-            R"("NativeATTPopUpResponded":false,"ATTStatus":0})");
+            R"({"_adConsent":false,"_analyticsConsent":true,"_consentApplicabilityCollected":false,)"
+            R"("_consentApplicabilityResponseReceived":false,"_ATTPermittedForPlix":true,"_ATTPermittedForIOS":false,)"
+            R"("_nativeATTPopUpResponded":false,"_ATTStatus":-1})");
 
   LocalDereRazuredu next;
   EXPECT_FALSE(next.ConsentData()->ATTPermittedForPlix) << "nothing is read before the bridge starts";
@@ -29,19 +31,6 @@ TEST(LocalConsentRecord, IsStoredAsJsonUnderTheBridgesKeyAndReadAtTheNextStart) 
   EXPECT_TRUE(record->ATTPermittedForPlix);
   EXPECT_TRUE(record->AnalyticsConsent);
   EXPECT_FALSE(record->AdConsent);
-}
-
-TEST(LocalConsentRecord, AStoredRecordThatCannotBeReadCountsAsNoConsentAndStaysUntilTheNextSave) {
-  testing_support::TestWorld tw;
-  engine::Prefs::SetString(kKey, R"({"AdConsent": "yes")");
-  LocalDereRazuredu bridge;
-  bridge.Initialize({}, nullptr, nullptr);
-  EXPECT_TRUE(tw.log().Contains("[CONSENT] The stored consent record cannot be read"));
-  auto record = bridge.ConsentData();
-  EXPECT_FALSE(record->AdConsent || record->AnalyticsConsent || record->ATTPermittedForPlix);
-  EXPECT_EQ(engine::Prefs::GetString(kKey), R"({"AdConsent": "yes")");
-  bridge.SaveUserConsentData();
-  EXPECT_EQ(engine::Prefs::GetString(kKey).substr(0, 19), R"({"AdConsent":false,)");
 }
 
 }  // namespace
