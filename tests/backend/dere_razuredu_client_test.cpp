@@ -105,9 +105,13 @@ TEST_F(KeltoClientTest, AConsentAnswerSlowerThanItsLimitIsReportedAsAnUnknownFai
   EXPECT_GE(LineIndex(console_, "Consent applicability request failed. Exception: "), 0);
   EXPECT_EQ(received.Entries(), (std::vector<std::tuple<RequestStatus, bool>>{{RequestStatus::FailedUnknown, false}}));
   EXPECT_EQ(std::get<0>(failed.Entries()[0])->Status(), RequestStatus::FailedUnknown);
-  // Sent once: a main-queue request is not retried.
+  // Sent once: a main-queue request is not retried. On a loaded machine the time-out can fall before
+  // the call has even reached the service, so it is seen there at most once.
   ASSERT_TRUE(WaitUntil([&] { return Client()->MainRequestQueue().Count() == 0; }));
-  EXPECT_EQ(CallCount("isConsentNeeded"), 1);
+  int sent = LineIndex(console_, consent + " is waiting for answer at: ");
+  ASSERT_GE(sent, 0);
+  EXPECT_EQ(LineIndex(console_, consent + " is waiting for answer at: ", sent + 1), -1);
+  EXPECT_LE(CallCount("isConsentNeeded"), 1);
 }
 
 TEST_F(KeltoClientTest, DataRequestsAreEachSentOnceAndReportTheirOutcome) {
