@@ -279,6 +279,9 @@ TEST_F(KeltoServiceTest, ASlowAnswerPastTheTimeOut) {
   service_->Faults().Add(slow);
   auto impatient = Client(300);
   auto got = Describe(impatient->isConsentNeeded(), Text);
+  // On a loaded machine the call can time out before it reaches the service; the fault must then not
+  // fall on the next call.
+  service_->Faults().Clear();
   service_->ReleaseSlowAnswers();
   EXPECT_TRUE(got.starts_with("TTransportException(Unknown): The HTTP exchange did not complete within 300 ms")) << got;
   EXPECT_TRUE(client_->isConsentNeeded().ok());
