@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "backend/kelto/dere_razuredu_client.h"
+#include "bench/durations.h"
 #include "engine/log.h"
 #include "services/kelto_service.h"
 
@@ -148,16 +148,6 @@ class Setup {
   bool ok_ = false;
 };
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-void ReportLatencies(benchmark::State& state, std::vector<Clock::duration> latencies) {
-  if (latencies.empty()) return;
-  std::sort(latencies.begin(), latencies.end());
-  state.counters["median_ms"] = Milliseconds(latencies[latencies.size() / 2]);
-  state.counters["p90_ms"] = Milliseconds(latencies[latencies.size() * 9 / 10]);
-  state.counters["max_ms"] = Milliseconds(latencies.back());
-}
-
 // Twenty full batches tracked at once, until the last is accepted.
 void BM_ThroughputAgainstTheRoundsBound(benchmark::State& state) {
   auto& setup = Setup::Get();
@@ -202,7 +192,7 @@ void BM_LatencyOfSingleEvents(benchmark::State& state) {
       return;
     }
   }
-  ReportLatencies(state, setup.acceptance().TakeLatencies());
+  bench::ReportDurations(state, setup.acceptance().TakeLatencies(), "ms", 1e3);
 }
 BENCHMARK(BM_LatencyOfSingleEvents)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -225,7 +215,7 @@ void BM_LatencyOfAStreamAtEightTenthsOfTheBound(benchmark::State& state) {
       return;
     }
   }
-  ReportLatencies(state, setup.acceptance().TakeLatencies());
+  bench::ReportDurations(state, setup.acceptance().TakeLatencies(), "ms", 1e3);
 }
 BENCHMARK(BM_LatencyOfAStreamAtEightTenthsOfTheBound)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
