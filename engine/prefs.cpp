@@ -10,6 +10,7 @@ namespace engine {
 // Memory store
 
 void MemoryPrefsStore::Set(std::string_view key, PrefValue value) {
+  std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
   auto it = values_.find(key);
   if (it == values_.end()) {
@@ -54,6 +55,7 @@ bool MemoryPrefsStore::HasKey(std::string_view key) const {
 }
 
 void MemoryPrefsStore::DeleteKey(std::string_view key) {
+  std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
   auto it = values_.find(key);
   if (it == values_.end()) return;
@@ -62,9 +64,22 @@ void MemoryPrefsStore::DeleteKey(std::string_view key) {
 }
 
 void MemoryPrefsStore::DeleteAll() {
+  std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
   values_.clear();
   PersistClear();
+}
+
+void MemoryPrefsStore::WriteTogether(const std::function<void()>& writes) {
+  std::lock_guard writing(writeMutex_);
+  if (batchDepth_++ == 0) BeginWrites();
+  struct End {
+    MemoryPrefsStore& store;
+    ~End() {
+      if (--store.batchDepth_ == 0) store.EndWrites();
+    }
+  } end{*this};
+  writes();
 }
 
 std::map<std::string, PrefValue, std::less<>> MemoryPrefsStore::Entries() const {
@@ -102,7 +117,7 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::stri
   std::string error;
   if (!Exec(store->db_, "PRAGMA journal_mode=WAL;", error) || !Exec(store->db_, "PRAGMA synchronous=NORMAL;", error) ||
       !Exec(store->db_,
-            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);",
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;",
             error)) {
     return Error{"cannot prepare preferences store " + path + ": " + error};
   }
@@ -163,6 +178,20 @@ void SqlitePrefsStore::Persist(std::string_view key, const PrefValue* value) {
   }
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
+}
+
+void SqlitePrefsStore::BeginWrites() {
+  std::string error;
+  if (!Exec(db_, "BEGIN IMMEDIATE;", error)) Log::Error("Preferences batch could not start: " + error);
+}
+
+void SqlitePrefsStore::EndWrites() {
+  std::string error;
+  if (sqlite3_get_autocommit(db_)) return;  // the start failed, so each write went on its own
+  if (Exec(db_, "COMMIT;", error)) return;
+  Log::Error("Preferences batch could not be stored: " + error);
+  std::string ignored;
+  Exec(db_, "ROLLBACK;", ignored);
 }
 
 void SqlitePrefsStore::PersistClear() {

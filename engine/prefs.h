@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,9 @@ class IPrefsStore {
   virtual void DeleteAll() = 0;
   // Every stored entry, keys in sorted order.
   virtual std::map<std::string, PrefValue, std::less<>> Entries() const = 0;
+  // Runs `writes` so that the writes it makes are stored together: a process killed meanwhile keeps
+  // none of them. Batches may nest; the outermost one stores. Reads see each write at once.
+  virtual void WriteTogether(const std::function<void()>& writes) { writes(); }
 };
 
 // Keeps values in memory; for tests.
@@ -48,12 +52,20 @@ class MemoryPrefsStore : public IPrefsStore {
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
   std::map<std::string, PrefValue, std::less<>> Entries() const override;
+  void WriteTogether(const std::function<void()>& writes) override;
 
  protected:
   // Called with the lock held after the in-memory value changed.
   virtual void Persist(std::string_view /*key*/, const PrefValue* /*value*/) {}
   virtual void PersistClear() {}
+  // The outermost batch's start and end.
+  virtual void BeginWrites() {}
+  virtual void EndWrites() {}
 
+  // Taken by every write before `mutex_`, and by a batch throughout, so a write from another thread
+  // waits for the batch instead of joining it.
+  std::recursive_mutex writeMutex_;
+  int batchDepth_ = 0;
   mutable std::mutex mutex_;
   std::map<std::string, PrefValue, std::less<>> values_;
 
@@ -61,8 +73,8 @@ class MemoryPrefsStore : public IPrefsStore {
   void Set(std::string_view key, PrefValue value);
 };
 
-// Backed by SQLite in the data folder: WAL journal, one transaction per write, so a process that is
-// killed loses nothing that was written. Reads come from the in-memory copy loaded at open.
+// Backed by SQLite in the data folder: WAL journal, one transaction per write (or per batch), so a
+// process that is killed loses nothing that was written. Reads come from the in-memory copy loaded at open.
 class SqlitePrefsStore final : public MemoryPrefsStore {
  public:
   static Result<std::unique_ptr<SqlitePrefsStore>> Open(const std::string& path);
@@ -72,6 +84,8 @@ class SqlitePrefsStore final : public MemoryPrefsStore {
   SqlitePrefsStore() = default;
   void Persist(std::string_view key, const PrefValue* value) override;
   void PersistClear() override;
+  void BeginWrites() override;
+  void EndWrites() override;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
@@ -95,6 +109,7 @@ class Prefs {
   static bool HasKey(std::string_view key) { return Store().HasKey(key); }
   static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
   static void DeleteAll() { Store().DeleteAll(); }
+  static void WriteTogether(const std::function<void()>& writes) { Store().WriteTogether(writes); }
   // Writes are durable as they happen; kept for callers that save explicitly.
   static void Save() {}
 };

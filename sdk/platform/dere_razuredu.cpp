@@ -519,8 +519,12 @@ void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, Analyt
 }
 
 void KeltoDereRazuredu::StoreEvent(const AnalyticsEvent& event) {
-  engine::Prefs::SetString(StoredEventKey(event.replay_id), ToStoredEventJson(event));
-  SaveEventCache();
+  // The event and the list that names it are stored together, so a process killed between the two
+  // writes leaves neither a stored event nobody lists nor a listed one that is missing.
+  engine::Prefs::WriteTogether([&] {
+    engine::Prefs::SetString(StoredEventKey(event.replay_id), ToStoredEventJson(event));
+    SaveEventCache();
+  });
 }
 
 void KeltoDereRazuredu::DeleteStoredEvent(const AnalyticsEvent& event) {
@@ -566,8 +570,10 @@ void KeltoDereRazuredu::OnRequestSucceeded(const std::shared_ptr<RequestHandler>
     _pendingAnalyticsEvents.erase(pending);
     Later(0, [event = std::move(event)](KeltoDereRazuredu& self) {
       engine::Log::Info("Analytics event removed from queue. " + EventLabel(event));
-      self.SaveEventCache();
-      self.DeleteStoredEvent(event);
+      engine::Prefs::WriteTogether([&] {
+        self.SaveEventCache();
+        self.DeleteStoredEvent(event);
+      });
     });
   }
 }

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/support/test_world.h"
 
 namespace {
@@ -104,6 +107,65 @@ TEST(SqlitePrefsStore, AKilledProcessLosesNothingItWrote) {
   ASSERT_TRUE(store.ok());
   EXPECT_EQ((*store)->GetInt("count"), 49);
   EXPECT_EQ((*store)->GetString("last"), "written");
+}
+
+TEST(SqlitePrefsStore, WritesMadeTogetherAreStoredAllOrNone) {
+  TempDir dir;
+  auto path = dir.File("prefs.sqlite3");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto store = engine::SqlitePrefsStore::Open(path);
+    if (!store) _exit(3);
+    (*store)->WriteTogether([&] {
+      (*store)->SetString("event", "stored");
+      (*store)->WriteTogether([&] { (*store)->SetString("list", "event,"); });
+      if ((*store)->GetString("list") != "event,") _exit(4);  // seen at once in memory
+    });
+    (*store)->WriteTogether([&] {
+      (*store)->SetString("second", "stored");
+      (*store)->DeleteKey("event");
+      // Killed before the batch ends.
+      _exit(0);
+    });
+    _exit(5);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  auto store = engine::SqlitePrefsStore::Open(path);
+  ASSERT_TRUE(store.ok());
+  EXPECT_EQ((*store)->GetString("event"), "stored");
+  EXPECT_EQ((*store)->GetString("list"), "event,");
+  EXPECT_FALSE((*store)->HasKey("second"));
+}
+
+TEST(SqlitePrefsStore, AWriteFromAnotherThreadWaitsForTheBatchUnderWay) {
+  TempDir dir;
+  auto path = dir.File("prefs.sqlite3");
+  {
+    auto store = engine::SqlitePrefsStore::Open(path);
+    ASSERT_TRUE(store.ok());
+    std::thread other;
+    std::atomic<bool> written{false};
+    (*store)->WriteTogether([&] {
+      (*store)->SetInt("inside", 1);
+      other = std::thread([&] {
+        (*store)->SetInt("outside", 2);
+        written = true;
+      });
+      // Gives the other thread every chance to write in the middle of the batch.
+      for (int i = 0; i < 50 && !written; ++i) std::this_thread::yield();
+      EXPECT_FALSE(written.load());
+    });
+    other.join();
+    EXPECT_EQ((*store)->GetInt("outside"), 2);
+  }
+  auto reopened = engine::SqlitePrefsStore::Open(path);
+  ASSERT_TRUE(reopened.ok());
+  EXPECT_EQ((*reopened)->GetInt("inside"), 1);
+  EXPECT_EQ((*reopened)->GetInt("outside"), 2);
 }
 
 TEST(SqlitePrefsStore, UnopenablePathIsAnError) {
