@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "tests/support/test_world.h"
@@ -86,23 +88,31 @@ TEST(SqlitePrefsStore, ValuesSurviveReopening) {
   EXPECT_FALSE((*store)->HasKey("gone"));
 }
 
-TEST(SqlitePrefsStore, AKilledProcessLosesNothingItWrote) {
-  TempDir dir;
-  auto path = dir.File("prefs.sqlite3");
+// Runs `writes` on the store at `path` in a child process that then dies without closing it, as a
+// killed app does; the child's exit status (0 when `writes` ended it or returned).
+int WriteInAProcessThatIsKilled(const std::string& path, const std::function<void(IPrefsStore&)>& writes) {
   pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return -1;
   if (child == 0) {
     auto store = engine::SqlitePrefsStore::Open(path);
     if (!store) _exit(3);
-    for (int i = 0; i < 50; ++i) (*store)->SetInt("count", i);
-    (*store)->SetString("last", "written");
-    // Dies without closing the database, as a killed app does.
+    writes(**store);
     _exit(0);
   }
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SqlitePrefsStore, AKilledProcessLosesNothingItWrote) {
+  TempDir dir;
+  auto path = dir.File("prefs.sqlite3");
+  ASSERT_EQ(WriteInAProcessThatIsKilled(path,
+                                        [](IPrefsStore& store) {
+                                          for (int i = 0; i < 50; ++i) store.SetInt("count", i);
+                                          store.SetString("last", "written");
+                                        }),
+            0);
   auto store = engine::SqlitePrefsStore::Open(path);
   ASSERT_TRUE(store.ok());
   EXPECT_EQ((*store)->GetInt("count"), 49);
@@ -112,28 +122,23 @@ TEST(SqlitePrefsStore, AKilledProcessLosesNothingItWrote) {
 TEST(SqlitePrefsStore, WritesMadeTogetherAreStoredAllOrNone) {
   TempDir dir;
   auto path = dir.File("prefs.sqlite3");
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto store = engine::SqlitePrefsStore::Open(path);
-    if (!store) _exit(3);
-    (*store)->WriteTogether([&] {
-      (*store)->SetString("event", "stored");
-      (*store)->WriteTogether([&] { (*store)->SetString("list", "event,"); });
-      if ((*store)->GetString("list") != "event,") _exit(4);  // seen at once in memory
-    });
-    (*store)->WriteTogether([&] {
-      (*store)->SetString("second", "stored");
-      (*store)->DeleteKey("event");
-      // Killed before the batch ends.
-      _exit(0);
-    });
-    _exit(5);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(WriteInAProcessThatIsKilled(path,
+                                        [](IPrefsStore& store) {
+                                          store.WriteTogether([&] {
+                                            store.SetString("event", "stored");
+                                            store.WriteTogether([&] { store.SetString("list", "event,"); });
+                                            // Seen at once in memory.
+                                            if (store.GetString("list") != "event,") _exit(4);
+                                          });
+                                          store.WriteTogether([&] {
+                                            store.SetString("second", "stored");
+                                            store.DeleteKey("event");
+                                            // Killed before the batch ends.
+                                            _exit(0);
+                                          });
+                                          _exit(5);
+                                        }),
+            0);
   auto store = engine::SqlitePrefsStore::Open(path);
   ASSERT_TRUE(store.ok());
   EXPECT_EQ((*store)->GetString("event"), "stored");
