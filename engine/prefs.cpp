@@ -123,7 +123,9 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::stri
   }
   if (sqlite3_prepare_v2(store->db_, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3);", -1,
                          &store->upsert_, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(store->db_, "DELETE FROM prefs WHERE key = ?1;", -1, &store->remove_, nullptr) != SQLITE_OK) {
+      sqlite3_prepare_v2(store->db_, "DELETE FROM prefs WHERE key = ?1;", -1, &store->remove_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(store->db_, "BEGIN IMMEDIATE;", -1, &store->begin_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(store->db_, "COMMIT;", -1, &store->commit_, nullptr) != SQLITE_OK) {
     return Error{std::string("cannot prepare preferences statements: ") + sqlite3_errmsg(store->db_)};
   }
 
@@ -153,6 +155,8 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::stri
 SqlitePrefsStore::~SqlitePrefsStore() {
   sqlite3_finalize(upsert_);
   sqlite3_finalize(remove_);
+  sqlite3_finalize(begin_);
+  sqlite3_finalize(commit_);
   if (db_) sqlite3_close(db_);
 }
 
@@ -180,16 +184,23 @@ void SqlitePrefsStore::Persist(std::string_view key, const PrefValue* value) {
   sqlite3_clear_bindings(statement);
 }
 
+namespace {
+// Steps a prepared statement without results once; false when it fails.
+bool StepOnce(sqlite3_stmt* statement) {
+  bool done = sqlite3_step(statement) == SQLITE_DONE;
+  sqlite3_reset(statement);
+  return done;
+}
+}  // namespace
+
 void SqlitePrefsStore::BeginWrites() {
-  std::string error;
-  if (!Exec(db_, "BEGIN IMMEDIATE;", error)) Log::Error("Preferences batch could not start: " + error);
+  if (!StepOnce(begin_)) Log::Error(std::string("Preferences batch could not start: ") + sqlite3_errmsg(db_));
 }
 
 void SqlitePrefsStore::EndWrites() {
-  std::string error;
   if (sqlite3_get_autocommit(db_)) return;  // the start failed, so each write went on its own
-  if (Exec(db_, "COMMIT;", error)) return;
-  Log::Error("Preferences batch could not be stored: " + error);
+  if (StepOnce(commit_)) return;
+  Log::Error(std::string("Preferences batch could not be stored: ") + sqlite3_errmsg(db_));
   std::string ignored;
   Exec(db_, "ROLLBACK;", ignored);
 }

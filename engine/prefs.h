@@ -90,6 +90,8 @@ class SqlitePrefsStore final : public MemoryPrefsStore {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
 };
 
 // Process-wide access to the store the running game uses.
