@@ -53,8 +53,8 @@ class MobileDeviceSpecs {
   }
 };
 
-// The UI's shared designer data: panel templates and layouts per screen position, the device
-// specifications, the UI content items and the banner canvas template. Look-ups build their caches
+// The UI's shared designer data: panel templates and layouts per screen position, the mobile device
+// kinds with their resolutions and frames, the UI content items and the banner canvas template. Look-ups build their caches
 // from the lists at first use; a key given twice in a list is reported and its first entry used.
 class GlobalUIConfigurations {
  public:
