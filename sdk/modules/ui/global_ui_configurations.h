@@ -54,8 +54,9 @@ class MobileDeviceSpecs {
 };
 
 // The UI's shared designer data: panel templates and layouts per screen position, the mobile device
-// kinds with their resolutions and frames, the UI content items and the banner canvas template. Look-ups build their caches
-// from the lists at first use; a key given twice in a list is reported and its first entry used.
+// kinds with their resolutions and frames, the UI content items and the banner canvas template.
+// Look-ups build their caches from the lists at first use; a key given twice in a list is reported and
+// its first entry used.
 class GlobalUIConfigurations {
  public:
   static constexpr std::string_view AssetPath = "Plix/Settings/GlobalUIConfigurations";
