@@ -54,14 +54,6 @@ ABTestingManager::~ABTestingManager() {
   if (auto step = step_.lock()) step->Initialized().UnsubscribeAll(this);
 }
 
-bool ABTestingManager::IsCurrentContext(std::string_view contextKey) {
-  return core::ModuleFactory::IsCurrentContext(ModuleKey, contextKey);
-}
-
-bool ABTestingManager::IsValidContext(std::string_view contextKey) {
-  return core::ModuleFactory::IsValidContext(ModuleKey, contextKey);
-}
-
 void ABTestingManager::Initialize(std::shared_ptr<core::IABTestingSettings> givenSettings) {
   initRequested = true;
   engine::Log::Info("[AB TESTING] AB Testing Manager Initialize");
