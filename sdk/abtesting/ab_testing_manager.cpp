@@ -1,7 +1,5 @@
 #include "sdk/abtesting/ab_testing_manager.h"
 
-#include <limits>
-
 #include <fmt/format.h>
 
 #include "engine/enum_names.h"
@@ -40,21 +38,9 @@ std::string OverrideText(const engine::json::Json& value) {
 
 engine::Result<std::string> AsString(const PlixConfigValue& value) { return value.StringValue(); }
 
-engine::Result<int> AsInt(const PlixConfigValue& value) {
-  auto number = value.LongValue();
-  if (!number) return engine::Error{number.error()};
-  // Keeping only the low 32 bits would turn the value into another number altogether.
-  if (*number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max()) {
-    return engine::Error{"ConfigValue '" + value.StringValue() + "' is outside the 32-bit range"};
-  }
-  return static_cast<int>(*number);
-}
+engine::Result<int> AsInt(const PlixConfigValue& value) { return NarrowToInt(value.LongValue()); }
 
-engine::Result<float> AsFloat(const PlixConfigValue& value) {
-  auto number = value.DoubleValue();
-  if (!number) return engine::Error{number.error()};
-  return static_cast<float>(*number);
-}
+engine::Result<float> AsFloat(const PlixConfigValue& value) { return NarrowToFloat(value.DoubleValue()); }
 
 engine::Result<bool> AsBool(const PlixConfigValue& value) { return value.BooleanValue(); }
 
@@ -66,14 +52,6 @@ ABTestingManager::ABTestingManager() { _possibleOverrideSets[MLConfigKeys::Defau
 
 ABTestingManager::~ABTestingManager() {
   if (auto step = step_.lock()) step->Initialized().UnsubscribeAll(this);
-}
-
-bool ABTestingManager::IsCurrentContext(std::string_view contextKey) {
-  return core::ModuleFactory::IsCurrentContext(ModuleKey, contextKey);
-}
-
-bool ABTestingManager::IsValidContext(std::string_view contextKey) {
-  return core::ModuleFactory::IsValidContext(ModuleKey, contextKey);
 }
 
 void ABTestingManager::Initialize(std::shared_ptr<core::IABTestingSettings> givenSettings) {

@@ -22,9 +22,10 @@ namespace plix::abtesting {
 // the global A/B switch off only the declared defaults are given. The module completes its start when
 // its start-up step reports: it then builds the override sets and raises `RemoteConfigsFetched` and
 // `InitCompleted`, once each.
-class ABTestingManager : public core::IABTestingManager, public std::enable_shared_from_this<ABTestingManager> {
+class ABTestingManager : public core::IABTestingManager,
+                         public core::ModuleContext<core::module_keys::ABTesting>,
+                         public std::enable_shared_from_this<ABTestingManager> {
  public:
-  static constexpr std::string_view ModuleKey = core::module_keys::ABTesting;
   enum class SupportedContextKeys { Base };
   using MLConfigKeys = core::MLConfigKeys;
   // Key to value, as parsed from a JSON object.
@@ -32,9 +33,6 @@ class ABTestingManager : public core::IABTestingManager, public std::enable_shar
 
   ABTestingManager();
   ~ABTestingManager() override;
-
-  static bool IsCurrentContext(std::string_view contextKey);
-  static bool IsValidContext(std::string_view contextKey);
 
   // A flat JSON object of remote keys; anything else gives an error line and the empty set.
   static OverrideSet ParseOverrideSet(const std::string& text);

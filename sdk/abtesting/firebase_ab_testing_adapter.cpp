@@ -1,17 +1,15 @@
 #include "sdk/abtesting/firebase_ab_testing_adapter.h"
 
-#include <limits>
-
 #include "engine/json.h"
 #include "engine/log.h"
 #include "platform/app_analytics/remote_config.h"
+#include "sdk/abtesting/plix_config_value.h"
 #include "sdk/core/plix_game_manager.h"
 
 namespace plix::abtesting {
 namespace {
 
 using ::platform::app_analytics::RemoteConfig;
-using ::platform::app_analytics::RemoteConfigValue;
 
 constexpr std::string_view kNotParsed = " is not found or can not be parsed. Exception: ";
 
@@ -24,22 +22,6 @@ T ReadOr(const std::string& key, T defaultValue, std::string_view typeName, std:
                        std::string(afterKey) + reading.error() + "\nplatform::app_analytics::RemoteConfigValue\n  at " +
                        std::string(readingName));
   return defaultValue;
-}
-
-engine::Result<int> LowInt(const RemoteConfigValue& value) {
-  auto reading = value.LongValue();
-  if (!reading) return engine::Error{reading.error()};
-  // A value past the 32-bit range would come out as another number altogether.
-  if (*reading < std::numeric_limits<int>::min() || *reading > std::numeric_limits<int>::max()) {
-    return engine::Error{"the value " + std::to_string(*reading) + " is outside the 32-bit range"};
-  }
-  return static_cast<int>(*reading);
-}
-
-engine::Result<float> NarrowFloat(const RemoteConfigValue& value) {
-  auto reading = value.DoubleValue();
-  if (!reading) return engine::Error{reading.error()};
-  return static_cast<float>(*reading);
 }
 
 }  // namespace
@@ -74,12 +56,13 @@ void FirebaseABTestingAdapter::OnApplicationPause(bool) {}
 void FirebaseABTestingAdapter::OnApplicationQuit() {}
 
 int FirebaseABTestingAdapter::GetInt(const std::string& key, int defaultValue) {
-  return ReadOr(key, defaultValue, "int", kNotParsed, "RemoteConfigValue.LongValue", LowInt(RemoteConfig::Get()->GetValue(key)));
+  return ReadOr(key, defaultValue, "int", kNotParsed, "RemoteConfigValue.LongValue",
+                NarrowToInt(RemoteConfig::Get()->GetValue(key).LongValue()));
 }
 
 float FirebaseABTestingAdapter::GetFloat(const std::string& key, float defaultValue) {
   return ReadOr(key, defaultValue, "float", kNotParsed, "RemoteConfigValue.DoubleValue",
-                NarrowFloat(RemoteConfig::Get()->GetValue(key)));
+                NarrowToFloat(RemoteConfig::Get()->GetValue(key).DoubleValue()));
 }
 
 bool FirebaseABTestingAdapter::GetBool(const std::string& key, bool defaultValue) {

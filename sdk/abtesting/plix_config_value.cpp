@@ -1,6 +1,8 @@
 #include "sdk/abtesting/plix_config_value.h"
 
+#include <limits>
 #include <regex>
+#include <string>
 
 #include "engine/invariant.h"
 
@@ -33,6 +35,19 @@ engine::Result<double> PlixConfigValue::DoubleValue() const {
 engine::Result<std::int64_t> PlixConfigValue::LongValue() const {
   if (auto value = engine::invariant::ParseInt64(_stringValue)) return *value;
   return engine::Error{"ConfigValue '" + _stringValue + "' is not a 64-bit integer"};
+}
+
+engine::Result<int> NarrowToInt(const engine::Result<std::int64_t>& reading) {
+  if (!reading) return engine::Error{reading.error()};
+  if (*reading < std::numeric_limits<int>::min() || *reading > std::numeric_limits<int>::max()) {
+    return engine::Error{"the value " + std::to_string(*reading) + " is outside the 32-bit range"};
+  }
+  return static_cast<int>(*reading);
+}
+
+engine::Result<float> NarrowToFloat(const engine::Result<double>& reading) {
+  if (!reading) return engine::Error{reading.error()};
+  return static_cast<float>(*reading);
 }
 
 }  // namespace plix::abtesting

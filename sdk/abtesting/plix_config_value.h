@@ -25,4 +25,9 @@ class PlixConfigValue {
   std::string _stringValue;
 };
 
+// A reading narrowed to the asked type. A whole number past the 32-bit range is an error: keeping only
+// its low bits would turn it into another number altogether.
+engine::Result<int> NarrowToInt(const engine::Result<std::int64_t>& reading);
+engine::Result<float> NarrowToFloat(const engine::Result<double>& reading);
+
 }  // namespace plix::abtesting

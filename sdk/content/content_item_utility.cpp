@@ -89,6 +89,21 @@ ContentItemPtrList ContentItemUtility::GetItemsWithTags(const ContentItemPtrList
   return found;
 }
 
+std::optional<std::size_t> ContentItemUtility::RemoveItemsWithId(ContentItemPtrList& items, int id,
+                                                                 ContentItemPtrList* removed) {
+  std::optional<std::size_t> lastPosition;
+  for (std::size_t i = 0; i < items.size();) {
+    if (items[i] && items[i]->ItemID() == id) {
+      if (removed) removed->push_back(items[i]);
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+      lastPosition = i;
+    } else {
+      ++i;
+    }
+  }
+  return lastPosition;
+}
+
 ContentItemPtrList ContentItemUtility::GetInventoryItems(const ContentItemPtrList& items) {
   return GetItemsWithTags(items, {content_tags::Inventory});
 }

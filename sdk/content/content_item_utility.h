@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <typeindex>
@@ -54,6 +56,11 @@ class ContentItemUtility {
   // The items, in list order, that carry every tag; none when no tag is given.
   static ContentItemPtrList GetItemsWithTags(const ContentItemPtrList& items,
                                              const std::vector<std::string>& requiredTags);
+
+  // Removes, in list order, every item with the id (into `removed` when given); the place the last of
+  // them had at the moment it went, none when no item has the id.
+  static std::optional<std::size_t> RemoveItemsWithId(ContentItemPtrList& items, int id,
+                                                      ContentItemPtrList* removed = nullptr);
 
   static ContentItemPtrList GetInventoryItems(const ContentItemPtrList& items);
   static ContentItemPtrList GetShopCategoryItems(const ContentItemPtrList& items);

@@ -37,27 +37,9 @@ ContentItemPtr GameModSettings::CreateUITemplateItem() {
 }
 ContentItemPtr GameModSettings::CreateUIPopupItem() { return ContentItemUtility::CreateUIPopupItem(GetNextItemID()); }
 
-namespace {
-
-// Removes, in list order, every item with the id; the position of the last one at the moment it went.
-std::optional<std::size_t> RemoveAllWithId(ContentItemPtrList& items, int id, ContentItemPtrList* removed) {
-  std::optional<std::size_t> lastPosition;
-  for (std::size_t i = 0; i < items.size();) {
-    if (items[i] && items[i]->ItemID() == id) {
-      if (removed) removed->push_back(items[i]);
-      items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
-      lastPosition = i;
-    } else {
-      ++i;
-    }
-  }
-  return lastPosition;
-}
-
-}  // namespace
-
 void GameModSettings::AddContentItem(ContentItemPtr newItem, ContentItemPtr originalItem) {
-  auto position = originalItem ? RemoveAllWithId(contentItems, originalItem->ItemID(), nullptr) : std::nullopt;
+  auto position =
+      originalItem ? ContentItemUtility::RemoveItemsWithId(contentItems, originalItem->ItemID()) : std::nullopt;
   if (!position) {
     contentItems.push_back(newItem);
     listeners_.added.Invoke(newItem);
@@ -70,7 +52,7 @@ void GameModSettings::AddContentItem(ContentItemPtr newItem, ContentItemPtr orig
 void GameModSettings::DeleteContentItem(ContentItemPtr item) {
   if (!item) return;
   ContentItemPtrList removed;
-  RemoveAllWithId(contentItems, item->ItemID(), &removed);
+  ContentItemUtility::RemoveItemsWithId(contentItems, item->ItemID(), &removed);
   if (!removed.empty()) listeners_.deleted.Invoke(removed);
 }
 

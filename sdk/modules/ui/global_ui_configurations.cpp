@@ -39,8 +39,6 @@ Value Find(const std::map<Key, Value>& cache, const Key& key) {
   return it == cache.end() ? Value{} : it->second;
 }
 
-bool SameId(const core::ContentItem& item, int id) { return item && item->ItemID() == id; }
-
 }  // namespace
 
 std::shared_ptr<MobileDeviceSpecs> GlobalUIConfigurations::GetSpecForDevice(core::MobileDeviceType deviceType) {
@@ -84,22 +82,15 @@ void GlobalUIConfigurations::AddContentItem(core::ContentItem newItem, core::Con
     contentItems.push_back(std::move(newItem));
     return;
   }
-  int id = originalItem->ItemID();
-  auto last = std::find_if(contentItems.rbegin(), contentItems.rend(),
-                           [id](const core::ContentItem& item) { return SameId(item, id); });
-  auto insertAt = last == contentItems.rend()
-                      ? contentItems.size()
-                      : static_cast<std::size_t>(std::count_if(contentItems.begin(), last.base() - 1,
-                                                               [id](const core::ContentItem& item) { return !SameId(item, id); }));
-  std::erase_if(contentItems, [id](const core::ContentItem& item) { return SameId(item, id); });
-  contentItems.insert(contentItems.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(newItem));
+  auto position = content::ContentItemUtility::RemoveItemsWithId(contentItems, originalItem->ItemID());
+  contentItems.insert(position ? contentItems.begin() + static_cast<std::ptrdiff_t>(*position) : contentItems.end(),
+                      std::move(newItem));
 }
 
 void GlobalUIConfigurations::DeleteContentItem(const core::ContentItem& item) {
   if (!item) return;
   contentItemCacheById.clear();
-  int id = item->ItemID();
-  std::erase_if(contentItems, [id](const core::ContentItem& each) { return SameId(each, id); });
+  content::ContentItemUtility::RemoveItemsWithId(contentItems, item->ItemID());
 }
 
 core::ContentItem GlobalUIConfigurations::CreateUIPopupItem() {

@@ -1,7 +1,6 @@
 #include "tests/sdk/abtesting/ab_testing_fixture.h"
 
 #include "engine/resources.h"
-#include "sdk/platform/plix_main_thread_runner.h"
 
 namespace abtesting_test {
 
@@ -15,12 +14,10 @@ std::shared_ptr<ABTestingSettings> FirebaseSettings() {
 ABTestingTest::ABTestingTest() : previousRoot_(engine::Resources::Root()) {
   engine::Resources::SetRoot(std::string(COURT_TEST_FIXTURES) + "/abtesting");
   engine::Resources::ClearCache();
-  platform::app_analytics::RemoteConfig::Set(remoteConfig);
   platform::remote_settings::RemoteSettings::Set(remoteSettings);
 }
 
 ABTestingTest::~ABTestingTest() {
-  platform::app_analytics::RemoteConfig::Set(nullptr);
   platform::remote_settings::RemoteSettings::Set(nullptr);
   engine::Resources::SetRoot(previousRoot_);
   engine::Resources::ClearCache();
@@ -29,14 +26,9 @@ ABTestingTest::~ABTestingTest() {
 void ABTestingTest::StartHub(std::shared_ptr<ABTestingSettings> settings, bool abTestingEnabled, bool runStep) {
   tw.container().BindInstance<plix::core::IABTestingManager>(manager);
   if (settings) tw.container().BindInstance<plix::core::IABTestingSettings>(settings);
-  auto* object = tw.world().CreateGameObject("Plix");
-  auto* runner = object->AddComponent<plix::platform::PlixMainThreadRunner>();
-  hub = object->AddComponent<plix::core::PlixGameManager>();
-  hub->Runner(runner);
   auto config = std::make_shared<plix::core::PlixGlobalConfig>();
   config->abTestingEnabled = abTestingEnabled;
-  hub->PlixGlobalConfig(config);
-  if (runStep && settings) hub->RootInitStep(settings->ModuleInitializationStep());
+  hub = CreateHub(runStep && settings ? settings->ModuleInitializationStep() : nullptr, std::move(config));
   tw.Step();
 }
 

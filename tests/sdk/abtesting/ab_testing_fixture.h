@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/app_analytics/remote_config.h"
 #include "platform/remote_settings/remote_settings.h"
 #include "sdk/abtesting/ab_testing_manager.h"
 #include "sdk/abtesting/ab_testing_settings.h"
 #include "sdk/core/plix_game_manager.h"
-#include "tests/support/test_world.h"
+#include "tests/sdk/core/plix_fixture.h"
 
 namespace abtesting_test {
 
@@ -33,9 +32,10 @@ inline constexpr const char* kPlainStep = "PlainStep";
 // Settings with the Firebase adapter and the remote-configuration step, and no keys yet.
 std::shared_ptr<ABTestingSettings> FirebaseSettings();
 
-// A stepped world whose resources come from the A/B fixture folder (fresh start-up steps in every
-// test), with fresh remote-configuration stand-ins; all of it is put back when the test ends.
-class ABTestingTest : public ::testing::Test {
+// The SDK core's stepped world whose resources come from the A/B fixture folder (fresh start-up steps
+// in every test), with a fresh remote-settings stand-in as well; all of it is put back when the test
+// ends.
+class ABTestingTest : public plix_test::PlixTest {
  protected:
   ABTestingTest();
   ~ABTestingTest() override;
@@ -50,9 +50,6 @@ class ABTestingTest : public ::testing::Test {
   void Serve(const engine::json::Json& values) { remoteConfig->ServerValues(values); }
 
   std::filesystem::path previousRoot_;
-  testing_support::TestWorld tw;
-  std::shared_ptr<platform::app_analytics::LocalRemoteConfig> remoteConfig =
-      std::make_shared<platform::app_analytics::LocalRemoteConfig>();
   std::shared_ptr<platform::remote_settings::LocalRemoteSettings> remoteSettings =
       std::make_shared<platform::remote_settings::LocalRemoteSettings>();
   std::shared_ptr<ABTestingManager> manager = std::make_shared<ABTestingManager>();
