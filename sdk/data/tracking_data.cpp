@@ -92,8 +92,9 @@ void TrackingData::ProcessAppContinue() {
   if (_sessionStartTime == -1 || now - _lastFocusLostTime > MAX_PAUSE_IN_MILLISECONDS_TO_RENEW_SESSION) {
     StartNewSession(now);
   } else {
-    DispatchSessionEvent(GameEventType::OnSessionContinue, {Version, ToString(_sessionID), ToString(_lastFocusGainedTime),
-                                                            ToString(_sessionLength), FirstFlag()});
+    DispatchSessionEvent(GameEventType::OnSessionContinue, {Version, ToString(_sessionID),
+                                                            ToString(_lastFocusGainedTime), ToString(_sessionLength),
+                                                            FirstFlag()});
   }
   g_didSendFirstSessionEvent = true;
 }
