@@ -65,8 +65,7 @@ std::int64_t PlixSDKInitializationStep::InstallTime() {
   }
   auto now = platform::DereRazureduUtils::ToUnixTimeMilliseconds(platform::DereRazureduClient::ServerTime());
   engine::Prefs::SetString(key, engine::invariant::ToString(now));
-  auto readBack = engine::invariant::ParseInt64(engine::Prefs::GetString(key)).value_or(now);
-  engine::Log::Info("Installation time is set to: " + InvariantUtcText(PlixExtensions::ToDateTime(readBack)));
+  engine::Log::Info("Installation time is set to: " + InvariantUtcText(PlixExtensions::ToDateTime(now)));
   return now;
 }
 

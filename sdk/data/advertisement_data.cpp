@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -63,6 +64,40 @@ void QueueSave() {
   platform::DereRazuredu::RunFromMainThread(save);
 }
 
+// The member of `TypeFields` that names one value's member for an ad type.
+template <class V>
+using Slot = V AdvertisementData::*TypeFields::*;
+
+template <class V>
+std::string Shown(const V& value) {
+  if constexpr (std::is_same_v<V, std::string>) {
+    return value;
+  } else {
+    return std::string(ToString(value));
+  }
+}
+
+// Stores the value in the ad type's member, logs what was stored and queues the save.
+template <class V>
+void Store(AdvertisementData& data, AdType type, Slot<V> slot, V value, std::string_view what) {
+  auto* fields = FieldsOf(type);
+  if (!fields) return;
+  V& member = data.*(fields->*slot);
+  member = std::move(value);
+  Info(what, type, Shown(member));
+  QueueSave();
+}
+
+// The ad type's member, logged; `fallback`, without a line, outside the three ad types.
+template <class V>
+V Read(const AdvertisementData& data, AdType type, Slot<V> slot, V fallback, std::string_view what) {
+  auto* fields = FieldsOf(type);
+  if (!fields) return fallback;
+  const V& value = data.*(fields->*slot);
+  Info(what, type, Shown(value));
+  return value;
+}
+
 double RoundHalfToEven(double value) {
   double rounded = std::round(value);
   if (std::fabs(rounded - value) == 0.5) rounded = 2.0 * std::round(value / 2.0);
@@ -96,67 +131,35 @@ AdvertisementData::AdvertisementData(int rewardedPriority, int interstitialPrior
 void AdvertisementData::StoreDefaultData() { StoreRecord(storageKey, AdvertisementData(-1, -1, -1)); }
 
 void AdvertisementData::SetLastAdRequestStatus(AdType type, bool status) {
-  auto* fields = FieldsOf(type);
-  if (!fields) return;
-  this->*fields->requestStatus = status;
-  Info("Last Request Status SET", type, ToString(status));
-  QueueSave();
+  Store(*this, type, &TypeFields::requestStatus, status, "Last Request Status SET");
 }
 
 bool AdvertisementData::GetLastAdRequestStatus(AdType type) const {
-  auto* fields = FieldsOf(type);
-  if (!fields) return true;
-  bool status = this->*fields->requestStatus;
-  Info("Last Request Status GET", type, ToString(status));
-  return status;
+  return Read(*this, type, &TypeFields::requestStatus, true, "Last Request Status GET");
 }
 
 void AdvertisementData::SetLastApproxPrice(AdType type, double price) {
-  auto* fields = FieldsOf(type);
-  if (!fields) return;
-  this->*fields->price = QuantisedPrice(type, price);
-  Info("Approx Price SET", type, ToString(this->*fields->price));
-  QueueSave();
+  Store(*this, type, &TypeFields::price, QuantisedPrice(type, price), "Approx Price SET");
 }
 
 int AdvertisementData::GetLastApproxPrice(AdType type) const {
-  auto* fields = FieldsOf(type);
-  if (!fields) return 0;
-  int price = this->*fields->price;
-  Info("Approx Price GET", type, ToString(price));
-  return price;
+  return Read(*this, type, &TypeFields::price, 0, "Approx Price GET");
 }
 
 void AdvertisementData::SetLastNetwork(AdType type, const std::string& networkName) {
-  auto* fields = FieldsOf(type);
-  if (!fields) return;
-  this->*fields->network = networkName;
-  Info("Network name SET", type, networkName);
-  QueueSave();
+  Store(*this, type, &TypeFields::network, networkName, "Network name SET");
 }
 
 std::string AdvertisementData::GetLastNetwork(AdType type) const {
-  auto* fields = FieldsOf(type);
-  if (!fields) return {};
-  const std::string& network = this->*fields->network;
-  Info("Network Name GET", type, network);
-  return network;
+  return Read(*this, type, &TypeFields::network, {}, "Network Name GET");
 }
 
 void AdvertisementData::SetAdImpressionCount(AdType type, int count) {
-  auto* fields = FieldsOf(type);
-  if (!fields) return;
-  this->*fields->impressionCount = count;
-  Info("Impression Count SET", type, ToString(count));
-  QueueSave();
+  Store(*this, type, &TypeFields::impressionCount, count, "Impression Count SET");
 }
 
 int AdvertisementData::GetAdImpressionCount(AdType type) const {
-  auto* fields = FieldsOf(type);
-  if (!fields) return 0;
-  int count = this->*fields->impressionCount;
-  Info("Impression Count GET", type, ToString(count));
-  return count;
+  return Read(*this, type, &TypeFields::impressionCount, 0, "Impression Count GET");
 }
 
 void AdvertisementData::SetPriority(AdType type, std::optional<int> priority) {
@@ -164,19 +167,11 @@ void AdvertisementData::SetPriority(AdType type, std::optional<int> priority) {
     engine::Log::Info("[AD_DATA] Start Prio SET:" + engine::EnumName(type) + ": has no value");
     return;
   }
-  auto* fields = FieldsOf(type);
-  if (!fields) return;
-  this->*fields->priority = *priority;
-  Info("Start Prio SET", type, ToString(*priority));
-  QueueSave();
+  Store(*this, type, &TypeFields::priority, *priority, "Start Prio SET");
 }
 
 int AdvertisementData::GetPriorty(AdType type) const {
-  auto* fields = FieldsOf(type);
-  if (!fields) return -1;
-  int priority = this->*fields->priority;
-  Info("Start Prio GET", type, ToString(priority));
-  return priority;
+  return Read(*this, type, &TypeFields::priority, -1, "Start Prio GET");
 }
 
 int AdvertisementData::SeenCount(AdType type) const {

@@ -63,7 +63,6 @@ void DataManager::Setup() {
   tracking = NewHolder<TrackingData>();
   playerData = NewHolder<PlayerData>();
   adData = NewHolder<AdvertisementData>();
-  ForEachHolder([](auto& holder) { holder.ResetData(); });
 
   ForEachHolder([this](auto& holder) {
     using Holder = std::remove_reference_t<decltype(holder)>;

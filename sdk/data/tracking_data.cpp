@@ -77,11 +77,8 @@ void TrackingData::ProcessAppPause() {
   _visible = false;
   _lastFocusLostTime = now;
   _sessionLength += now - _lastFocusGainedTime;
-  auto sessionNo = SessionNo();
-  DispatchGameEvent(GameEventType::OnSessionPause,
-                    core::TextArray{Version, ToString(_sessionID), ToString(_lastFocusLostTime), ToString(_sessionLength),
-                                    sessionNo});
-  DispatchSessionStateUpdate(sessionNo);
+  DispatchSessionEvent(GameEventType::OnSessionPause,
+                       {Version, ToString(_sessionID), ToString(_lastFocusLostTime), ToString(_sessionLength)});
 }
 
 void TrackingData::ProcessAppContinue() {
@@ -95,11 +92,9 @@ void TrackingData::ProcessAppContinue() {
   if (_sessionStartTime == -1 || now - _lastFocusLostTime > MAX_PAUSE_IN_MILLISECONDS_TO_RENEW_SESSION) {
     StartNewSession(now);
   } else {
-    auto sessionNo = SessionNo();
-    DispatchGameEvent(GameEventType::OnSessionContinue,
-                      core::TextArray{Version, ToString(_sessionID), ToString(_lastFocusGainedTime),
-                                      ToString(_sessionLength), FirstFlag(), sessionNo});
-    DispatchSessionStateUpdate(sessionNo);
+    DispatchSessionEvent(GameEventType::OnSessionContinue, {Version, ToString(_sessionID),
+                                                            ToString(_lastFocusGainedTime), ToString(_sessionLength),
+                                                            FirstFlag()});
   }
   g_didSendFirstSessionEvent = true;
 }
@@ -119,20 +114,15 @@ void TrackingData::StartNewSession(std::int64_t now) {
   }
 
   if (_sessionCountAllTime > 1) {
-    auto sessionNo = SessionNo();
-    DispatchGameEvent(GameEventType::OnSessionEnd,
-                      core::TextArray{Version, ToString(_sessionID), ToString(_sessionEndTime), ToString(_sessionLength),
-                                      sessionNo});
-    DispatchSessionStateUpdate(sessionNo);
+    DispatchSessionEvent(GameEventType::OnSessionEnd,
+                         {Version, ToString(_sessionID), ToString(_sessionEndTime), ToString(_sessionLength)});
   }
 
   _sessionLength = 0;
   _sessionStartTime = _lastFocusGainedTime;
   _sessionID = now * 10000 + engine::Random::Range(0, 9999);
-  auto sessionNo = SessionNo();
-  DispatchGameEvent(GameEventType::OnSessionStart,
-                    core::TextArray{Version, ToString(_sessionID), ToString(_sessionStartTime), FirstFlag(), sessionNo});
-  DispatchSessionStateUpdate(sessionNo);
+  DispatchSessionEvent(GameEventType::OnSessionStart,
+                       {Version, ToString(_sessionID), ToString(_sessionStartTime), FirstFlag()});
 
   if (_sessionCountAllTime < 2) {
     DispatchGameEvent(GameEventType::SignUp,
@@ -165,6 +155,13 @@ bool TrackingData::PauseAtLastKnownTime() {
   _lastFocusLostTime = lastKnown;
   if (_lastFocusGainedTime >= 0) _sessionLength += lastKnown - _lastFocusGainedTime;
   return true;
+}
+
+void TrackingData::DispatchSessionEvent(core::GameEventType eventType, core::TextArray entries) const {
+  auto sessionNo = SessionNo();
+  entries.emplace_back(sessionNo);
+  DispatchGameEvent(eventType, std::move(entries));
+  DispatchSessionStateUpdate(sessionNo);
 }
 
 void TrackingData::DispatchSessionStateUpdate(const std::string& sessionNo) const {

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "engine/json.h"
+#include "sdk/core/game_event_type.h"
+#include "sdk/core/module_types.h"
 
 namespace plix::data {
 
@@ -77,6 +79,8 @@ class TrackingData {
 
  private:
   void StartNewSession(std::int64_t now);
+  // Dispatches a session event with the session number as its last entry, then the session state update.
+  void DispatchSessionEvent(core::GameEventType eventType, core::TextArray entries) const;
   void DispatchSessionStateUpdate(const std::string& sessionNo) const;
 
   int _sessionCountAllTime = 0;
