@@ -505,17 +505,21 @@ void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, Analyt
   }
 
   std::lock_guard lock(pendingMutex_);
-  auto [entry, added] = _pendingAnalyticsEvents.emplace(event, nextPending_);
-  if (!added) {
+  if (!AddPendingLocked(event)) {
     engine::Log::Warning("Event with replay_id (" + event.replay_id + ") is already pending.");
     return;
   }
-  pendingOrder_.emplace(nextPending_++, &entry->first);
   // Queued before the client can send it, so its stored copy is written before it is deleted.
   Later(0, [event](KeltoDereRazuredu& self) { self.StoreEvent(event); });
   DereRazuredu::AnalyticsEventRequested().Invoke(event);
   Client::TrackAnalyticsEvent({event});
   engine::Log::Info("Tracking \"" + backend::kelto::DereRazureduUtils::ToPrettyString(event) + "\"");
+}
+
+bool KeltoDereRazuredu::AddPendingLocked(const AnalyticsEvent& event) {
+  auto [entry, added] = _pendingAnalyticsEvents.emplace(event, nextPending_);
+  if (added) pendingOrder_.emplace(nextPending_++, &entry->first);
+  return added;
 }
 
 void KeltoDereRazuredu::StoreEvent(const AnalyticsEvent& event) {
@@ -631,10 +635,7 @@ void KeltoDereRazuredu::LoadEventCache() {
   {
     std::lock_guard lock(pendingMutex_);
     for (auto& event : loaded) {
-      auto [entry, added] = _pendingAnalyticsEvents.emplace(event, nextPending_);
-      if (!added) continue;
-      pendingOrder_.emplace(nextPending_++, &entry->first);
-      replayed.push_back(event);
+      if (AddPendingLocked(event)) replayed.push_back(event);
     }
   }
   savedLookup_ = lookup;
