@@ -48,6 +48,15 @@ void SubscribeOnce(Event& event, const void* owner, const char* key, Handler han
   event.Subscribe(owner, key, std::move(handler));
 }
 
+// `RunFromMainThread` of either body: the action runs on the main thread in a later frame.
+void QueueOnMainThread(std::shared_ptr<MainThreadQueue> queue, std::function<void()> action) {
+  if (!queue) {
+    engine::Log::Error("DereRazuredu.RunFromMainThread called before Initialize; the action is dropped.");
+    return;
+  }
+  queue->Add(std::move(action), 0, false);
+}
+
 std::string EventLabel(const AnalyticsEvent& event) { return event.name + "(" + event.replay_id + ")"; }
 
 }  // namespace
@@ -245,12 +254,7 @@ std::vector<AnalyticsEvent> KeltoDereRazuredu::PendingAnalyticsEvents() const {
 }
 
 void KeltoDereRazuredu::RunFromMainThread(std::function<void()> action) {
-  auto queue = runnerQueue_;
-  if (!queue) {
-    engine::Log::Error("DereRazuredu.RunFromMainThread called before Initialize; the action is dropped.");
-    return;
-  }
-  queue->Add(std::move(action), 0, false);
+  QueueOnMainThread(runnerQueue_, std::move(action));
 }
 
 // --- the login chain
@@ -688,11 +692,7 @@ void LocalDereRazuredu::RunFromMainThread(std::function<void()> action) {
     std::lock_guard lock(mutex_);
     runner = runner_;
   }
-  if (!runner) {
-    engine::Log::Error("DereRazuredu.RunFromMainThread called before Initialize; the action is dropped.");
-    return;
-  }
-  runner->Add(std::move(action), 0, false);
+  QueueOnMainThread(std::move(runner), std::move(action));
 }
 
 void LocalDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) {
