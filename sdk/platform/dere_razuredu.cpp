@@ -546,12 +546,12 @@ void KeltoDereRazuredu::DeleteStoredEvent(const AnalyticsEvent& event) {
 
 std::string KeltoDereRazuredu::CreateEventLookupString() {
   std::lock_guard lock(pendingMutex_);
-  _eventLookupString.clear();
+  std::string lookup;
   for (const auto& [order, event] : pendingOrder_) {
-    _eventLookupString += event->replay_id;
-    _eventLookupString += ',';
+    lookup += event->replay_id;
+    lookup += ',';
   }
-  return _eventLookupString;
+  return lookup;
 }
 
 void KeltoDereRazuredu::SaveEventCache() {

@@ -194,7 +194,6 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   std::unordered_map<AnalyticsEvent, std::uint64_t, Hash> _pendingAnalyticsEvents;
   std::map<std::uint64_t, const AnalyticsEvent*> pendingOrder_;
   std::uint64_t nextPending_ = 0;
-  std::string _eventLookupString;
   std::string savedLookup_;
 };
 
