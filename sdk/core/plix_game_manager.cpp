@@ -31,11 +31,6 @@ using engine::invariant::ToString;
 using platform::DereRazuredu;
 using platform::DereRazureduClient;
 
-engine::Routine WaitThen(std::function<bool()> condition, std::function<void()> callback) {
-  co_await engine::WaitUntil{std::move(condition)};
-  if (callback) callback();
-}
-
 bool HasCharacterOtherThanZeroAndDash(const std::string& id) {
   for (char c : id) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '1' && c <= '9')) return true;
@@ -196,7 +191,7 @@ void PlixGameManager::OnDestroy() {
 }
 
 engine::Coroutine PlixGameManager::DoAfter(std::function<bool()> condition, std::function<void()> callback) {
-  return StartCoroutine(WaitThen(std::move(condition), std::move(callback)));
+  return StartCoroutine(platform::WaitThen(std::move(condition), std::move(callback)));
 }
 
 void PlixGameManager::RunFromMainThread(std::function<void()> method) {

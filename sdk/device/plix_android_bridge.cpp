@@ -1,29 +1,25 @@
 #include "sdk/device/plix_android_bridge.h"
 
+#include <utility>
+
+#include "sdk/platform/plugin_class.h"
+
 namespace plix::device {
 namespace {
 
-struct BridgeState {
-  std::string nativeClassName;
-  std::shared_ptr<::platform::android::AndroidObject> utilsClass;
-};
-
-BridgeState& State() {
-  static BridgeState state;
-  return state;
+platform::PluginClass& Plugin() {
+  static platform::PluginClass plugin;
+  return plugin;
 }
 
 }  // namespace
 
-const std::string& PlixAndroidBridge::NATIVE_CLASS_NAME() { return State().nativeClassName; }
+std::string PlixAndroidBridge::NATIVE_CLASS_NAME() { return Plugin().Name(); }
 
-void PlixAndroidBridge::NATIVE_CLASS_NAME(std::string className) { State().nativeClassName = std::move(className); }
+void PlixAndroidBridge::NATIVE_CLASS_NAME(std::string className) { Plugin().Name(std::move(className)); }
 
 engine::Result<std::shared_ptr<::platform::android::AndroidObject>> PlixAndroidBridge::UtilsClass() {
-  auto object = ::platform::android::NewPluginObject(State().nativeClassName);
-  if (!object) return engine::Error{object.error()};
-  State().utilsClass = *object;
-  return *object;
+  return Plugin().NewObject();
 }
 
 }  // namespace plix::device

@@ -12,7 +12,7 @@ namespace plix::device {
 // every request makes a new object of that class with the current activity. Main thread only.
 class PlixAndroidBridge {
  public:
-  static const std::string& NATIVE_CLASS_NAME();
+  static std::string NATIVE_CLASS_NAME();
   static void NATIVE_CLASS_NAME(std::string className);
 
   // A new object of class `NATIVE_CLASS_NAME`; an error when the device lacks the class.

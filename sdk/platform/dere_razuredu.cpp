@@ -48,6 +48,15 @@ void SubscribeOnce(Event& event, const void* owner, const char* key, Handler han
   event.Subscribe(owner, key, std::move(handler));
 }
 
+// `RunFromMainThread` of either body: the action runs on the main thread in a later frame.
+void QueueOnMainThread(std::shared_ptr<MainThreadQueue> queue, std::function<void()> action) {
+  if (!queue) {
+    engine::Log::Error("DereRazuredu.RunFromMainThread called before Initialize; the action is dropped.");
+    return;
+  }
+  queue->Add(std::move(action), 0, false);
+}
+
 std::string EventLabel(const AnalyticsEvent& event) { return event.name + "(" + event.replay_id + ")"; }
 
 }  // namespace
@@ -245,12 +254,7 @@ std::vector<AnalyticsEvent> KeltoDereRazuredu::PendingAnalyticsEvents() const {
 }
 
 void KeltoDereRazuredu::RunFromMainThread(std::function<void()> action) {
-  auto queue = runnerQueue_;
-  if (!queue) {
-    engine::Log::Error("DereRazuredu.RunFromMainThread called before Initialize; the action is dropped.");
-    return;
-  }
-  queue->Add(std::move(action), 0, false);
+  QueueOnMainThread(runnerQueue_, std::move(action));
 }
 
 // --- the login chain
@@ -505,17 +509,21 @@ void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, Analyt
   }
 
   std::lock_guard lock(pendingMutex_);
-  auto [entry, added] = _pendingAnalyticsEvents.emplace(event, nextPending_);
-  if (!added) {
+  if (!AddPendingLocked(event)) {
     engine::Log::Warning("Event with replay_id (" + event.replay_id + ") is already pending.");
     return;
   }
-  pendingOrder_.emplace(nextPending_++, &entry->first);
   // Queued before the client can send it, so its stored copy is written before it is deleted.
   Later(0, [event](KeltoDereRazuredu& self) { self.StoreEvent(event); });
   DereRazuredu::AnalyticsEventRequested().Invoke(event);
   Client::TrackAnalyticsEvent({event});
   engine::Log::Info("Tracking \"" + backend::kelto::DereRazureduUtils::ToPrettyString(event) + "\"");
+}
+
+bool KeltoDereRazuredu::AddPendingLocked(const AnalyticsEvent& event) {
+  auto [entry, added] = _pendingAnalyticsEvents.emplace(event, nextPending_);
+  if (added) pendingOrder_.emplace(nextPending_++, &entry->first);
+  return added;
 }
 
 void KeltoDereRazuredu::StoreEvent(const AnalyticsEvent& event) {
@@ -538,12 +546,12 @@ void KeltoDereRazuredu::DeleteStoredEvent(const AnalyticsEvent& event) {
 
 std::string KeltoDereRazuredu::CreateEventLookupString() {
   std::lock_guard lock(pendingMutex_);
-  _eventLookupString.clear();
+  std::string lookup;
   for (const auto& [order, event] : pendingOrder_) {
-    _eventLookupString += event->replay_id;
-    _eventLookupString += ',';
+    lookup += event->replay_id;
+    lookup += ',';
   }
-  return _eventLookupString;
+  return lookup;
 }
 
 void KeltoDereRazuredu::SaveEventCache() {
@@ -631,10 +639,7 @@ void KeltoDereRazuredu::LoadEventCache() {
   {
     std::lock_guard lock(pendingMutex_);
     for (auto& event : loaded) {
-      auto [entry, added] = _pendingAnalyticsEvents.emplace(event, nextPending_);
-      if (!added) continue;
-      pendingOrder_.emplace(nextPending_++, &entry->first);
-      replayed.push_back(event);
+      if (AddPendingLocked(event)) replayed.push_back(event);
     }
   }
   savedLookup_ = lookup;
@@ -687,11 +692,7 @@ void LocalDereRazuredu::RunFromMainThread(std::function<void()> action) {
     std::lock_guard lock(mutex_);
     runner = runner_;
   }
-  if (!runner) {
-    engine::Log::Error("DereRazuredu.RunFromMainThread called before Initialize; the action is dropped.");
-    return;
-  }
-  runner->Add(std::move(action), 0, false);
+  QueueOnMainThread(std::move(runner), std::move(action));
 }
 
 void LocalDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) {

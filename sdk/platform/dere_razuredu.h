@@ -142,6 +142,8 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   void LoadEventCache();
   void SaveEventCache();
   std::string CreateEventLookupString();
+  // Appends `event` to the pending events unless it is there already; `pendingMutex_` is held.
+  bool AddPendingLocked(const AnalyticsEvent& event);
   void StoreEvent(const AnalyticsEvent& event);
   void DeleteStoredEvent(const AnalyticsEvent& event);
   static engine::Routine PendingLoginRoutine(std::weak_ptr<KeltoDereRazuredu> weak);
@@ -192,7 +194,6 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   std::unordered_map<AnalyticsEvent, std::uint64_t, Hash> _pendingAnalyticsEvents;
   std::map<std::uint64_t, const AnalyticsEvent*> pendingOrder_;
   std::uint64_t nextPending_ = 0;
-  std::string _eventLookupString;
   std::string savedLookup_;
 };
 

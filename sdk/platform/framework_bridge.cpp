@@ -1,24 +1,19 @@
 #include "sdk/platform/framework_bridge.h"
 
-#include <mutex>
 #include <thread>
 #include <utility>
+
+#include "sdk/platform/plugin_class.h"
 
 namespace plix::platform {
 namespace {
 
 using ::platform::android::AndroidObject;
 
-// The polling thread reads and replaces these too.
-struct BridgeState {
-  std::mutex mutex;
-  std::string nativeClassName;
-  std::shared_ptr<AndroidObject> utilsClass;
-};
-
-BridgeState& State() {
-  static auto* state = new BridgeState;
-  return *state;
+// The polling thread names and makes objects too; never destroyed, as that thread may outlive statics.
+PluginClass& Plugin() {
+  static auto* plugin = new PluginClass;
+  return *plugin;
 }
 
 engine::Result<FrameworkBridge::AdvertisingInfo> PollAdvertisingInfo(std::chrono::milliseconds pollInterval) {
@@ -48,23 +43,11 @@ engine::Result<FrameworkBridge::AdvertisingInfo> PollAdvertisingInfo(std::chrono
 
 }  // namespace
 
-std::string FrameworkBridge::NATIVE_CLASS_NAME() {
-  std::lock_guard lock(State().mutex);
-  return State().nativeClassName;
-}
+std::string FrameworkBridge::NATIVE_CLASS_NAME() { return Plugin().Name(); }
 
-void FrameworkBridge::NATIVE_CLASS_NAME(std::string className) {
-  std::lock_guard lock(State().mutex);
-  State().nativeClassName = std::move(className);
-}
+void FrameworkBridge::NATIVE_CLASS_NAME(std::string className) { Plugin().Name(std::move(className)); }
 
-engine::Result<std::shared_ptr<AndroidObject>> FrameworkBridge::UtilsClass() {
-  auto object = ::platform::android::NewPluginObject(NATIVE_CLASS_NAME());
-  if (!object) return engine::Error{object.error()};
-  std::lock_guard lock(State().mutex);
-  State().utilsClass = *object;
-  return *object;
-}
+engine::Result<std::shared_ptr<AndroidObject>> FrameworkBridge::UtilsClass() { return Plugin().NewObject(); }
 
 std::future<engine::Result<FrameworkBridge::AdvertisingInfo>> FrameworkBridge::GetAdvertisingInfo(
     std::chrono::milliseconds pollInterval) {

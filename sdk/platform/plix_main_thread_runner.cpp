@@ -39,6 +39,8 @@ bool RunLogged(const std::function<void()>& action) {
   return false;
 }
 
+}  // namespace
+
 engine::Routine WaitThen(std::function<bool()> condition, std::function<void()> action) {
   auto failed = std::make_shared<bool>(false);
   // Awaited as a named object: g++ 12 destroys an awaited temporary that owns a function twice.
@@ -57,8 +59,6 @@ engine::Routine WaitThen(std::function<bool()> condition, std::function<void()> 
   if (*failed || !action) co_return;
   action();
 }
-
-}  // namespace
 
 void MainThreadQueue::Add(std::function<void()> action, float delaySeconds, bool useScaledTime) {
   if (!action) return;

@@ -29,6 +29,10 @@ class MainThreadQueue {
   std::vector<Entry> entries_;
 };
 
+// Checks `condition` once per frame from the next frame on; on the first frame it holds, runs `action`
+// (when given) and ends. A condition that fails is logged and ends the routine.
+engine::Routine WaitThen(std::function<bool()> condition, std::function<void()> action);
+
 using PauseStatusChangeCallback = std::function<void(bool isPaused)>;
 using AppQuitCallback = std::function<void()>;
 
