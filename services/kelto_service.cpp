@@ -1,7 +1,6 @@
 #include "services/kelto_service.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/resources.h"
 
@@ -189,11 +188,6 @@ engine::Status ContextsFromJson(const Json& json, const std::string& where,
     out[context] = std::move(*parsed);
   }
   return engine::Status::Ok();
-}
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -86,6 +87,12 @@ class LocalService {
   ErrorWriter writeError_ = nullptr;
   std::atomic<HttpReply::Encoding> encoding_{HttpReply::Encoding::Identity};
 };
+
+// The wall-clock time a service stamps into its login answer, in Unix milliseconds.
+inline std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 // The declared error of either service (`KeltoError`, `ServiceError`).
 template <class Error>

@@ -1,18 +1,11 @@
 #include "services/sl_service.h"
 
-#include <chrono>
-
 #include "engine/resources.h"
 
 namespace services {
 namespace {
 
 using namespace backend::sl;
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 
