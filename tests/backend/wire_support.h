@@ -39,6 +39,16 @@ std::string ToHex(std::string_view bytes);
 // Bytes written by `write` through a plain binary protocol (strict write).
 std::string Written(const std::function<void(TProtocol&)>& write);
 
+// The reply message to the call `name`: `result`, one of the generated result classes, under `seqid`.
+template <class Result>
+std::string ReplyOf(const std::string& name, const Result& result, int32_t seqid = 1) {
+  return Written([&](TProtocol& p) {
+    p.writeMessageBegin(name, apache::thrift::protocol::T_REPLY, seqid);
+    result.write(&p);
+    p.writeMessageEnd();
+  });
+}
+
 // A client of either service over memory: what it writes is kept, what it reads is the reply set
 // beforehand.
 template <class Client>
