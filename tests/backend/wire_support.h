@@ -20,13 +20,14 @@ namespace wire_support {
 using apache::thrift::protocol::TProtocol;
 using apache::thrift::transport::TMemoryBuffer;
 
-// Waits on a condition that another thread makes true, never longer than `limit`.
+// Waits until `pred`, which another thread makes true, holds: looking every millisecond, for at most
+// `limit`.
 template <class Pred>
-bool Eventually(Pred pred, std::chrono::seconds limit = std::chrono::seconds(20)) {
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
