@@ -299,14 +299,7 @@ engine::Result<std::unique_ptr<KeltoService>> KeltoService::Make(HttpsServer* se
     options.settings = std::move(*loaded);
   }
   std::unique_ptr<KeltoService> service(new KeltoService(HostsFor(options.domain)));
-  auto* self = service.get();
-  auto status = service->Launch(
-      server, options, options.settings->apiKeys,
-      [&] {
-        return std::make_shared<KeltoProcessor>(
-            std::make_shared<Handler>(*options.settings, self->accounts(), self->Store()));
-      },
-      &WriteDeclaredError<KeltoError>);
+  auto status = service->Serve<KeltoProcessor, Handler, KeltoError>(server, options, *options.settings);
   if (!status) return engine::Error{status.error()};
   return service;
 }
