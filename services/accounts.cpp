@@ -11,13 +11,7 @@ namespace {
 std::string RandomToken() {
   unsigned char bytes[24];
   RAND_bytes(bytes, sizeof(bytes));
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
-  }
-  return out;
+  return LowerHex(bytes, sizeof(bytes));
 }
 
 bool Given(const std::optional<std::string>& text) { return text && !text->empty(); }

@@ -1,7 +1,6 @@
 #include "services/kelto_service.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/resources.h"
 
@@ -61,33 +60,15 @@ class ObjectReader {
   }
   template <class T>
   void Int(const char* name, void (T::*set)(const int32_t), T& out) {
-    if (auto* v = Find(name)) {
-      if (v->is_number_integer()) {
-        (out.*set)(v->get<int32_t>());
-      } else {
-        Fail(name, "a whole number");
-      }
-    }
+    Read(name, set, out, &Json::is_number_integer, "a whole number");
   }
   template <class T>
   void Double(const char* name, void (T::*set)(const double), T& out) {
-    if (auto* v = Find(name)) {
-      if (v->is_number()) {
-        (out.*set)(v->get<double>());
-      } else {
-        Fail(name, "a number");
-      }
-    }
+    Read(name, set, out, &Json::is_number, "a number");
   }
   template <class T>
   void Bool(const char* name, void (T::*set)(const bool), T& out) {
-    if (auto* v = Find(name)) {
-      if (v->is_boolean()) {
-        (out.*set)(v->get<bool>());
-      } else {
-        Fail(name, "true or false");
-      }
-    }
+    Read(name, set, out, &Json::is_boolean, "true or false");
   }
   const Json* Find(const char* name) {
     seen_.push_back(name);
@@ -112,9 +93,20 @@ class ObjectReader {
     if (!error_.empty()) return engine::Error{error_};
     return engine::Status::Ok();
   }
-  const std::string& where() const { return where_; }
 
  private:
+  template <class T, class V>
+  void Read(const char* name, void (T::*set)(const V), T& out, bool (Json::*fits)() const noexcept,
+            const char* expected) {
+    if (auto* v = Find(name)) {
+      if (((*v).*fits)()) {
+        (out.*set)(v->get<V>());
+      } else {
+        Fail(name, expected);
+      }
+    }
+  }
+
   const Json& json_;
   std::string where_;
   std::string error_;
@@ -189,11 +181,6 @@ engine::Status ContextsFromJson(const Json& json, const std::string& where,
     out[context] = std::move(*parsed);
   }
   return engine::Status::Ok();
-}
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 }  // namespace
@@ -312,14 +299,7 @@ engine::Result<std::unique_ptr<KeltoService>> KeltoService::Make(HttpsServer* se
     options.settings = std::move(*loaded);
   }
   std::unique_ptr<KeltoService> service(new KeltoService(HostsFor(options.domain)));
-  auto* self = service.get();
-  auto status = service->Launch(
-      server, options, options.settings->apiKeys,
-      [&] {
-        return std::make_shared<KeltoProcessor>(
-            std::make_shared<Handler>(*options.settings, self->accounts(), self->Store()));
-      },
-      &WriteDeclaredError<KeltoError>);
+  auto status = service->Serve<KeltoProcessor, Handler, KeltoError>(server, options, *options.settings);
   if (!status) return engine::Error{status.error()};
   return service;
 }

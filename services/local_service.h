@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,20 @@
 #include "services/store.h"
 
 namespace services {
+
+// The declared error of either service (`KeltoError`, `ServiceError`).
+template <class Error>
+Error DeclaredError(std::int32_t code, const std::string& message) {
+  Error error;
+  error.__set_code(code);
+  error.__set_msg(message);
+  return error;
+}
+
+template <class Error>
+void WriteDeclaredError(apache::thrift::protocol::TProtocol& out, std::int32_t code, const std::string& message) {
+  DeclaredError<Error>(code, message).write(&out);
+}
 
 // What every local stand-in of a backend service shares: the generated processor behind "/rpc" on
 // its hosts, its store in the data folder, its accounts, and the scripted faults. A service runs on a
@@ -70,6 +85,16 @@ class LocalService {
   engine::Status Launch(HttpsServer* shared, const Options& options, const std::vector<std::string>& apiKeys,
                         const ProcessorMaker& makeProcessor, ErrorWriter writeError);
 
+  // Launches the generated `Processor` over a `Handler` made from `settings` (with its API keys), the
+  // accounts and the store; scripted faults answer with the declared error `Error`.
+  template <class Processor, class Handler, class Error, class Settings>
+  engine::Status Serve(HttpsServer* shared, const Options& options, const Settings& settings) {
+    return Launch(
+        shared, options, settings.apiKeys,
+        [&] { return std::make_shared<Processor>(std::make_shared<Handler>(settings, accounts(), Store())); },
+        &WriteDeclaredError<Error>);
+  }
+
  private:
   HttpReply Handle(const HttpRequest& request);
   std::string Process(const std::string& body);
@@ -87,18 +112,10 @@ class LocalService {
   std::atomic<HttpReply::Encoding> encoding_{HttpReply::Encoding::Identity};
 };
 
-// The declared error of either service (`KeltoError`, `ServiceError`).
-template <class Error>
-Error DeclaredError(std::int32_t code, const std::string& message) {
-  Error error;
-  error.__set_code(code);
-  error.__set_msg(message);
-  return error;
-}
-
-template <class Error>
-void WriteDeclaredError(apache::thrift::protocol::TProtocol& out, std::int32_t code, const std::string& message) {
-  DeclaredError<Error>(code, message).write(&out);
+// The wall-clock time a service stamps into its login answer, in Unix milliseconds.
+inline std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // A text field of a wire struct, absent unless its flag is set.

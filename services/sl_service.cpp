@@ -1,18 +1,11 @@
 #include "services/sl_service.h"
 
-#include <chrono>
-
 #include "engine/resources.h"
 
 namespace services {
 namespace {
 
 using namespace backend::sl;
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 
@@ -96,14 +89,7 @@ engine::Result<std::unique_ptr<SlService>> SlService::Make(HttpsServer* server, 
     options.settings = std::move(*loaded);
   }
   std::unique_ptr<SlService> service(new SlService(HostsFor(options.domain)));
-  auto* self = service.get();
-  auto status = service->Launch(
-      server, options, options.settings->apiKeys,
-      [&] {
-        return std::make_shared<ServiceProcessor>(
-            std::make_shared<Handler>(*options.settings, self->accounts(), self->Store()));
-      },
-      &WriteDeclaredError<ServiceError>);
+  auto status = service->Serve<ServiceProcessor, Handler, ServiceError>(server, options, *options.settings);
   if (!status) return engine::Error{status.error()};
   return service;
 }

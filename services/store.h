@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -67,6 +68,9 @@ class ServiceStore {
   sqlite3* db_ = nullptr;
   std::filesystem::path file_;
 };
+
+// `size` bytes as lower-case hex.
+std::string LowerHex(const unsigned char* bytes, std::size_t size);
 
 // SHA-256 of `text` as lower-case hex.
 std::string Digest(const std::string& text);

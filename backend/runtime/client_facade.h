@@ -79,8 +79,9 @@ class ClientUtils {
   static bool HasElementOfType(const HandlerQueue& queue) {
     return runtime::HasElementOfType<T>(queue);
   }
-  static engine::UtcTime FromMilliseconds(std::int64_t timestamp) { return runtime::FromMilliseconds(timestamp); }
-  static std::int64_t ToUnixTimeMilliseconds(engine::UtcTime date) { return runtime::ToUnixTimeMilliseconds(date); }
+  // 1970-01-01 00:00:00 UTC plus `timestamp` milliseconds.
+  static engine::UtcTime FromMilliseconds(std::int64_t timestamp) { return engine::FromUnixMilliseconds(timestamp); }
+  static std::int64_t ToUnixTimeMilliseconds(engine::UtcTime date) { return engine::ToUnixMilliseconds(date); }
   static std::string ToPrettyString(const AnalyticsEvent& analyticsEvent) {
     return runtime::ToPrettyString(analyticsEvent);
   }

@@ -20,10 +20,6 @@ constexpr const char* kMonths[] = {"January", "February", "March",     "April", 
 
 }  // namespace
 
-engine::UtcTime FromMilliseconds(std::int64_t timestamp) { return engine::FromUnixMilliseconds(timestamp); }
-
-std::int64_t ToUnixTimeMilliseconds(engine::UtcTime date) { return engine::ToUnixMilliseconds(date); }
-
 std::string LongDateText(engine::UtcTime time) {
   auto calendar = UtcCalendar(time);
   return fmt::format("{}, {:02} {} {:04}", kDays[calendar.tm_wday], calendar.tm_mday, kMonths[calendar.tm_mon],

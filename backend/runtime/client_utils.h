@@ -7,13 +7,9 @@
 #include "engine/clock.h"
 #include "engine/invariant.h"
 
-// What both clients' utilities share: Unix-millisecond times, the text forms of the login's
-// server-time lines, and the log form of one analytics event.
+// What both clients' utilities share: the text forms of the login's server-time lines, and the log
+// form of one analytics event.
 namespace backend::runtime {
-
-// 1970-01-01 00:00:00 UTC plus `timestamp` milliseconds.
-engine::UtcTime FromMilliseconds(std::int64_t timestamp);
-std::int64_t ToUnixTimeMilliseconds(engine::UtcTime date);
 
 // "Tuesday, 14 November 2023" and "22:13:20", in UTC.
 std::string LongDateText(engine::UtcTime time);

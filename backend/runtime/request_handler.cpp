@@ -1,7 +1,7 @@
 #include "backend/runtime/request_handler.h"
 
-#include "backend/runtime/client_utils.h"
 #include "backend/runtime/request_runtime.h"
+#include "engine/clock.h"
 #include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -100,7 +100,7 @@ void RequestHandler::SetRequestStatusLocked(RequestStatus status, std::unique_lo
   if (const char* format = StatusLineFormat(status)) {
     auto runtime = Runtime();
     auto now = runtime ? runtime->ServerTime() : engine::Clock::UtcNow();
-    engine::Console::WriteLine(typeName_ + format + engine::invariant::ToString(ToUnixTimeMilliseconds(now)));
+    engine::Console::WriteLine(typeName_ + format + engine::invariant::ToString(engine::ToUnixMilliseconds(now)));
   }
   switch (status) {
     case RequestStatus::ReadyToSend:

@@ -164,7 +164,7 @@ void RequestRuntime::CompleteLogin(RequestStatus status, std::optional<std::int6
   StartQueueExecution();
   // An answer without the service's time keeps the correction there was.
   if (!serverTimeMs) return;
-  auto serverTime = FromMilliseconds(*serverTimeMs);
+  auto serverTime = engine::FromUnixMilliseconds(*serverTimeMs);
   auto delta = engine::Clock::UtcNow() - serverTime;
   deltaTimeWithServer_.store(delta.count());
   engine::Console::WriteLine("Server Time: " + LongDateText(serverTime) + " " + LongTimeText(serverTime));

@@ -8,8 +8,19 @@ namespace {
 
 using runtime::CallError;
 
-// "{0} - {1}": the message, then the code's name.
-std::string Quoted(const ServiceError& error) { return error.msg + " - " + CodeName(error.code); }
+// The lines a failed request of `handler` prints: the service's error as "{message} - {code name}", or
+// any other failure.
+auto ServiceErrorLine(std::string handler) {
+  return [handler](const ServiceError& error) {
+    return handler + " Failed with quillmoor error: " + error.msg + " - " + CodeName(error.code);
+  };
+}
+
+auto OtherErrorLine(std::string handler) {
+  return [handler](const CallError& error) {
+    return handler + " Failed with unknown error. Exception: " + error.ToString();
+  };
+}
 
 }  // namespace
 
@@ -32,14 +43,7 @@ void TokenBalanceRequestHandler::SendRequest() {
                                ", nft id:" + _tokenBalance->nftID);
     SetRequestStatus(RequestStatus::SuccessCompleted);
   } else {
-    SetFailure(
-        outcome,
-        [](const ServiceError& error) {
-          return "TokenBalanceRequestHandler Failed with quillmoor error: " + Quoted(error);
-        },
-        [](const CallError& error) {
-          return "TokenBalanceRequestHandler Failed with unknown error. Exception: " + error.ToString();
-        });
+    SetFailure(outcome, ServiceErrorLine("TokenBalanceRequestHandler"), OtherErrorLine("TokenBalanceRequestHandler"));
   }
   OnRequestCompletedCallback(Status());
 }
@@ -72,14 +76,8 @@ void RewardingWindowRequestHandler::SendRequest() {
                                " for nft id:" + _rewardingWindow->nftID);
     SetRequestStatus(RequestStatus::SuccessCompleted);
   } else {
-    SetFailure(
-        outcome,
-        [](const ServiceError& error) {
-          return "RewardingWindowRequestHandler Failed with quillmoor error: " + Quoted(error);
-        },
-        [](const CallError& error) {
-          return "RewardingWindowRequestHandler Failed with unknown error. Exception: " + error.ToString();
-        });
+    SetFailure(outcome, ServiceErrorLine("RewardingWindowRequestHandler"),
+               OtherErrorLine("RewardingWindowRequestHandler"));
   }
   OnRequestCompletedCallback(Status());
 }

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -19,16 +18,7 @@ namespace client_support {
 
 using namespace std::chrono_literals;
 
-// Waits until `pred` holds, looking every millisecond, for at most `limit`.
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 20s) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using wire_support::WaitUntil;
 
 // The loops' pauses in a test: each round a short real sleep, counted; each back-off recorded and
 // passed at once.

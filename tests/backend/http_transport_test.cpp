@@ -296,7 +296,7 @@ TEST_F(HttpTransportTest, CancellingAnExchangeInFlightEndsItAtOnce) {
   std::stop_source source;
   transport->SetCancellation(source.get_token());
   std::jthread canceller([&] {
-    if (wire_support::Eventually([&] { return server_->Waiting() == 1; })) source.request_stop();
+    if (wire_support::WaitUntil([&] { return server_->Waiting() == 1; })) source.request_stop();
   });
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(FlushError(*transport), "The operation was canceled.");

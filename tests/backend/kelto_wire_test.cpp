@@ -21,6 +21,7 @@ using apache::thrift::protocol::T_STRUCT;
 using apache::thrift::protocol::TProtocol;
 using backend::runtime::CallError;
 using wire_support::Hex;
+using wire_support::ReplyOf;
 using wire_support::ToHex;
 using wire_support::Written;
 
@@ -28,15 +29,6 @@ using Wire = wire_support::MemoryWire<Kelto::Client>;
 
 // The generated argument and result classes declare `__set_` members without defining them; their
 // fields are set by hand.
-template <class Result>
-std::string ReplyOf(const std::string& name, const Result& result, int32_t seqid = 1) {
-  return Written([&](TProtocol& p) {
-    p.writeMessageBegin(name, T_REPLY, seqid);
-    result.write(&p);
-    p.writeMessageEnd();
-  });
-}
-
 std::string LoginReply(const LoginResponse& response, int32_t seqid = 1) {
   Kelto::loginResult result;
   result.success = response;

@@ -13,12 +13,8 @@
 // the call, never in a crash, an exception or a hang (this suite runs under the sanitizers).
 namespace {
 
-using apache::thrift::protocol::T_REPLY;
-using apache::thrift::protocol::T_STRING;
-using apache::thrift::protocol::T_STRUCT;
-using apache::thrift::protocol::TProtocol;
 using wire_support::Hex;
-using wire_support::Written;
+using wire_support::ReplyOf;
 
 enum class Ending { Value, ServiceError, Error };
 
@@ -39,15 +35,6 @@ std::function<Ending(const std::string&)> Reader(Invoke invoke) {
   };
 }
 
-template <class Result>
-std::string Reply(const std::string& name, const Result& result) {
-  return Written([&](TProtocol& p) {
-    p.writeMessageBegin(name, T_REPLY, 1);
-    result.write(&p);
-    p.writeMessageEnd();
-  });
-}
-
 template <class Result, class Success, class Error>
 std::vector<std::string> Replies(const std::string& name, const Success& success, const Error& error) {
   Result withValue;
@@ -56,7 +43,7 @@ std::vector<std::string> Replies(const std::string& name, const Success& success
   Result withError;
   withError.error = error;
   withError.__isset.error = true;
-  return {Reply(name, withValue), Reply(name, withError)};
+  return {ReplyOf(name, withValue), ReplyOf(name, withError)};
 }
 
 template <class Error, class Map>

@@ -349,10 +349,10 @@ TEST(ServerTimeLines, TheDeltaIsWrittenInTheConstantTimeSpanFormAndTheServerTime
   };
   for (const auto& c : cases) EXPECT_EQ(TimeSpanText(c.span), c.text);
 
-  auto time = backend::runtime::FromMilliseconds(1700000000123);
+  auto time = backend::kelto::DereRazureduUtils::FromMilliseconds(1700000000123);
   EXPECT_EQ(backend::runtime::LongDateText(time), "Tuesday, 14 November 2023");
   EXPECT_EQ(backend::runtime::LongTimeText(time), "22:13:20");
-  EXPECT_EQ(backend::runtime::ToUnixTimeMilliseconds(time), 1700000000123);
+  EXPECT_EQ(backend::kelto::DereRazureduUtils::ToUnixTimeMilliseconds(time), 1700000000123);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ using apache::thrift::protocol::T_STRUCT;
 using apache::thrift::protocol::TProtocol;
 using apache::thrift::protocol::TType;
 using wire_support::Hex;
+using wire_support::ReplyOf;
 using wire_support::Written;
 
 using Wire = wire_support::MemoryWire<Service::Client>;
@@ -113,11 +114,7 @@ TEST(SlWire, TokenBalanceKeepsAContractNumberThatNamesNoValue) {
   result.success = balance;
   result.__isset.success = true;
   Wire wire;
-  wire.Reply(Written([&](TProtocol& p) {
-    p.writeMessageBegin("getTokenBalance", T_REPLY, 1);
-    result.write(&p);
-    p.writeMessageEnd();
-  }));
+  wire.Reply(ReplyOf("getTokenBalance", result));
 
   auto outcome = wire.client().getTokenBalance("s", "0xabc", "77");
 

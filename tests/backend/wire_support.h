@@ -20,13 +20,14 @@ namespace wire_support {
 using apache::thrift::protocol::TProtocol;
 using apache::thrift::transport::TMemoryBuffer;
 
-// Waits on a condition that another thread makes true, never longer than `limit`.
+// Waits until `pred`, which another thread makes true, holds: looking every millisecond, for at most
+// `limit`.
 template <class Pred>
-bool Eventually(Pred pred, std::chrono::seconds limit = std::chrono::seconds(20)) {
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
@@ -38,6 +39,16 @@ std::string ToHex(std::string_view bytes);
 
 // Bytes written by `write` through a plain binary protocol (strict write).
 std::string Written(const std::function<void(TProtocol&)>& write);
+
+// The reply message to the call `name`: `result`, one of the generated result classes, under `seqid`.
+template <class Result>
+std::string ReplyOf(const std::string& name, const Result& result, int32_t seqid = 1) {
+  return Written([&](TProtocol& p) {
+    p.writeMessageBegin(name, apache::thrift::protocol::T_REPLY, seqid);
+    result.write(&p);
+    p.writeMessageEnd();
+  });
+}
 
 // A client of either service over memory: what it writes is kept, what it reads is the reply set
 // beforehand.
