@@ -3,14 +3,20 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "engine/random.h"
 
 namespace services {
 namespace {
 
-std::string RandomToken() {
+// A token from the system's secure random source; none when the source fails, as a guessable token
+// must never be handed out.
+std::optional<std::string> RandomToken() {
   unsigned char bytes[24];
-  RAND_bytes(bytes, sizeof(bytes));
+  if (RAND_bytes(bytes, sizeof(bytes)) != 1) return std::nullopt;
   return LowerHex(bytes, sizeof(bytes));
 }
 
@@ -41,8 +47,11 @@ std::variant<Login, Rejection> Accounts::LogIn(const Credentials& credentials) {
   Login login;
   if (given == 0) {
     login.userId = engine::Guid::NewGuid();
-    login.authToken = RandomToken();
-    login.deviceToken = RandomToken();
+    auto authToken = RandomToken();
+    auto deviceToken = RandomToken();
+    if (!authToken || !deviceToken) return Rejection{1, "No secure random tokens can be made"};
+    login.authToken = std::move(*authToken);
+    login.deviceToken = std::move(*deviceToken);
     login.newUser = true;
     if (auto status = store_.AddUser(login.userId, login.authToken, login.deviceToken); !status) {
       return Rejection{1, status.error()};
