@@ -1,10 +1,11 @@
 #include "engine/clock.h"
 
-#include <charconv>
 #include <ctime>
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "engine/invariant.h"
 
 namespace engine {
 namespace {
@@ -13,10 +14,7 @@ namespace {
 std::optional<int> Digits(std::string_view text, std::size_t minLength, std::size_t maxLength) {
   if (text.size() < minLength || text.size() > maxLength) return std::nullopt;
   if (text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return invariant::ParseInt(text);
 }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {

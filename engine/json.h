@@ -271,54 +271,62 @@ struct IsOptional : std::false_type {};
 template <class V>
 struct IsOptional<std::optional<V>> : std::true_type {};
 
+// The members a record lists in JsonFields, as an object; empty optional members are left out. Codecs
+// of records that store more than their members build on these.
+template <Record T>
+Json WriteRecord(const T& record) {
+  Json object = Json::object();
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&] {
+              const auto& value = record.*(field.member);
+              using M = std::remove_cvref_t<decltype(value)>;
+              if constexpr (IsOptional<M>::value) {
+                if (!value) return;
+              }
+              object[field.name] = Codec<M>::Write(value);
+            }(),
+            ...);
+      },
+      T::JsonFields());
+  return object;
+}
+
+// Reads the listed members present in `j` into `out`, which is left as it was on failure.
+template <Record T>
+bool ReadRecord(const Json& j, T& out, std::string& error) {
+  if (!j.is_object()) {
+    error = "expected an object";
+    return false;
+  }
+  T record = out;
+  bool ok = true;
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&] {
+              if (!ok) return;
+              auto it = j.find(field.name);
+              if (it == j.end()) return;
+              auto& value = record.*(field.member);
+              using M = std::remove_cvref_t<decltype(value)>;
+              if (!Codec<M>::Read(*it, value, error)) {
+                error = std::string("member '") + field.name + "': " + error;
+                ok = false;
+              }
+            }(),
+            ...);
+      },
+      T::JsonFields());
+  if (ok) out = std::move(record);
+  return ok;
+}
+
 template <Record T>
 struct Codec<T> {
-  static Json Write(const T& record) {
-    Json object = Json::object();
-    std::apply(
-        [&](const auto&... field) {
-          (
-              [&] {
-                const auto& value = record.*(field.member);
-                using M = std::remove_cvref_t<decltype(value)>;
-                if constexpr (IsOptional<M>::value) {
-                  if (!value) return;
-                }
-                object[field.name] = Codec<M>::Write(value);
-              }(),
-              ...);
-        },
-        T::JsonFields());
-    return object;
-  }
-
-  static bool Read(const Json& j, T& out, std::string& error) {
-    if (!j.is_object()) {
-      error = "expected an object";
-      return false;
-    }
-    T record = out;
-    bool ok = true;
-    std::apply(
-        [&](const auto&... field) {
-          (
-              [&] {
-                if (!ok) return;
-                auto it = j.find(field.name);
-                if (it == j.end()) return;
-                auto& value = record.*(field.member);
-                using M = std::remove_cvref_t<decltype(value)>;
-                if (!Codec<M>::Read(*it, value, error)) {
-                  error = std::string("member '") + field.name + "': " + error;
-                  ok = false;
-                }
-              }(),
-              ...);
-        },
-        T::JsonFields());
-    if (ok) out = std::move(record);
-    return ok;
-  }
+  static Json Write(const T& record) { return WriteRecord(record); }
+  static bool Read(const Json& j, T& out, std::string& error) { return ReadRecord(j, out, error); }
 };
 
 // An integer 2-D vector as {"x": ..., "y": ...}; a missing member keeps its value.

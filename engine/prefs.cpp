@@ -9,6 +9,17 @@ namespace engine {
 // ---------------------------------------------------------------------------------------------
 // Memory store
 
+namespace {
+
+// The value under `key` when it is a T; a value of another type reads as missing.
+template <class T, class Map>
+const T* Typed(const Map& values, std::string_view key) {
+  auto it = values.find(key);
+  return it == values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+}  // namespace
+
 void MemoryPrefsStore::Set(std::string_view key, PrefValue value) {
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
@@ -27,26 +38,20 @@ void MemoryPrefsStore::SetString(std::string_view key, std::string_view value) {
 
 int MemoryPrefsStore::GetInt(std::string_view key, int fallback) const {
   std::lock_guard lock(mutex_);
-  auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
-  if (auto* v = std::get_if<int>(&it->second)) return *v;
-  return fallback;
+  auto* v = Typed<int>(values_, key);
+  return v ? *v : fallback;
 }
 
 float MemoryPrefsStore::GetFloat(std::string_view key, float fallback) const {
   std::lock_guard lock(mutex_);
-  auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
-  if (auto* v = std::get_if<float>(&it->second)) return *v;
-  return fallback;
+  auto* v = Typed<float>(values_, key);
+  return v ? *v : fallback;
 }
 
 std::string MemoryPrefsStore::GetString(std::string_view key, std::string_view fallback) const {
   std::lock_guard lock(mutex_);
-  auto it = values_.find(key);
-  if (it == values_.end()) return std::string(fallback);
-  if (auto* v = std::get_if<std::string>(&it->second)) return *v;
-  return std::string(fallback);
+  auto* v = Typed<std::string>(values_, key);
+  return v ? *v : std::string(fallback);
 }
 
 bool MemoryPrefsStore::HasKey(std::string_view key) const {

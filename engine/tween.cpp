@@ -275,12 +275,22 @@ void Tween::Kill() {
 
 detail::SequenceCore* Sequence::core() const { return static_cast<detail::SequenceCore*>(core_.get()); }
 
-bool Sequence::Accepts(const Tween& tween) const {
-  if (!core_ || core_->killed) return false;
-  if (core()->running) {
+namespace {
+
+// Whether members may still be added: the sequence lives and has not begun to run.
+bool TakesMembers(const detail::SequenceCore* sequence) {
+  if (!sequence || sequence->killed) return false;
+  if (sequence->running) {
     Log::Warning("Sequence: members cannot be added once it runs");
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool Sequence::Accepts(const Tween& tween) const {
+  if (!TakesMembers(core())) return false;
   if (!tween.core_) return false;
   if (tween.core_ == core_ || tween.core_->nested || tween.core_->killed || tween.core_->started()) {
     Log::Warning("Sequence: a tween that runs or belongs to a sequence cannot be added");
@@ -302,11 +312,7 @@ Sequence& Sequence::Insert(float atPosition, Tween tween) {
 }
 
 Sequence& Sequence::InsertCallback(float atPosition, std::function<void()> callback) {
-  if (!core_ || core_->killed) return *this;
-  if (core()->running) {
-    Log::Warning("Sequence: members cannot be added once it runs");
-    return *this;
-  }
+  if (!TakesMembers(core())) return *this;
   core()->Add({std::max(0.0, static_cast<double>(atPosition)), nullptr, std::move(callback), false});
   return *this;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/json.h"
@@ -32,6 +33,11 @@ class CoreSerializedDictionary : public std::map<K, V> {
 
   std::vector<K> keyData;
   std::vector<V> valueData;
+
+  static constexpr auto JsonFields() {
+    return std::make_tuple(engine::json::Field("keyData", &CoreSerializedDictionary::keyData),
+                           engine::json::Field("valueData", &CoreSerializedDictionary::valueData));
+  }
 };
 
 }  // namespace game
@@ -43,24 +49,11 @@ struct Codec<game::CoreSerializedDictionary<K, V>> {
   static Json Write(const game::CoreSerializedDictionary<K, V>& dictionary) {
     auto copy = dictionary;
     copy.OnBeforeSerialize();
-    return Json{{"keyData", ToJson(copy.keyData)}, {"valueData", ToJson(copy.valueData)}};
+    return WriteRecord(copy);
   }
   static bool Read(const Json& j, game::CoreSerializedDictionary<K, V>& out, std::string& error) {
-    if (!j.is_object()) {
-      error = "expected an object";
-      return false;
-    }
     auto copy = out;
-    for (auto [name, list] : {std::pair{"keyData", 0}, std::pair{"valueData", 1}}) {
-      auto it = j.find(name);
-      if (it == j.end()) continue;
-      bool ok = list == 0 ? Codec<std::vector<K>>::Read(*it, copy.keyData, error)
-                          : Codec<std::vector<V>>::Read(*it, copy.valueData, error);
-      if (!ok) {
-        error = std::string("member '") + name + "': " + error;
-        return false;
-      }
-    }
+    if (!ReadRecord(j, copy, error)) return false;
     copy.OnAfterDeserialize();
     out = std::move(copy);
     return true;

@@ -109,7 +109,7 @@ RoutineItem RoutineTemplate::LerpRoutine(engine::Component* owner, float time, f
                                          std::function<void(float)> action, std::function<void()> onEnd,
                                          std::optional<Settings> settings) {
   Apply apply;
-  if (action) apply = [from, to, action](float value) { action(from + (to - from) * value); };
+  if (action) apply = [from, to, action](float value) { action(engine::Lerp(from, to, value)); };
   return StartCurve(owner, time, std::move(apply), std::move(onEnd), std::move(settings));
 }
 
@@ -132,8 +132,8 @@ RoutineItem RoutineTemplate::ChangeAlpha(engine::Component* owner, float time, e
     target.a = to;
     apply = [graphic, from, target](float value) {
       if (!graphic.IsAlive()) return;
-      auto blend = [value](float a, float b) { return a + (b - a) * value; };
-      graphic.set({blend(from.r, target.r), blend(from.g, target.g), blend(from.b, target.b), blend(from.a, target.a)});
+      graphic.set({engine::Lerp(from.r, target.r, value), engine::Lerp(from.g, target.g, value),
+                   engine::Lerp(from.b, target.b, value), engine::Lerp(from.a, target.a, value)});
     };
   }
   return StartCurve(owner, time, std::move(apply), std::move(onEnd), std::move(settings));

@@ -31,6 +31,13 @@ struct GameData {
   // at the value modulo its length.
   int GetLevelFromSequenceAt(int index) const;
   int LevelFromSequence() const { return GetLevelFromSequenceAt(Level.Value()); }
+
+  static constexpr auto JsonFields() {
+    using engine::json::Field;
+    return std::make_tuple(Field("Level", &GameData::Level), Field("LevelSequence", &GameData::LevelSequence),
+                           Field("Coins", &GameData::Coins), Field("TutorialShown", &GameData::TutorialShown),
+                           Field("SecretaryData", &GameData::SecretaryData));
+  }
 };
 
 struct SettingsData {

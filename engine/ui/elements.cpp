@@ -72,29 +72,30 @@ std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
   return on;
 }
 
+namespace {
+
+// Walks a copy, since a callback may add or remove toggles of the group.
+void TurnOff(std::vector<Toggle*> toggles, const Toggle* except, bool sendCallback) {
+  for (auto* t : toggles) {
+    if (t == except) continue;
+    if (sendCallback) {
+      t->isOn(false);
+    } else {
+      t->SetIsOnWithoutNotify(false);
+    }
+  }
+}
+
+}  // namespace
+
 void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
   bool previous = allowSwitchOff;
   allowSwitchOff = true;
-  for (auto* t : std::vector<Toggle*>(toggles_)) {
-    if (sendCallback) {
-      t->isOn(false);
-    } else {
-      t->SetIsOnWithoutNotify(false);
-    }
-  }
+  TurnOff(toggles_, nullptr, sendCallback);
   allowSwitchOff = previous;
 }
 
-void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool sendCallback) {
-  for (auto* t : std::vector<Toggle*>(toggles_)) {
-    if (t == &toggle) continue;
-    if (sendCallback) {
-      t->isOn(false);
-    } else {
-      t->SetIsOnWithoutNotify(false);
-    }
-  }
-}
+void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool sendCallback) { TurnOff(toggles_, &toggle, sendCallback); }
 
 void ToggleGroup::RegisterToggle(Toggle& toggle) {
   if (std::find(toggles_.begin(), toggles_.end(), &toggle) == toggles_.end()) toggles_.push_back(&toggle);

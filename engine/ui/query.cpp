@@ -73,6 +73,14 @@ bool IsCaptionOfControl(const GameObject& object) {
   return false;
 }
 
+// Calls `call` on every active and enabled handler of type H among the components.
+template <class H, class F>
+void Send(const std::vector<std::shared_ptr<Component>>& components, F call) {
+  for (auto& c : components) {
+    if (auto* h = dynamic_cast<H*>(c.get()); h && c->isActiveAndEnabled()) call(*h);
+  }
+}
+
 }  // namespace
 
 Canvas* CanvasOf(const GameObject& object) {
@@ -145,15 +153,9 @@ bool Tap(GameObject& object) {
   if (!TakesPointer(object) || !IsInteractable(object)) return false;
   PointerEventData data;
   auto components = object.components();
-  for (auto& c : components) {
-    if (auto* h = dynamic_cast<IPointerDownHandler*>(c.get()); h && c->isActiveAndEnabled()) h->OnPointerDown(data);
-  }
-  for (auto& c : components) {
-    if (auto* h = dynamic_cast<IPointerUpHandler*>(c.get()); h && c->isActiveAndEnabled()) h->OnPointerUp(data);
-  }
-  for (auto& c : components) {
-    if (auto* h = dynamic_cast<IPointerClickHandler*>(c.get()); h && c->isActiveAndEnabled()) h->OnPointerClick(data);
-  }
+  Send<IPointerDownHandler>(components, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+  Send<IPointerUpHandler>(components, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+  Send<IPointerClickHandler>(components, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
   return true;
 }
 
@@ -169,26 +171,16 @@ bool Drag(GameObject& object, Vector2 from, Vector2 to, int steps) {
   PointerEventData data;
   data.position = from;
   data.pressPosition = from;
-  for (auto& c : components) {
-    if (auto* h = dynamic_cast<IPointerDownHandler*>(c.get()); h && c->isActiveAndEnabled()) h->OnPointerDown(data);
-  }
-  for (auto& c : components) {
-    if (auto* h = dynamic_cast<IBeginDragHandler*>(c.get()); h && c->isActiveAndEnabled()) h->OnBeginDrag(data);
-  }
+  Send<IPointerDownHandler>(components, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+  Send<IBeginDragHandler>(components, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
   for (int i = 1; i <= steps; ++i) {
     Vector2 next{Lerp(from.x, to.x, static_cast<float>(i) / steps), Lerp(from.y, to.y, static_cast<float>(i) / steps)};
     data.delta = next - data.position;
     data.position = next;
-    for (auto& c : components) {
-      if (auto* h = dynamic_cast<IDragHandler*>(c.get()); h && c->isActiveAndEnabled()) h->OnDrag(data);
-    }
+    Send<IDragHandler>(components, [&](IDragHandler& h) { h.OnDrag(data); });
   }
-  for (auto& c : components) {
-    if (auto* h = dynamic_cast<IEndDragHandler*>(c.get()); h && c->isActiveAndEnabled()) h->OnEndDrag(data);
-  }
-  for (auto& c : components) {
-    if (auto* h = dynamic_cast<IPointerUpHandler*>(c.get()); h && c->isActiveAndEnabled()) h->OnPointerUp(data);
-  }
+  Send<IEndDragHandler>(components, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
+  Send<IPointerUpHandler>(components, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
   return true;
 }
 
