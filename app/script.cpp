@@ -1,11 +1,10 @@
 #include "app/script.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/invariant.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "engine/world.h"
 
 namespace app {
@@ -57,11 +56,9 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
 }
 
 engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return engine::Error{"cannot read script " + path};
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return ParseScript(buffer.str());
+  auto text = engine::ReadFileText(path);
+  if (!text) return engine::Error{"cannot read script " + path};
+  return ParseScript(*text);
 }
 
 void ScriptRunner::Tick(engine::World& world) {

@@ -71,12 +71,9 @@ bool Resources::Exists(std::string_view path) {
 
 Result<json::Json> Resources::LoadJson(std::string_view path) {
   if (!IsSafePath(path)) return Error{"invalid resource path '" + std::string(path) + "'"};
-  auto file = FileOf(path);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Error{"resource not found: " + std::string(path)};
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  auto parsed = json::Parse(buffer.str());
+  auto text = ReadFileText(FileOf(path));
+  if (!text) return Error{"resource not found: " + std::string(path)};
+  auto parsed = json::Parse(*text);
   if (!parsed) return Error{"resource " + std::string(path) + ": " + parsed.error()};
   return parsed;
 }
@@ -134,6 +131,14 @@ GameObject* Resources::Instantiate(std::string_view path, GameObject* parent) {
   }
   world.EndBatch();
   return root;
+}
+
+std::optional<std::string> ReadFileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -56,5 +57,8 @@ class Resources {
   static std::shared_ptr<const void> Cached(std::type_index type, std::string_view path);
   static void Store(std::type_index type, std::string_view path, std::shared_ptr<const void> value);
 };
+
+// The whole content of the file at `path`; none when it cannot be opened.
+std::optional<std::string> ReadFileText(const std::filesystem::path& path);
 
 }  // namespace engine

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "engine/clock.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "engine/world.h"
 
 namespace platform {
@@ -103,11 +103,9 @@ engine::Result<std::optional<engine::json::Json>> ReadRemoteValuesFile() {
   auto path = std::filesystem::path(folder) / RemoteValuesFileName;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return std::optional<engine::json::Json>();
-  std::ifstream in(path);
-  if (!in) return engine::Error{"cannot read " + path.string()};
-  std::stringstream text;
-  text << in.rdbuf();
-  auto parsed = engine::json::Parse(text.str());
+  auto text = engine::ReadFileText(path);
+  if (!text) return engine::Error{"cannot read " + path.string()};
+  auto parsed = engine::json::Parse(*text);
   if (!parsed) return engine::Error{path.string() + ": " + parsed.error()};
   if (!parsed->is_object()) return engine::Error{path.string() + ": expected one JSON object of remote values"};
   return std::optional<engine::json::Json>(std::move(*parsed));

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "engine/device.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 
 namespace platform::notifications {
 namespace {
@@ -90,11 +90,10 @@ void LocalNotifications::LoadOnce() {
   auto path = StatePath();
   std::error_code ec;
   if (path.empty() || !std::filesystem::exists(path, ec)) return;
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
+  // A file that cannot be opened reads as empty, so it is reported and moved aside like a broken one.
+  auto text = engine::ReadFileText(path).value_or("");
   StoredState state;
-  auto json = engine::json::Parse(text.str());
+  auto json = engine::json::Parse(text);
   auto status = json ? engine::json::FromJson(*json, state) : engine::Status(engine::Error{json.error()});
   if (!status) {
     // Kept aside for a person to look at; the device starts with no notifications.
