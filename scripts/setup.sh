@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   libthrift-dev thrift-compiler libboost-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   libsqlite3-dev sqlite3 libfmt-dev
