@@ -105,7 +105,8 @@ int RunGame(const CourtOptions& options) {
     std::cerr << "court: cannot write log file " << *options.logFile << "\n";
     return 1;
   }
-  engine::Log::SetConsoleWriter([sink](engine::LogLevel level, std::string_view message) { sink->Write(level, message); });
+  engine::Log::SetConsoleWriter(
+      [sink](engine::LogLevel level, std::string_view message) { sink->Write(level, message); });
 
   std::vector<ScriptStep> steps;
   if (options.scriptFile) {
@@ -125,7 +126,8 @@ int RunGame(const CourtOptions& options) {
   std::shared_ptr<engine::IPrefsStore> prefs = std::move(*store);
   engine::Prefs::SetStore(prefs);
 
-  if (auto status = engine::Device::LoadFromAsset(); !status) engine::Log::Warning("Device settings: " + status.error());
+  if (auto status = engine::Device::LoadFromAsset(); !status)
+    engine::Log::Warning("Device settings: " + status.error());
   auto deviceId = DeviceIdentifier(dataDir);
   engine::Device::Update([&](engine::DeviceFacts& facts) {
     facts.persistentDataPath = dataDir.string();
@@ -198,7 +200,8 @@ int RunGame(const CourtOptions& options) {
 int Main(const std::vector<std::string>& args) {
   auto options = ParseOptions(args);
   if (!options) {
-    std::cerr << "court: " << options.error() << "\n" << "Try 'court --help'.\n";
+    std::cerr << "court: " << options.error() << "\n"
+              << "Try 'court --help'.\n";
     return 2;
   }
   switch (options->command) {

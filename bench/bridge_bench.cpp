@@ -122,8 +122,12 @@ class Setup {
     settings->Environment = plix::platform::EnvironmentMode::Live;
     bool initialized = false;
     DereRazuredu::DereRazureduInitialized().Subscribe([&initialized] { initialized = true; });
-    DereRazuredu::Initialize(plix::platform::AppProperties{"2.0.0", 42, 1700000000000},
-                             [] { return plix::platform::PlixSessionProperties{4242, false}; }, settings);
+    DereRazuredu::Initialize(
+        plix::platform::AppProperties{"2.0.0", 42, 1700000000000},
+        [] {
+          return plix::platform::PlixSessionProperties{4242, false};
+        },
+        settings);
     DereRazuredu::UpdateUserConsent(true, true);
     if (!FramesUntil([&initialized] { return initialized; })) error_ = "the bridge did not log in to the local Kelto";
     DereRazuredu::DereRazureduInitialized().Clear();
@@ -162,8 +166,8 @@ void BM_TrackAnalyticsEventStoredAndQueued(benchmark::State& state) {
   int level = 0;
   for (auto _ : state) {
     auto start = SteadyClock::now();
-    DereRazuredu::TrackAnalyticsEvent(
-        "Level_Finish", {{"level_id", std::to_string(++level)}, {"status", "won"}, {"duration", "61.5"}});
+    DereRazuredu::TrackAnalyticsEvent("Level_Finish",
+                                      {{"level_id", std::to_string(++level)}, {"status", "won"}, {"duration", "61.5"}});
     auto called = SteadyClock::now();
     setup.Frame();
     auto stored = SteadyClock::now();

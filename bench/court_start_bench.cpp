@@ -233,8 +233,8 @@ void BM_PeakMemoryOfAMinutesRun(benchmark::State& state) {
   TempDir dir;
   auto script = WriteTapScript(dir.path());
   for (auto _ : state) {
-    Court court({"--data-dir", (dir.path() / "data").string(), "--ui", "none", "--seconds", "60", "--script",
-                 script.string()});
+    Court court(
+        {"--data-dir", (dir.path() / "data").string(), "--ui", "none", "--seconds", "60", "--script", script.string()});
     if (!court.ok()) {
       state.SkipWithError("court did not launch");
       return;

@@ -16,7 +16,8 @@ using Duration = std::chrono::steady_clock::duration;
 // in units of which `perSecond` make a second (1e3 for milliseconds).
 inline double Percentile(std::vector<Duration> durations, double fraction, double perSecond) {
   if (durations.empty()) return 0;
-  auto index = std::min(durations.size() - 1, static_cast<std::size_t>(static_cast<double>(durations.size()) * fraction));
+  auto index =
+      std::min(durations.size() - 1, static_cast<std::size_t>(static_cast<double>(durations.size()) * fraction));
   auto at = durations.begin() + static_cast<std::ptrdiff_t>(index);
   std::nth_element(durations.begin(), at, durations.end());
   return std::chrono::duration<double>(*at).count() * perSecond;

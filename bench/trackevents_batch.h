@@ -23,8 +23,12 @@ inline std::vector<PlainEvent> Batch(int count) {
     std::string n = std::to_string(i);
     events.push_back({i % 3 ? "Level_Complete" : "Level_Start",
                       1700000000000 + i * 1000,
-                      {{"level", n}, {"case", "theft-" + n}, {"duration", "93.5"}, {"score", "1200"},
-                       {"attempt", "2"}, {"mode", "story"}},
+                      {{"level", n},
+                       {"case", "theft-" + n},
+                       {"duration", "93.5"},
+                       {"score", "1200"},
+                       {"attempt", "2"},
+                       {"mode", "story"}},
                       "6f1c2b3a-4d5e-4f60-8a7b-" + std::string(12 - n.size(), '0') + n,
                       424242,
                       i % 7 == 0});

@@ -114,8 +114,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto ours = times_.find(std::string("BM_") + step + "Ours");
       auto plain = times_.find(std::string("BM_") + step + "Plain");
       if (ours == times_.end() || plain == times_.end() || plain->second <= 0) continue;
-      std::cout << step << " of a " << kEvents << "-event batch, ours / plain generated code: "
-                << ours->second / plain->second << "x (goal: at most 1.1x)\n";
+      std::cout << step << " of a " << kEvents
+                << "-event batch, ours / plain generated code: " << ours->second / plain->second
+                << "x (goal: at most 1.1x)\n";
     }
   }
 

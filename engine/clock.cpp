@@ -166,7 +166,8 @@ std::int64_t ToUnixMilliseconds(UtcTime time) {
 }
 
 UtcTime FromUnixMilliseconds(std::int64_t milliseconds) {
-  return UtcTime{std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::milliseconds{milliseconds})};
+  return UtcTime{
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::milliseconds{milliseconds})};
 }
 
 }  // namespace engine

@@ -48,8 +48,8 @@ std::string ShortestFloating(T value) {
   char buffer[64];
   // Values with a magnitude from 1e-5 up are written without an exponent, the way a person reads them.
   auto magnitude = std::fabs(value);
-  auto format = (magnitude != 0 && magnitude < static_cast<T>(1e-5)) ? std::chars_format::scientific
-                                                                       : std::chars_format::fixed;
+  auto format =
+      (magnitude != 0 && magnitude < static_cast<T>(1e-5)) ? std::chars_format::scientific : std::chars_format::fixed;
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, format);
   if (ec != std::errc{}) return "0";
   return std::string(buffer, end);

@@ -47,7 +47,9 @@ constexpr FieldRef<T, M> Field(const char* name, M T::*member) {
 }
 
 template <class T>
-concept Record = requires { T::JsonFields(); };
+concept Record = requires {
+  T::JsonFields();
+};
 
 // Conversion of one member type. Specialise for types of your own.
 template <class V, class Enable = void>

@@ -122,7 +122,8 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::stri
   std::string error;
   if (!Exec(store->db_, "PRAGMA journal_mode=WAL;", error) || !Exec(store->db_, "PRAGMA synchronous=NORMAL;", error) ||
       !Exec(store->db_,
-            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;",
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT "
+            "ROWID;",
             error)) {
     return Error{"cannot prepare preferences store " + path + ": " + error};
   }

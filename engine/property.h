@@ -28,8 +28,9 @@ struct Property {
   // and `void fillAmount(float)`.
   template <class T>
   static Property Of(T* owner, V (T::*getter)() const, void (T::*setter)(V)) {
-    return Of(Ref<T>(owner), [owner, getter] { return (owner->*getter)(); },
-              [owner, setter](V value) { (owner->*setter)(value); });
+    return Of(
+        Ref<T>(owner), [owner, getter] { return (owner->*getter)(); },
+        [owner, setter](V value) { (owner->*setter)(value); });
   }
 };
 

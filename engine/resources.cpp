@@ -41,9 +41,7 @@ bool IsSafePath(std::string_view path) {
   return true;
 }
 
-std::filesystem::path FileOf(std::string_view path) {
-  return Resources::Root() / (std::string(path) + ".json");
-}
+std::filesystem::path FileOf(std::string_view path) { return Resources::Root() / (std::string(path) + ".json"); }
 
 }  // namespace
 

@@ -115,8 +115,8 @@ struct WaitForSecondsRealtime {
 class PredicateWait {
  public:
   template <class F>
-    requires std::is_invocable_r_v<bool, F&>
-  PredicateWait(F&& predicate)  // NOLINT(google-explicit-constructor): `WaitUntil{lambda}` reads best
+  requires std::is_invocable_r_v<bool, F&> PredicateWait(
+      F&& predicate)  // NOLINT(google-explicit-constructor): `WaitUntil{lambda}` reads best
       : predicate_(new std::function<bool()>(std::forward<F>(predicate))) {}
   PredicateWait(PredicateWait&& other) noexcept : predicate_(std::exchange(other.predicate_, nullptr)) {}
   PredicateWait(const PredicateWait&) = delete;

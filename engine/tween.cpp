@@ -186,8 +186,8 @@ class SequenceCore final : public TweenCore {
     double end = entry.at + (entry.tween ? entry.tween->FullDuration() : 0);
     duration = std::max(duration, end);
     // Kept in time order, so that a frame that passes several points runs them in order.
-    auto at = std::upper_bound(entries.begin(), entries.end(), entry.at,
-                               [](double t, const Entry& e) { return t < e.at; });
+    auto at =
+        std::upper_bound(entries.begin(), entries.end(), entry.at, [](double t, const Entry& e) { return t < e.at; });
     entries.insert(at, std::move(entry));
   }
 
@@ -353,8 +353,8 @@ void TweenManager::Update(double deltaTime, std::uint64_t frame) {
 
 void TweenManager::Sweep() {
   std::vector<std::shared_ptr<TweenCore>> ended;
-  auto kept = std::stable_partition(tweens_.begin(), tweens_.end(),
-                                    [](const auto& t) { return !t->killed && !t->nested; });
+  auto kept =
+      std::stable_partition(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->killed && !t->nested; });
   ended.assign(std::make_move_iterator(kept), std::make_move_iterator(tweens_.end()));
   tweens_.erase(kept, tweens_.end());
   for (auto& tween : ended) {
@@ -409,20 +409,23 @@ std::shared_ptr<TweenCore> MakeTo(Property<V> property, V to, float duration) {
 Ref<GameObject> OwnerOf(Transform& t) { return Ref<GameObject>(&t.gameObject()); }
 
 Property<Vector3> WorldPosition(Transform& t) {
-  return Property<Vector3>::Of(OwnerOf(t), [&t] { return t.position(); }, [&t](Vector3 v) { t.position(v); });
+  return Property<Vector3>::Of(
+      OwnerOf(t), [&t] { return t.position(); }, [&t](Vector3 v) { t.position(v); });
 }
 
 Property<Vector3> LocalPosition(Transform& t) {
-  return Property<Vector3>::Of(OwnerOf(t), [&t] { return t.localPosition; }, [&t](Vector3 v) { t.localPosition = v; });
+  return Property<Vector3>::Of(
+      OwnerOf(t), [&t] { return t.localPosition; }, [&t](Vector3 v) { t.localPosition = v; });
 }
 
 Property<Vector3> WorldAngles(Transform& t) {
-  return Property<Vector3>::Of(OwnerOf(t), [&t] { return t.eulerAngles(); }, [&t](Vector3 v) { t.eulerAngles(v); });
+  return Property<Vector3>::Of(
+      OwnerOf(t), [&t] { return t.eulerAngles(); }, [&t](Vector3 v) { t.eulerAngles(v); });
 }
 
 Property<Vector3> LocalAngles(Transform& t) {
-  return Property<Vector3>::Of(OwnerOf(t), [&t] { return t.localEulerAngles; },
-                               [&t](Vector3 v) { t.localEulerAngles = v; });
+  return Property<Vector3>::Of(
+      OwnerOf(t), [&t] { return t.localEulerAngles; }, [&t](Vector3 v) { t.localEulerAngles = v; });
 }
 
 // One component of a vector property.
@@ -493,13 +496,17 @@ Tween Tweens::RotateBy(Transform& target, Vector3 by, float duration) {
 }
 
 Tween Tweens::Scale(Transform& target, Vector3 to, float duration) {
-  auto scale = Property<Vector3>::Of(OwnerOf(target), [&target] { return target.localScale; },
-                                     [&target](Vector3 v) { target.localScale = v; });
+  auto scale = Property<Vector3>::Of(
+      OwnerOf(target), [&target] { return target.localScale; }, [&target](Vector3 v) { target.localScale = v; });
   return Tween(MakeTo(std::move(scale), to, duration));
 }
-Tween Tweens::Scale(Transform& target, float to, float duration) { return Scale(target, Vector3{to, to, to}, duration); }
+Tween Tweens::Scale(Transform& target, float to, float duration) {
+  return Scale(target, Vector3{to, to, to}, duration);
+}
 
-Tween Tweens::Fill(Property<float> fillAmount, float to, float duration) { return To(std::move(fillAmount), to, duration); }
+Tween Tweens::Fill(Property<float> fillAmount, float to, float duration) {
+  return To(std::move(fillAmount), to, duration);
+}
 Tween Tweens::Fade(Property<float> alpha, float to, float duration) { return To(std::move(alpha), to, duration); }
 Tween Tweens::To(Property<float> property, float to, float duration) {
   return Tween(MakeTo(std::move(property), to, duration));

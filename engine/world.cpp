@@ -664,7 +664,8 @@ void World::RunRoutines(bool endOfFrame) {
 }
 
 void World::SweepRoutines() {
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& s) { return (s->done || s->stopped) && !s->running; });
+  std::erase_if(routines_,
+                [](const std::unique_ptr<RoutineState>& s) { return (s->done || s->stopped) && !s->running; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -689,7 +690,8 @@ bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
       return true;
     }
   }
-  Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build settings");
+  Log::Error("Scene '" + std::string(name) +
+             "' couldn't be loaded because it has not been added to the build settings");
   return false;
 }
 
@@ -764,7 +766,9 @@ void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) { World::Get().
 Scene SceneManager::GetActiveScene() { return World::Get().GetActiveScene(); }
 int SceneManager::sceneCountInBuildSettings() { return World::Get().sceneCountInBuildSettings(); }
 
-GameObject* Instantiate(std::string name, GameObject* parent) { return World::Get().CreateGameObject(std::move(name), parent); }
+GameObject* Instantiate(std::string name, GameObject* parent) {
+  return World::Get().CreateGameObject(std::move(name), parent);
+}
 void Destroy(GameObject* object, double delaySeconds) { World::Get().Destroy(object, delaySeconds); }
 void Destroy(Component* component) { World::Get().Destroy(component); }
 void DontDestroyOnLoad(GameObject* object) { World::Get().DontDestroyOnLoad(object); }

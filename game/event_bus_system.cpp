@@ -60,7 +60,8 @@ void EventBusSystem::DeSubscribe(IGlobalSubscriber* subscriber) {
     if (it == Registry().end()) continue;
     auto& list = it->second;
     Prune(list);
-    auto found = std::find_if(list.begin(), list.end(), [subscriber](const Entry& e) { return e.subscriber == subscriber; });
+    auto found =
+        std::find_if(list.begin(), list.end(), [subscriber](const Entry& e) { return e.subscriber == subscriber; });
     if (found != list.end()) list.erase(found);
   }
 }

@@ -93,7 +93,8 @@ std::string ExtensionsMethods::FormatedDateTime(std::chrono::milliseconds span, 
   long long minutes = total / 60 % 60;
   long long seconds = total % 60;
   std::string sep(spliter);
-  if (days > 0) return fmt::format("{}{}{}{}{}{}{}", days, sep, hours, sep, TwoDigits(minutes), sep, TwoDigits(seconds));
+  if (days > 0)
+    return fmt::format("{}{}{}{}{}{}{}", days, sep, hours, sep, TwoDigits(minutes), sep, TwoDigits(seconds));
   if (hours > 0) return fmt::format("{}{}{}{}{}", hours, sep, TwoDigits(minutes), sep, TwoDigits(seconds));
   return fmt::format("{}{}{}", minutes, sep, TwoDigits(seconds));
 }

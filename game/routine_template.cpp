@@ -87,8 +87,8 @@ void RoutineItem::Stop() {
 // ---------------------------------------------------------------------------------------------
 // RoutineTemplate
 
-RoutineTemplate::Settings::Settings(bool invokeOnceBeforeDelay, float delay, bool pingPong, bool repeat,
-                                    float interval, engine::AnimationCurve curve)
+RoutineTemplate::Settings::Settings(bool invokeOnceBeforeDelay, float delay, bool pingPong, bool repeat, float interval,
+                                    engine::AnimationCurve curve)
     : invokeOnceBeforeDelay(invokeOnceBeforeDelay),
       delay(delay),
       pingPong(pingPong),

@@ -33,11 +33,7 @@ class StoredValue {
   }
 
   const T& Value() const { return value_; }
-  T& Value()
-    requires IsList<T>::value
-  {
-    return value_;
-  }
+  T& Value() requires IsList<T>::value { return value_; }
   void Value(T next) {
     if (next == value_) return;
     value_ = std::move(next);

@@ -56,8 +56,8 @@ engine::Result<std::shared_ptr<const Certificate>> Certificate::Make(const std::
   X509_set_pubkey(cert, self->key_);
   X509_NAME* name = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Court"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>("Court local services"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Court local services"),
+                             -1, -1, 0);
   X509_set_issuer_name(cert, name);
 
   std::string altNames;

@@ -126,10 +126,9 @@ engine::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(Options options)
     res.set_content(body, reply.contentType.c_str());
   });
 
-  int port = self->options_.port == 0 ? server.bind_to_any_port(self->options_.address)
-                                      : (server.bind_to_port(self->options_.address, self->options_.port)
-                                             ? self->options_.port
-                                             : -1);
+  int port = self->options_.port == 0
+                 ? server.bind_to_any_port(self->options_.address)
+                 : (server.bind_to_port(self->options_.address, self->options_.port) ? self->options_.port : -1);
   if (port <= 0) {
     return engine::Error{"cannot listen on " + self->options_.address + ":" + std::to_string(self->options_.port)};
   }
@@ -194,8 +193,7 @@ bool HttpsServer::WaitForRelease(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   auto generation = releaseGeneration_;
   ++waiting_;
-  bool released =
-      released_.wait_for(lock, limit, [&] { return stopping_ || releaseGeneration_ != generation; });
+  bool released = released_.wait_for(lock, limit, [&] { return stopping_ || releaseGeneration_ != generation; });
   --waiting_;
   return released;
 }

@@ -142,10 +142,10 @@ engine::Result<MLConfig> MLFromJson(const Json& json, const std::string& where) 
     const char* name;
     void (MLConfig::*set)(const ModelConfig&);
   };
-  for (const auto& model : {Model{"Hardcore", &MLConfig::__set_Hardcore}, Model{"HighValue", &MLConfig::__set_HighValue},
-                            Model{"SerialChurner", &MLConfig::__set_SerialChurner},
-                            Model{"AdTolerator", &MLConfig::__set_AdTolerator},
-                            Model{"ChurnReduction", &MLConfig::__set_ChurnReduction}}) {
+  for (const auto& model :
+       {Model{"Hardcore", &MLConfig::__set_Hardcore}, Model{"HighValue", &MLConfig::__set_HighValue},
+        Model{"SerialChurner", &MLConfig::__set_SerialChurner}, Model{"AdTolerator", &MLConfig::__set_AdTolerator},
+        Model{"ChurnReduction", &MLConfig::__set_ChurnReduction}}) {
     if (auto* value = reader.Find(model.name)) {
       auto parsed = ModelFromJson(*value, where + "." + model.name);
       if (!parsed) {
@@ -232,9 +232,9 @@ class KeltoService::Handler : public KeltoIf {
       : settings_(std::move(settings)), accounts_(accounts), store_(store) {}
 
   void login(LoginResponse& out, const LoginRequest& req) override {
-    auto login = LogInOrReject<KeltoError>(accounts_, {IfSet(req.__isset.apiKey, req.apiKey), IfSet(req.__isset.plixUserID, req.plixUserID),
-                                               IfSet(req.__isset.authToken, req.authToken),
-                                               IfSet(req.__isset.deviceToken, req.deviceToken)});
+    auto login = LogInOrReject<KeltoError>(
+        accounts_, {IfSet(req.__isset.apiKey, req.apiKey), IfSet(req.__isset.plixUserID, req.plixUserID),
+                    IfSet(req.__isset.authToken, req.authToken), IfSet(req.__isset.deviceToken, req.deviceToken)});
     out.__set_sessionID(login.sessionId);
     out.__set_newUser(login.newUser);
     out.__set_plixUserID(login.userId);
@@ -259,7 +259,8 @@ class KeltoService::Handler : public KeltoIf {
     out.__set_ok(Record("download", User(sessionID), params));
   }
 
-  void dataRemovalRequest(DataAccessResponse& out, const std::string& sessionID, const DataAccessInput& params) override {
+  void dataRemovalRequest(DataAccessResponse& out, const std::string& sessionID,
+                          const DataAccessInput& params) override {
     auto user = User(sessionID);
     bool ok = Record("removal", user, params);
     if (ok && !store_.RemoveEventsOf(user)) ok = false;

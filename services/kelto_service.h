@@ -28,11 +28,10 @@ struct KeltoServiceSettings {
 
   static constexpr auto JsonFields() {
     using engine::json::Field;
-    return std::make_tuple(Field("ApiKeys", &KeltoServiceSettings::apiKeys),
-                           Field("ConsentNeeded", &KeltoServiceSettings::consentNeeded),
-                           Field("BatchSize", &KeltoServiceSettings::batchSize),
-                           Field("DebugPanel", &KeltoServiceSettings::debugPanel),
-                           Field("ServerTimeOffsetMs", &KeltoServiceSettings::serverTimeOffsetMs));
+    return std::make_tuple(
+        Field("ApiKeys", &KeltoServiceSettings::apiKeys), Field("ConsentNeeded", &KeltoServiceSettings::consentNeeded),
+        Field("BatchSize", &KeltoServiceSettings::batchSize), Field("DebugPanel", &KeltoServiceSettings::debugPanel),
+        Field("ServerTimeOffsetMs", &KeltoServiceSettings::serverTimeOffsetMs));
   }
 
   // The asset "Services/Kelto", with its "Config" member.

@@ -23,8 +23,9 @@ std::shared_ptr<TMemoryBuffer> BufferOf(const std::string& bytes) {
 }
 
 std::shared_ptr<TProtocol> ProtocolOver(std::shared_ptr<TMemoryBuffer> buffer) {
-  return std::make_shared<backend::runtime::WireProtocol>(std::move(buffer), backend::runtime::kMaxTextBytes, kMaxRequestEntries,
-                                           /*strict_read=*/false, /*strict_write=*/true);
+  return std::make_shared<backend::runtime::WireProtocol>(std::move(buffer), backend::runtime::kMaxTextBytes,
+                                                          kMaxRequestEntries,
+                                                          /*strict_read=*/false, /*strict_write=*/true);
 }
 
 struct Header {
@@ -172,8 +173,9 @@ HttpReply LocalService::Handle(const HttpRequest& request) {
     case Fault::Kind::WrongSequenceId: {
       auto answered = ReadHeader(reply.body);
       if (!answered) break;
-      reply.body = Bytes([&](TProtocol& p) { p.writeMessageBegin(answered->name, answered->type, answered->seqid + 1000); }) +
-                   reply.body.substr(answered->length);
+      reply.body =
+          Bytes([&](TProtocol& p) { p.writeMessageBegin(answered->name, answered->type, answered->seqid + 1000); }) +
+          reply.body.substr(answered->length);
       break;
     }
     case Fault::Kind::ExtraFields: {

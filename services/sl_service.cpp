@@ -22,9 +22,9 @@ class SlService::Handler : public ServiceIf {
       : settings_(std::move(settings)), accounts_(accounts), store_(store) {}
 
   void login(LoginResponse& out, const LoginRequest& req) override {
-    auto login = LogInOrReject<ServiceError>(accounts_, {IfSet(req.__isset.apiKey, req.apiKey), IfSet(req.__isset.slUserID, req.slUserID),
-                                               IfSet(req.__isset.authToken, req.authToken),
-                                               IfSet(req.__isset.deviceToken, req.deviceToken)});
+    auto login = LogInOrReject<ServiceError>(
+        accounts_, {IfSet(req.__isset.apiKey, req.apiKey), IfSet(req.__isset.slUserID, req.slUserID),
+                    IfSet(req.__isset.authToken, req.authToken), IfSet(req.__isset.deviceToken, req.deviceToken)});
     out.__set_sessionID(login.sessionId);
     out.__set_newUser(login.newUser);
     out.__set_slUserID(login.userId);
@@ -75,7 +75,9 @@ class SlService::Handler : public ServiceIf {
   ServiceStore& store_;
 };
 
-engine::Result<std::unique_ptr<SlService>> SlService::Start(Options options) { return Make(nullptr, std::move(options)); }
+engine::Result<std::unique_ptr<SlService>> SlService::Start(Options options) {
+  return Make(nullptr, std::move(options));
+}
 
 engine::Result<std::unique_ptr<SlService>> SlService::Mount(HttpsServer& server, Options options) {
   return Make(&server, std::move(options));

@@ -48,7 +48,8 @@ struct SlServiceSettings {
 
   static constexpr auto JsonFields() {
     using engine::json::Field;
-    return std::make_tuple(Field("ApiKeys", &SlServiceSettings::apiKeys), Field("BatchSize", &SlServiceSettings::batchSize),
+    return std::make_tuple(Field("ApiKeys", &SlServiceSettings::apiKeys),
+                           Field("BatchSize", &SlServiceSettings::batchSize),
                            Field("DebugPanel", &SlServiceSettings::debugPanel),
                            Field("ServerTimeOffsetMs", &SlServiceSettings::serverTimeOffsetMs),
                            Field("TokenBalances", &SlServiceSettings::tokenBalances),

@@ -130,8 +130,8 @@ engine::Result<std::unique_ptr<ServiceStore>> ServiceStore::Open(const std::file
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   std::unique_ptr<ServiceStore> store(new ServiceStore());
   store->file_ = file;
-  if (sqlite3_open_v2(file.string().c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file.string().c_str(), &store->db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     std::string reason = store->db_ ? sqlite3_errmsg(store->db_) : "out of memory";
     return engine::Error{"cannot open " + file.string() + ": " + reason};
   }
@@ -156,8 +156,7 @@ engine::Status ServiceStore::AddUser(const std::string& userId, const std::strin
   return engine::Status::Ok();
 }
 
-bool ServiceStore::CheckUser(const std::string& userId, const std::string& authToken,
-                             const std::string& deviceToken) {
+bool ServiceStore::CheckUser(const std::string& userId, const std::string& authToken, const std::string& deviceToken) {
   std::lock_guard lock(mutex_);
   Statement select(db_, "SELECT auth_token_digest, device_token_digest FROM users WHERE user_id = ?1;");
   select.Bind(1, userId);
@@ -168,9 +167,10 @@ bool ServiceStore::CheckUser(const std::string& userId, const std::string& authT
 engine::Result<int> ServiceStore::AddEvents(const std::vector<StoredEvent>& events) {
   std::lock_guard lock(mutex_);
   sqlite3_exec(db_, "BEGIN;", nullptr, nullptr, nullptr);
-  Statement insert(db_,
-                   "INSERT OR IGNORE INTO events (user_id, name, timestamp, data, replay_id, game_session_id, is_offline) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7);");
+  Statement insert(
+      db_,
+      "INSERT OR IGNORE INTO events (user_id, name, timestamp, data, replay_id, game_session_id, is_offline) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7);");
   Statement count(db_,
                   "INSERT INTO replay_deliveries (replay_id, deliveries) VALUES (?1, 1) "
                   "ON CONFLICT (replay_id) DO UPDATE SET deliveries = deliveries + 1;");
@@ -208,8 +208,8 @@ engine::Result<int> ServiceStore::AddEvents(const std::vector<StoredEvent>& even
 
 std::vector<StoredEvent> ServiceStore::Events() {
   std::lock_guard lock(mutex_);
-  Statement select(db_,
-                   "SELECT user_id, name, timestamp, data, replay_id, game_session_id, is_offline FROM events ORDER BY id;");
+  Statement select(
+      db_, "SELECT user_id, name, timestamp, data, replay_id, game_session_id, is_offline FROM events ORDER BY id;");
   std::vector<StoredEvent> events;
   while (select.Step() == SQLITE_ROW) {
     StoredEvent event;

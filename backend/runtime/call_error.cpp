@@ -16,13 +16,13 @@ using apache::thrift::TApplicationException;
 using apache::thrift::protocol::TProtocolException;
 using apache::thrift::transport::TTransportException;
 
-constexpr std::array<std::string_view, 9> kTransportTypes = {
-    "Unknown", "NotOpen", "TimedOut", "EndOfFile", "Interrupted", "BadArgs", "CorruptedData", "InternalError",
-    "ClientDisconnect"};
+constexpr std::array<std::string_view, 9> kTransportTypes = {"Unknown",       "NotOpen",       "TimedOut",
+                                                             "EndOfFile",     "Interrupted",   "BadArgs",
+                                                             "CorruptedData", "InternalError", "ClientDisconnect"};
 constexpr std::array<std::string_view, 7> kProtocolTypes = {"Unknown",    "InvalidData",    "NegativeSize", "SizeLimit",
                                                             "BadVersion", "NotImplemented", "DepthLimit"};
 constexpr std::array<std::string_view, 11> kApplicationTypes = {
-    "Unknown",       "UnknownMethod", "InvalidMessageType", "WrongMethodName",  "BadSequenceId",        "MissingResult",
+    "Unknown",       "UnknownMethod", "InvalidMessageType", "WrongMethodName", "BadSequenceId",        "MissingResult",
     "InternalError", "ProtocolError", "InvalidTransform",   "InvalidProtocol", "UnsupportedClientType"};
 
 template <std::size_t N>

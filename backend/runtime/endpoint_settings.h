@@ -14,7 +14,9 @@ namespace backend::runtime {
 struct EndpointSettings {
   std::string domain;
 
-  static constexpr auto JsonFields() { return std::make_tuple(engine::json::Field("Domain", &EndpointSettings::domain)); }
+  static constexpr auto JsonFields() {
+    return std::make_tuple(engine::json::Field("Domain", &EndpointSettings::domain));
+  }
 
   static engine::Result<std::string> LoadDomain(std::string_view assetPath) {
     auto settings = engine::Resources::Load<EndpointSettings>(assetPath);

@@ -468,7 +468,8 @@ void HttpTransport::flush() {
     inputPos_ = 0;
     hasInput_ = true;
     resetConsumedMessageSize();
-    resetConsumedMessageSize(static_cast<long>(std::min<std::size_t>(input_.size(), static_cast<std::size_t>(getMaxMessageSize()))));
+    resetConsumedMessageSize(
+        static_cast<long>(std::min<std::size_t>(input_.size(), static_cast<std::size_t>(getMaxMessageSize()))));
   } catch (const Failure& failure) {
     Fail(failure);
   }

@@ -11,20 +11,13 @@ namespace {
 
 const char* StatusLineFormat(RequestStatus status) {
   switch (status) {
-    case RequestStatus::ReadyToSend:
-      return " is ready to be sent at: ";
-    case RequestStatus::WaitingForAnswer:
-      return " is waiting for answer at: ";
-    case RequestStatus::SuccessCompleted:
-      return " is completed successfully at: ";
-    case RequestStatus::FailedTimeOut:
-      return " is timed out at: ";
-    case RequestStatus::FailedInvalidData:
-      return " is failed with invalid data at: ";
-    case RequestStatus::FailedUnknown:
-      return " is failed for unknown reason at: ";
-    case RequestStatus::FailedSessionExpired:
-      return " is failed because session was expired: ";
+    case RequestStatus::ReadyToSend: return " is ready to be sent at: ";
+    case RequestStatus::WaitingForAnswer: return " is waiting for answer at: ";
+    case RequestStatus::SuccessCompleted: return " is completed successfully at: ";
+    case RequestStatus::FailedTimeOut: return " is timed out at: ";
+    case RequestStatus::FailedInvalidData: return " is failed with invalid data at: ";
+    case RequestStatus::FailedUnknown: return " is failed for unknown reason at: ";
+    case RequestStatus::FailedSessionExpired: return " is failed because session was expired: ";
   }
   return nullptr;
 }
@@ -33,13 +26,10 @@ const char* StatusLineFormat(RequestStatus status) {
 
 RequestStatus StatusForErrorCode(std::int32_t code) {
   switch (code) {
-    case 2:
-      return RequestStatus::FailedSessionExpired;
+    case 2: return RequestStatus::FailedSessionExpired;
     case 3:
-    case 4:
-      return RequestStatus::FailedInvalidData;
-    default:
-      return RequestStatus::FailedUnknown;
+    case 4: return RequestStatus::FailedInvalidData;
+    default: return RequestStatus::FailedUnknown;
   }
 }
 
@@ -104,8 +94,7 @@ void RequestHandler::SetRequestStatusLocked(RequestStatus status, std::unique_lo
   }
   switch (status) {
     case RequestStatus::ReadyToSend:
-    case RequestStatus::WaitingForAnswer:
-      break;
+    case RequestStatus::WaitingForAnswer: break;
     case RequestStatus::FailedTimeOut:
       timeOutCancellation_.reset();
       CancelRequest();

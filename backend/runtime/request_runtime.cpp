@@ -77,14 +77,9 @@ void RequestRuntime::MainLoop(std::stop_token stop) {
         case RequestStatus::FailedSessionExpired:
         case RequestStatus::FailedInvalidData:
         case RequestStatus::FailedTimeOut:
-        case RequestStatus::FailedUnknown:
-          Raise(events_.RequestFailedEvent, head);
-          break;
-        case RequestStatus::SuccessCompleted:
-          Raise(events_.RequestSucceededEvent, head);
-          break;
-        default:
-          break;
+        case RequestStatus::FailedUnknown: Raise(events_.RequestFailedEvent, head); break;
+        case RequestStatus::SuccessCompleted: Raise(events_.RequestSucceededEvent, head); break;
+        default: break;
       }
       mainRequestQueue_.RemoveHead(head);
     }
@@ -112,11 +107,8 @@ void RequestRuntime::QueueExecutor(std::stop_token stop) {
     auto head = requestQueue_.Head();
     if (!head) continue;
     switch (head->Status()) {
-      case RequestStatus::ReadyToSend:
-        head->SendRequest();
-        break;
-      case RequestStatus::WaitingForAnswer:
-        break;
+      case RequestStatus::ReadyToSend: head->SendRequest(); break;
+      case RequestStatus::WaitingForAnswer: break;
       case RequestStatus::SuccessCompleted:
         failedQueueExecutionAttempts_.store(0);
         engine::Console::WriteLine("Request Completed Successfully");

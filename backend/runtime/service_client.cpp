@@ -5,9 +5,9 @@
 namespace backend::runtime {
 
 std::shared_ptr<TProtocol> MakeBinaryProtocol(std::shared_ptr<TTransport> transport) {
-  return std::make_shared<WireProtocol>(std::move(transport), kMaxTextBytes,
-                                                                      kMaxContainerEntries, /*strict_read=*/false,
-                                                                      /*strict_write=*/true);
+  return std::make_shared<WireProtocol>(std::move(transport), kMaxTextBytes, kMaxContainerEntries,
+                                        /*strict_read=*/false,
+                                        /*strict_write=*/true);
 }
 
 }  // namespace backend::runtime

@@ -146,8 +146,7 @@ class ServiceClient {
 
  private:
   static CallError Cancelled() {
-    return {CallError::Kind::Transport, apache::thrift::transport::TTransportException::INTERRUPTED,
-            kCancelledMessage};
+    return {CallError::Kind::Transport, apache::thrift::transport::TTransportException::INTERRUPTED, kCancelledMessage};
   }
 
   // Hands the call's token to the transports that can observe it, for the length of one call.

@@ -47,17 +47,16 @@ std::string RpcEndpoint(std::string_view host);
 
 template <class T>
 std::string TextOf(const T& value, const StructNaming& naming) {
-  return StructText(&value, [](const void* o, apache::thrift::protocol::TProtocol* p) {
-    static_cast<const T*>(o)->write(p);
-  }, naming);
+  return StructText(
+      &value, [](const void* o, apache::thrift::protocol::TProtocol* p) { static_cast<const T*>(o)->write(p); },
+      naming);
 }
 
 // The presence-aware hash that agrees with the generated presence-aware `operator==`.
 template <class T>
 std::int32_t GetHashCode(const T& value) {
-  return StructHash(&value, [](const void* o, apache::thrift::protocol::TProtocol* p) {
-    static_cast<const T*>(o)->write(p);
-  });
+  return StructHash(&value,
+                    [](const void* o, apache::thrift::protocol::TProtocol* p) { static_cast<const T*>(o)->write(p); });
 }
 
 // For hashed containers of wire structs.

@@ -19,7 +19,8 @@ class WireProtocol : public apache::thrift::protocol::TBinaryProtocol {
  public:
   WireProtocol(std::shared_ptr<apache::thrift::transport::TTransport> transport, int32_t stringLimit,
                int32_t containerLimit, bool strictRead, bool strictWrite)
-      : apache::thrift::protocol::TBinaryProtocol(std::move(transport), stringLimit, containerLimit, strictRead, strictWrite) {}
+      : apache::thrift::protocol::TBinaryProtocol(std::move(transport), stringLimit, containerLimit, strictRead,
+                                                  strictWrite) {}
 
   uint32_t readMessageBegin_virt(std::string& name, apache::thrift::protocol::TMessageType& messageType,
                                  int32_t& seqid) override;

@@ -6,7 +6,8 @@ namespace {
 const char* EnumName(std::string_view structName, std::string_view field, std::int32_t value) {
   if (structName == "ServiceError" && field == "code") return runtime::EnumValueName(_ErrorCode_VALUES_TO_NAMES, value);
   if (structName == "SessionProperties" && field == "os") return runtime::EnumValueName(_OS_VALUES_TO_NAMES, value);
-  if (structName == "TokenBalance" && field == "ct") return runtime::EnumValueName(_ContractType_VALUES_TO_NAMES, value);
+  if (structName == "TokenBalance" && field == "ct")
+    return runtime::EnumValueName(_ContractType_VALUES_TO_NAMES, value);
   return nullptr;
 }
 

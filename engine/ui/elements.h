@@ -226,7 +226,7 @@ class ScrollRect : public Component {
 
 template <>
 struct engine::EnumNames<engine::ui::TextAnchor> {
-  static constexpr std::array<std::string_view, 9> names{"UpperLeft",   "UpperCenter",  "UpperRight",
-                                                         "MiddleLeft",  "MiddleCenter", "MiddleRight",
-                                                         "LowerLeft",   "LowerCenter",  "LowerRight"};
+  static constexpr std::array<std::string_view, 9> names{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                         "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                         "LowerLeft",  "LowerCenter",  "LowerRight"};
 };

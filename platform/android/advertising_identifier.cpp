@@ -10,7 +10,8 @@ namespace platform::android {
 namespace {
 
 // Looks once per frame whether the lookup has finished, as the engine polls its platform requests.
-void PollNextFrame(engine::World* world, std::shared_ptr<AndroidObject> plugin, AdvertisingIdentifierCallback callback) {
+void PollNextFrame(engine::World* world, std::shared_ptr<AndroidObject> plugin,
+                   AdvertisingIdentifierCallback callback) {
   world->Post([world, plugin = std::move(plugin), callback = std::move(callback)]() mutable {
     auto returned = plugin->CallBool("idfaReturned");
     if (!returned) {

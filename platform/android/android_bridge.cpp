@@ -95,7 +95,8 @@ LocalAndroidBridge::LocalAndroidBridge() : advertisingId_(engine::Guid::NewGuid(
 
 engine::Result<std::shared_ptr<AndroidObject>> LocalAndroidBridge::CurrentActivity() {
   std::lock_guard lock(mutex_);
-  if (!activity_) activity_ = std::make_shared<PluginObject>(std::string(ActivityClass), ClassMethods{}, weak_from_this());
+  if (!activity_)
+    activity_ = std::make_shared<PluginObject>(std::string(ActivityClass), ClassMethods{}, weak_from_this());
   return activity_;
 }
 
@@ -124,7 +125,8 @@ engine::Result<std::shared_ptr<AndroidObject>> LocalAndroidBridge::NewObject(std
 LocalAndroidBridge::ClassMethods LocalAndroidBridge::NotificationStatusMethods() {
   ClassMethods methods;
   methods["areNotificationsEnabled"] = {[this](const AndroidArgs& args) -> engine::Result<AndroidValue> {
-                                          if (!args.empty()) return engine::Error{"areNotificationsEnabled takes no arguments"};
+                                          if (!args.empty())
+                                            return engine::Error{"areNotificationsEnabled takes no arguments"};
                                           std::lock_guard lock(mutex_);
                                           return AndroidValue{notificationsEnabled_};
                                         },

@@ -20,8 +20,8 @@ namespace platform::android {
 
 class AndroidObject;
 
-using AndroidValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, std::string,
-                                  std::shared_ptr<AndroidObject>>;
+using AndroidValue =
+    std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, std::string, std::shared_ptr<AndroidObject>>;
 using AndroidArgs = std::vector<AndroidValue>;
 
 class AndroidObject {
@@ -44,7 +44,8 @@ class IAndroidBridge {
 
 // The publisher's plug-in classes as this device has them.
 namespace classes {
-inline constexpr std::string_view NotificationStatus = "dez.uriderezoviv.notificationstatuslibrary.NotificationStatusClass";
+inline constexpr std::string_view NotificationStatus =
+    "dez.uriderezoviv.notificationstatuslibrary.NotificationStatusClass";
 inline constexpr std::string_view Vibration = "dez.uriderezoviv.plixvibrationlibrary.PlixVibrationClass";
 inline constexpr std::string_view AdvertisingId = "dez.uriderezoviv.plixidfaplugin.PlixIDFAClass";
 }  // namespace classes

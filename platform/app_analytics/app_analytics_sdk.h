@@ -38,8 +38,7 @@ class IAppAnalyticsSdk {
 };
 
 // Reports every dependency available in a later frame (failing: `UnavailableOther`).
-class LocalAppAnalyticsSdk : public IAppAnalyticsSdk,
-                             public std::enable_shared_from_this<LocalAppAnalyticsSdk> {
+class LocalAppAnalyticsSdk : public IAppAnalyticsSdk, public std::enable_shared_from_this<LocalAppAnalyticsSdk> {
  public:
   void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override;
   AppInstance DefaultInstance() override;
@@ -60,6 +59,7 @@ using AppAnalyticsSdk = Facade<IAppAnalyticsSdk, LocalAppAnalyticsSdk>;
 template <>
 struct engine::EnumNames<platform::app_analytics::DependencyStatus> {
   static constexpr std::array<std::string_view, 8> names{
-      "Available",          "UnavailableDisabled",       "UnavailableInvalid",  "UnavailableMissing",
-      "UnavailablePermission", "UnavailableUpdaterequired", "UnavailableUpdating", "UnavailableOther"};
+      "Available",           "UnavailableDisabled",   "UnavailableInvalid",
+      "UnavailableMissing",  "UnavailablePermission", "UnavailableUpdaterequired",
+      "UnavailableUpdating", "UnavailableOther"};
 };

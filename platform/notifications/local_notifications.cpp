@@ -45,8 +45,12 @@ struct StoredState {
 
 StoredNotification ToStored(const PendingNotification& pending) {
   const auto& n = pending.notification;
-  return {n.id.value_or(0), pending.channelId, n.title, n.body,
-          n.deliveryTime ? engine::LocalTimeText(*n.deliveryTime) : std::string(), pending.reschedule};
+  return {n.id.value_or(0),
+          pending.channelId,
+          n.title,
+          n.body,
+          n.deliveryTime ? engine::LocalTimeText(*n.deliveryTime) : std::string(),
+          pending.reschedule};
 }
 
 PendingNotification FromStored(const StoredNotification& stored) {
@@ -72,9 +76,7 @@ std::vector<PendingNotification> FromStored(const std::vector<StoredNotification
   return pending;
 }
 
-engine::json::Json Details(const PendingNotification& pending) {
-  return engine::json::ToJson(ToStored(pending));
-}
+engine::json::Json Details(const PendingNotification& pending) { return engine::json::ToJson(ToStored(pending)); }
 
 std::filesystem::path StatePath() {
   auto folder = engine::Application::persistentDataPath();
@@ -100,8 +102,8 @@ void LocalNotifications::LoadOnce() {
     auto aside = path;
     aside += ".broken";
     std::filesystem::rename(path, aside, ec);
-    engine::Log::Error("Local notifications: " + path.string() + " cannot be read (" + status.error() +
-                       "); moved to " + aside.string());
+    engine::Log::Error("Local notifications: " + path.string() + " cannot be read (" + status.error() + "); moved to " +
+                       aside.string());
     return;
   }
   nextId_ = std::max(1, state.nextId);
@@ -223,8 +225,9 @@ void LocalNotifications::DeliverDue() {
   std::lock_guard lock(mutex_);
   LoadOnce();
   auto now = engine::Clock::LocalTimeNow();
-  auto due = std::stable_partition(scheduled_.begin(), scheduled_.end(),
-                                   [now](auto& p) { return !p.notification.deliveryTime || *p.notification.deliveryTime > now; });
+  auto due = std::stable_partition(scheduled_.begin(), scheduled_.end(), [now](auto& p) {
+    return !p.notification.deliveryTime || *p.notification.deliveryTime > now;
+  });
   displayed_.insert(displayed_.end(), due, scheduled_.end());
   scheduled_.erase(due, scheduled_.end());
   Store();

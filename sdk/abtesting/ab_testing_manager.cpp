@@ -59,21 +59,24 @@ void ABTestingManager::Initialize(std::shared_ptr<core::IABTestingSettings> give
   engine::Log::Info("[AB TESTING] AB Testing Manager Initialize");
   settings = std::dynamic_pointer_cast<ABTestingSettings>(givenSettings);
   if (!settings) {
-    engine::Log::Error(givenSettings ? "[AB TESTING] The AB Testing settings are not ABTestingSettings; no key is declared."
-                                     : "[AB TESTING] AB Testing Manager has no settings; no key is declared.");
+    engine::Log::Error(givenSettings
+                           ? "[AB TESTING] The AB Testing settings are not ABTestingSettings; no key is declared."
+                           : "[AB TESTING] AB Testing Manager has no settings; no key is declared.");
   }
   SetMLOverrides(MLConfigKeys::Default);
   BuildCaches();
   if (!settings) return;
 
   auto adapter = settings->ABtestingAdapter();
-  if (!adapter) engine::Log::Error("[AB TESTING] The AB Testing settings name no adapter; only declared defaults are given.");
+  if (!adapter)
+    engine::Log::Error("[AB TESTING] The AB Testing settings name no adapter; only declared defaults are given.");
   if (adapter && ABTestingEnabled()) adapter->Initialize();
 
   if (auto earlier = step_.lock()) earlier->Initialized().UnsubscribeAll(this);
   auto step = settings->ModuleInitializationStep();
   if (!step) {
-    engine::Log::Error("[AB TESTING] The AB Testing settings name no start-up step; the module's start never completes.");
+    engine::Log::Error(
+        "[AB TESTING] The AB Testing settings name no start-up step; the module's start never completes.");
     return;
   }
   step_ = step;
@@ -126,7 +129,8 @@ ABTestingManager::OverrideSet ABTestingManager::ParseOverrideSet(const std::stri
   auto parsed = engine::json::Parse(text);
   std::string error = parsed ? "the text is not a JSON object" : parsed.error();
   if (!parsed || !parsed->is_object()) {
-    engine::Log::Error(fmt::format("[AB Testing Manager] Could not parse the override set: {}.\n Exception: {}", text, error));
+    engine::Log::Error(
+        fmt::format("[AB Testing Manager] Could not parse the override set: {}.\n Exception: {}", text, error));
     return {};
   }
   OverrideSet set;
@@ -172,15 +176,16 @@ typename V::ValueType ABTestingManager::Lookup(const std::map<std::string, V>& c
   if (auto* value = FindOverride(key)) {
     auto converted = convert(*value);
     if (converted) return *converted;
-    engine::Log::Error(fmt::format("ML override value for {} key can not be used.\n Exception: {}", key, converted.error()));
+    engine::Log::Error(
+        fmt::format("ML override value for {} key can not be used.\n Exception: {}", key, converted.error()));
   }
   return answer;
 }
 
 std::string ABTestingManager::GetString(const std::string& key) {
   return Lookup(
-      stringCache, key, [](ABTestingAdapter& a, const std::string& k, const std::string& d) { return a.GetString(k, d); },
-      AsString);
+      stringCache, key,
+      [](ABTestingAdapter& a, const std::string& k, const std::string& d) { return a.GetString(k, d); }, AsString);
 }
 
 int ABTestingManager::GetInt(const std::string& key) {

@@ -70,8 +70,7 @@ class ABTestingManager : public core::IABTestingManager,
 
  private:
   template <class V, class Ask, class Convert>
-  typename V::ValueType Lookup(const std::map<std::string, V>& cache, const std::string& key, Ask ask,
-                               Convert convert);
+  typename V::ValueType Lookup(const std::map<std::string, V>& cache, const std::string& key, Ask ask, Convert convert);
   const PlixConfigValue* FindOverride(const std::string& key) const;
   void BuildCaches();
   void OnInitialized();

@@ -77,9 +77,10 @@ RemoteValueMap ABTestingSettings::GetAllCustomValues() const {
 
 engine::Result<RemoteValueMap> ABTestingSettings::GetAllValues() const {
   RemoteValueMap all;
-  for (auto status : {AddType(all, _boolVariants, _defaultBoolVariants), AddType(all, _floatVariants, _defaultFloatVariants),
-                      AddType(all, _intVariants, _defaultIntVariants), AddType(all, _stringVariants, _defaultStringVariants),
-                      AddType(all, _longVariants, _defaultLongVariants)}) {
+  for (auto status :
+       {AddType(all, _boolVariants, _defaultBoolVariants), AddType(all, _floatVariants, _defaultFloatVariants),
+        AddType(all, _intVariants, _defaultIntVariants), AddType(all, _stringVariants, _defaultStringVariants),
+        AddType(all, _longVariants, _defaultLongVariants)}) {
     if (!status) return engine::Error{status.error()};
   }
   return all;

@@ -65,14 +65,14 @@ class ABTestingSettings : public core::ModuleSettings, public core::IABTestingSe
     using S = ABTestingSettings;
     return std::tuple_cat(
         core::ModuleSettings::JsonFields(),
-        std::make_tuple(Field("abtestingAdapter", &S::abtestingAdapter),
-                        Field("defaultBoolVariants", &S::_defaultBoolVariants),
-                        Field("defaultFloatVariants", &S::_defaultFloatVariants),
-                        Field("defaultIntVariants", &S::_defaultIntVariants),
-                        Field("defaultStringVariants", &S::_defaultStringVariants),
-                        Field("defaultLongVariants", &S::_defaultLongVariants), Field("boolVariants", &S::_boolVariants),
-                        Field("floatVariants", &S::_floatVariants), Field("intVariants", &S::_intVariants),
-                        Field("stringVariants", &S::_stringVariants), Field("longVariants", &S::_longVariants)));
+        std::make_tuple(
+            Field("abtestingAdapter", &S::abtestingAdapter), Field("defaultBoolVariants", &S::_defaultBoolVariants),
+            Field("defaultFloatVariants", &S::_defaultFloatVariants),
+            Field("defaultIntVariants", &S::_defaultIntVariants),
+            Field("defaultStringVariants", &S::_defaultStringVariants),
+            Field("defaultLongVariants", &S::_defaultLongVariants), Field("boolVariants", &S::_boolVariants),
+            Field("floatVariants", &S::_floatVariants), Field("intVariants", &S::_intVariants),
+            Field("stringVariants", &S::_stringVariants), Field("longVariants", &S::_longVariants)));
   }
 };
 

@@ -37,7 +37,8 @@ void FirebaseABTestingAdapter::Initialize() {
   auto abTesting = hub ? hub->ABTestingManager() : nullptr;
   auto step = abTesting ? abTesting->GetInitializationStep() : nullptr;
   if (!step) {
-    engine::Log::Warning("[Firebase AB Testing Adapter] The A/B module has no start-up step; the adapter never becomes ready.");
+    engine::Log::Warning(
+        "[Firebase AB Testing Adapter] The A/B module has no start-up step; the adapter never becomes ready.");
     return;
   }
   step_ = step;

@@ -85,8 +85,8 @@ void ConsentManager::ApplyConsent(ConsentChangeReason reason, bool analytics, bo
     auto record = DereRazuredu::UserConsentData();
     engine::Log::Info(fmt::format("[PlixATT] isAnalyticsConsentOn: {}, isAdvertisementConsentOn : {}, ",
                                   ToString(analytics), ToString(ad)));
-    engine::Log::Info(fmt::format("[PlixATT] ATTPlixStatus: {}, ATTIOSStatus: {}", ToString(record->ATTPermittedForPlix),
-                                  ToString(record->ATTPermittedForIOS)));
+    engine::Log::Info(fmt::format("[PlixATT] ATTPlixStatus: {}, ATTIOSStatus: {}",
+                                  ToString(record->ATTPermittedForPlix), ToString(record->ATTPermittedForIOS)));
     engine::Log::Info(fmt::format("[PlixATT] ATTIOSPopUpResponded: {}", ToString(record->NativeATTPopUpResponded)));
   }
 
@@ -113,7 +113,8 @@ void ConsentManager::ApplyConsent(ConsentChangeReason reason, bool analytics, bo
                    });
     }
   } else {
-    engine::Log::Warning("[CONSENT] No PlixGameManager; the consent is not passed on to analytics, attribution or ads.");
+    engine::Log::Warning(
+        "[CONSENT] No PlixGameManager; the consent is not passed on to analytics, attribution or ads.");
   }
 
   engine::Log::Info("[CONSENT EVENT] Consent Status Changed event dispatched.");

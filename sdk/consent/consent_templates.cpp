@@ -154,7 +154,8 @@ GameObject* BuildConsentManagementPopup(engine::World& world, GameObject* parent
 
   using Content = InputField::ContentType;
   auto* request = MakePage(*card, "RequestDataPage", texts.requestData);
-  screen->requestDataEmail = MakeInputField(*request, "RequestDataEmail", texts.emailPlaceholder, Content::EmailAddress);
+  screen->requestDataEmail =
+      MakeInputField(*request, "RequestDataEmail", texts.emailPlaceholder, Content::EmailAddress);
   screen->requestDataPhoneNumber = MakeInputField(*request, "RequestDataPhoneNumber", texts.phoneNumberPlaceholder);
   screen->requestDataIdentifier = MakeInputField(*request, "RequestDataIdentifier", texts.identifierPlaceholder);
   OnClick(MakeButton(*request, "SendButton", texts.sendButton), screen, &UI::RequestModifyData);

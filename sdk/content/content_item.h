@@ -58,10 +58,10 @@ class PayoutContentItem : public ContentItem {
   static constexpr auto JsonFields() {
     using engine::json::Field;
     using P = PayoutContentItem;
-    return std::tuple_cat(ContentItem::JsonFields(),
-                          std::make_tuple(Field("rewardID", &P::rewardID), Field("weight", &P::weight),
-                                          Field("minAmount", &P::minAmount), Field("maxAmount", &P::maxAmount),
-                                          Field("unitValue", &P::unitValue)));
+    return std::tuple_cat(
+        ContentItem::JsonFields(),
+        std::make_tuple(Field("rewardID", &P::rewardID), Field("weight", &P::weight), Field("minAmount", &P::minAmount),
+                        Field("maxAmount", &P::maxAmount), Field("unitValue", &P::unitValue)));
   }
 
  private:
@@ -88,9 +88,9 @@ class RewardContentItem : public ContentItem {
   static constexpr auto JsonFields() {
     using engine::json::Field;
     using R = RewardContentItem;
-    return std::tuple_cat(ContentItem::JsonFields(),
-                          std::make_tuple(Field("rewardItemSprite", &R::rewardItemSprite),
-                                          Field("rewardType", &R::rewardType), Field("rewardItemID", &R::rewardItemID)));
+    return std::tuple_cat(ContentItem::JsonFields(), std::make_tuple(Field("rewardItemSprite", &R::rewardItemSprite),
+                                                                     Field("rewardType", &R::rewardType),
+                                                                     Field("rewardItemID", &R::rewardItemID)));
   }
 
  private:

@@ -17,8 +17,8 @@ bool ContentItemDetail::IsValid() const {
 }
 
 void ContentItemDetail::Rename(const PlixContentItem& owner) {
-  name_ = fmt::format("{}-{}_{}-{}", owner.ItemID(), owner.ItemName(), itemDetailTag_.empty() ? "notag" : itemDetailTag_,
-                      GetTypeName());
+  name_ = fmt::format("{}-{}_{}-{}", owner.ItemID(), owner.ItemName(),
+                      itemDetailTag_.empty() ? "notag" : itemDetailTag_, GetTypeName());
 }
 
 }  // namespace plix::content

@@ -78,11 +78,23 @@ class ContentItemDetail {
 
 template <>
 struct engine::EnumNames<plix::content::DetailErrorCode> {
-  static constexpr std::array<std::string_view, 17> names{
-      "None",           "Unknown",         "MissingIcon",          "InvalidShopCategoryId", "MissingTemplate",
-      "InvalidAmount",  "InvalidPriceType", "MinBiggerThanMax",    "DefaultBiggerThanMax",  "MinBiggerThanDefault",
-      "StartBiggerThanEnd", "StartOverflows", "StartUnderflows",   "EndOverflows",          "EndUnderflows",
-      "NoVisibleStates", "InvalidRewardId"};
+  static constexpr std::array<std::string_view, 17> names{"None",
+                                                          "Unknown",
+                                                          "MissingIcon",
+                                                          "InvalidShopCategoryId",
+                                                          "MissingTemplate",
+                                                          "InvalidAmount",
+                                                          "InvalidPriceType",
+                                                          "MinBiggerThanMax",
+                                                          "DefaultBiggerThanMax",
+                                                          "MinBiggerThanDefault",
+                                                          "StartBiggerThanEnd",
+                                                          "StartOverflows",
+                                                          "StartUnderflows",
+                                                          "EndOverflows",
+                                                          "EndUnderflows",
+                                                          "NoVisibleStates",
+                                                          "InvalidRewardId"};
 };
 
 // A detail in designer data is one object naming its type: {"type": "AmountDetail", "name": ...,

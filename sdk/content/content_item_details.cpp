@@ -39,11 +39,10 @@ DetailKind KindOf() {
 
 const std::vector<DetailKind>& Kinds() {
   static const std::vector<DetailKind> kinds{
-      KindOf<AmountDetail>(),       KindOf<AvailabilityDetail>(), KindOf<DefaultItemDetail>(),
-      KindOf<IconDetail>(),         KindOf<PackageDetail>(),      KindOf<TemplateDetail>(),
-      KindOf<PriceDetail>(),        KindOf<RewardDetail>(),       KindOf<RibbonDetail>(),
-      KindOf<ShopCategoryDetail>(), KindOf<UIInfoDetail>(),       KindOf<UIPanelDetail>(),
-      KindOf<UIPopupDetail>(),      KindOf<UnlockDetail>(),
+      KindOf<AmountDetail>(),  KindOf<AvailabilityDetail>(), KindOf<DefaultItemDetail>(), KindOf<IconDetail>(),
+      KindOf<PackageDetail>(), KindOf<TemplateDetail>(),     KindOf<PriceDetail>(),       KindOf<RewardDetail>(),
+      KindOf<RibbonDetail>(),  KindOf<ShopCategoryDetail>(), KindOf<UIInfoDetail>(),      KindOf<UIPanelDetail>(),
+      KindOf<UIPopupDetail>(), KindOf<UnlockDetail>(),
   };
   return kinds;
 }
@@ -106,8 +105,7 @@ bool RewardDetail::IsValid(DetailErrorCode& errorCode) const {
   auto* hub = core::PlixGameManager::Instance();
   auto module = hub ? hub->GameModManager() : nullptr;
   auto item = module ? module->GetContentItemByName(rewardedItemName) : nullptr;
-  if (!item || !(item->HasTags({content_tags::Currency}) ||
-                 item->HasTags({content_tags::Inventory}))) {
+  if (!item || !(item->HasTags({content_tags::Currency}) || item->HasTags({content_tags::Inventory}))) {
     return Fail(DetailErrorCode::InvalidRewardId, errorCode);
   }
   return ContentItemDetail::IsValid(errorCode);

@@ -183,9 +183,9 @@ class PriceDetail : public ContentItemDetail {
 
   static constexpr auto JsonFields() {
     using engine::json::Field;
-    return std::tuple_cat(ContentItemDetail::JsonFields(),
-                          std::make_tuple(Field("amount", &PriceDetail::amount),
-                                          Field("priceTypeId", &PriceDetail::priceTypeId)));
+    return std::tuple_cat(
+        ContentItemDetail::JsonFields(),
+        std::make_tuple(Field("amount", &PriceDetail::amount), Field("priceTypeId", &PriceDetail::priceTypeId)));
   }
 
  private:

@@ -18,14 +18,10 @@ ContentItemPtr CreateOfKind(int id, std::string name, const char* tag) {
 
 const std::map<ContentItemType, std::set<DetailErrorCode>>& ContentItemUtility::IgnoredErrors() {
   static const std::map<ContentItemType, std::set<DetailErrorCode>> ignored{
-      {ContentItemType::None, {}},
-      {ContentItemType::ShopCategory, {DetailErrorCode::MissingIcon}},
-      {ContentItemType::Inventory, {}},
-      {ContentItemType::Currency, {}},
-      {ContentItemType::UITemplate, {}},
-      {ContentItemType::UIPanel, {}},
-      {ContentItemType::UIPopup, {}},
-      {ContentItemType::ShopOffer, {}},
+      {ContentItemType::None, {}},       {ContentItemType::ShopCategory, {DetailErrorCode::MissingIcon}},
+      {ContentItemType::Inventory, {}},  {ContentItemType::Currency, {}},
+      {ContentItemType::UITemplate, {}}, {ContentItemType::UIPanel, {}},
+      {ContentItemType::UIPopup, {}},    {ContentItemType::ShopOffer, {}},
   };
   return ignored;
 }

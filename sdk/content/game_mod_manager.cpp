@@ -31,7 +31,9 @@ std::vector<int> RemoteLevels(const std::string& key) {
   return levels;
 }
 
-std::string TextOf(const RewardContentItem& reward) { return fmt::format("({}) {}", reward.ItemID(), reward.ItemName()); }
+std::string TextOf(const RewardContentItem& reward) {
+  return fmt::format("({}) {}", reward.ItemID(), reward.ItemName());
+}
 
 }  // namespace
 
@@ -78,7 +80,8 @@ void GameModManager::RebuildIndexes() {
     for (const auto& reward : settings->GetRewards()) {
       if (!reward) continue;
       auto [id, added] = rewards.try_emplace(reward->ItemID(), reward);
-      if (!added) engine::Log::Error(fmt::format("{} has a duplicate id with {}", TextOf(*reward), TextOf(*id->second)));
+      if (!added)
+        engine::Log::Error(fmt::format("{} has a duplicate id with {}", TextOf(*reward), TextOf(*id->second)));
     }
   }
   contentItemCacheById = std::move(byId);

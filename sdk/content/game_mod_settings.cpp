@@ -12,7 +12,9 @@ ContentItemPtrList GameModSettings::GetShopCategoryItems() {
 }
 ContentItemPtrList GameModSettings::GetUIPanelItems() { return ContentItemUtility::GetUIPanelItems(contentItems); }
 ContentItemPtrList GameModSettings::GetUIPopupItems() { return ContentItemUtility::GetUIPopupItems(contentItems); }
-ContentItemPtrList GameModSettings::GetUITemplateItems() { return ContentItemUtility::GetUITemplateItems(contentItems); }
+ContentItemPtrList GameModSettings::GetUITemplateItems() {
+  return ContentItemUtility::GetUITemplateItems(contentItems);
+}
 ContentItemPtrList GameModSettings::GetShopOfferItems() { return ContentItemUtility::GetShopOfferItems(contentItems); }
 
 int GameModSettings::GetNextItemID() {
@@ -28,8 +30,12 @@ int GameModSettings::GetNextItemID() {
 ContentItemPtr GameModSettings::CreateShopCategoryItem() {
   return ContentItemUtility::CreateShopCategoryItem(GetNextItemID(), "");
 }
-ContentItemPtr GameModSettings::CreateShopOfferItem() { return ContentItemUtility::CreateShopOfferItem(GetNextItemID()); }
-ContentItemPtr GameModSettings::CreateInventoryItem() { return ContentItemUtility::CreateInventoryItem(GetNextItemID()); }
+ContentItemPtr GameModSettings::CreateShopOfferItem() {
+  return ContentItemUtility::CreateShopOfferItem(GetNextItemID());
+}
+ContentItemPtr GameModSettings::CreateInventoryItem() {
+  return ContentItemUtility::CreateInventoryItem(GetNextItemID());
+}
 ContentItemPtr GameModSettings::CreateCurrencyItem() { return ContentItemUtility::CreateCurrencyItem(GetNextItemID()); }
 ContentItemPtr GameModSettings::CreateUIPanelItem() { return ContentItemUtility::CreateUIPanelItem(GetNextItemID()); }
 ContentItemPtr GameModSettings::CreateUITemplateItem() {

@@ -77,7 +77,8 @@ class PlixContentItem {
  private:
   template <class T>
   static bool Matches(const std::shared_ptr<ContentItemDetail>& detail, std::string_view itemDetailTag) {
-    return detail && typeid(*detail) == typeid(T) && (itemDetailTag.empty() || detail->ItemDetailTag() == itemDetailTag);
+    return detail && typeid(*detail) == typeid(T) &&
+           (itemDetailTag.empty() || detail->ItemDetailTag() == itemDetailTag);
   }
 
   std::string itemName = "Test";

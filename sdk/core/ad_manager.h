@@ -58,8 +58,8 @@ using OnInterstitialAdImpression =
 using OnInterstitialAdRequested =
     Delegate<void(const std::string& context, const std::string& adUnitID, const std::string& keywords)>;
 
-using OnBannerAdImpression = Delegate<void(const std::string& adNetwork, const std::string& placementId,
-                                           double revenue, const std::string& adUnitID, int priority)>;
+using OnBannerAdImpression = Delegate<void(const std::string& adNetwork, const std::string& placementId, double revenue,
+                                           const std::string& adUnitID, int priority)>;
 using OnBannerAdClicked = Delegate<void(bool success, const std::string& adUnitID)>;
 using OnBannerAdFinished = Delegate<void(bool success, const std::string& adUnitID)>;
 using OnBannerAdRequested = Delegate<void(const std::string& adUnitID, const std::string& keywords)>;
@@ -133,8 +133,8 @@ class IAdManager : public IModule, public IConfigurable<IAdSettings> {
   virtual void UnsubscribeRewardedAdFinished(OnRewardedAdFinished callback) = 0;
   virtual void CallbackRewardedAdTriggered(const std::string& context, const std::string& adUnitID) = 0;
   virtual void CallbackRewardedAdImpression(const std::string& rewardType, const std::string& adNetwork,
-                                            const std::string& placementId, double revenue,
-                                            const std::string& adUnitID, int priority) = 0;
+                                            const std::string& placementId, double revenue, const std::string& adUnitID,
+                                            int priority) = 0;
   virtual void CallbackRewardedAdClicked(const std::string& context, const std::string& adUnitID) = 0;
   virtual void CallbackRewardedAdDismissed(const std::string& context, const std::string& adUnitID) = 0;
   virtual void CallbackRewardedAdStatusChanged(const std::string& adUnitID, bool status) = 0;
@@ -202,8 +202,8 @@ class IAdManager : public IModule, public IConfigurable<IAdSettings> {
   virtual void UnsubscribeBannerAdLoaded(OnBannerAdLoaded callback) = 0;
   virtual void UnsubscribeBannerAdFailed(OnBannerAdFailed callback) = 0;
   virtual void UnsubscribeBannerVisibilityChanged(BannerVisibilityChangeDelegate callback) = 0;
-  virtual void CallbackBannerAdImpression(const std::string& adNetwork, const std::string& placementId,
-                                          double revenue, const std::string& adUnitID, int priority) = 0;
+  virtual void CallbackBannerAdImpression(const std::string& adNetwork, const std::string& placementId, double revenue,
+                                          const std::string& adUnitID, int priority) = 0;
   virtual void CallbackBannerAdClicked(bool success, const std::string& adUnitID) = 0;
   virtual void CallbackBannerAdRequested(const std::string& adUnitID, const std::string& keywords) = 0;
   virtual void CallbackBannerAdLoaded(const std::string& adUnitID) = 0;

@@ -27,8 +27,9 @@ class Delegate<R(Args...)> {
   Delegate(std::nullptr_t) {}
 
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, Delegate> && std::is_invocable_r_v<R, F&, Args...>)
-  Delegate(F&& function) : function_(std::forward<F>(function)), identity_(std::make_shared<char>()) {}
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Delegate> && std::is_invocable_r_v<R, F&, Args...>)
+      Delegate(F&& function)
+      : function_(std::forward<F>(function)), identity_(std::make_shared<char>()) {}
 
   Delegate(const void* target, std::string method, Function function)
       : function_(std::move(function)), target_(target), method_(std::move(method)) {}

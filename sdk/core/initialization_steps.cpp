@@ -28,8 +28,8 @@ std::string InvariantUtcText(engine::UtcTime time) {
   auto seconds = std::chrono::system_clock::to_time_t(time);
   std::tm utc{};
   gmtime_r(&seconds, &utc);
-  return fmt::format("{:02}/{:02}/{:04} {:02}:{:02}:{:02}", utc.tm_mon + 1, utc.tm_mday, utc.tm_year + 1900, utc.tm_hour,
-                     utc.tm_min, utc.tm_sec);
+  return fmt::format("{:02}/{:02}/{:04} {:02}:{:02}:{:02}", utc.tm_mon + 1, utc.tm_mday, utc.tm_year + 1900,
+                     utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
 // The session id of the stored tracking record. The data module saves that record after every
@@ -93,10 +93,12 @@ void ConsentInitializationStep::InternalStep() {
     return;
   }
   consent_ = consent;
-  consent->ConsentApplied().Subscribe(this, "OnConsentApplied", [this](ConsentChangeReason, ConsentApplicability, bool, bool) {
-    if (auto module = consent_.lock()) module->ConsentApplied().Unsubscribe(this, "OnConsentApplied");
-    FinalizeStep();
-  });
+  consent->ConsentApplied().Subscribe(this, "OnConsentApplied",
+                                      [this](ConsentChangeReason, ConsentApplicability, bool, bool) {
+                                        if (auto module = consent_.lock())
+                                          module->ConsentApplied().Unsubscribe(this, "OnConsentApplied");
+                                        FinalizeStep();
+                                      });
   hub->StartCoroutine(consent->RequestConsent());
 }
 
@@ -121,9 +123,8 @@ void MAXSDKInitializationStep::InternalStep() {
   } else {
     engine::Log::Warning("[MAX-SDK-Init-Step] The ad module has no settings; the SDK starts without its key.");
   }
-  sdk->OnSdkInitializedEvent().Subscribe(this, "OnSdkInitialized", [this](const ::platform::ads::SdkConfiguration& c) {
-    OnSdkInitialized(c);
-  });
+  sdk->OnSdkInitializedEvent().Subscribe(this, "OnSdkInitialized",
+                                         [this](const ::platform::ads::SdkConfiguration& c) { OnSdkInitialized(c); });
   sdk->InitializeSdk();
 }
 

@@ -97,7 +97,8 @@ std::string PlixExtensions::GetFormettedTimeSpan(std::chrono::milliseconds ts) {
   auto hours = total / 3'600'000 % 24;
   auto minutes = total / 60'000 % 60;
   auto seconds = total / 1000 % 60;
-  if (days > 0) return to_string(days) + " d " + to_string(hours) + " h " + to_string(minutes) + " m " + to_string(seconds) + " s";
+  if (days > 0)
+    return to_string(days) + " d " + to_string(hours) + " h " + to_string(minutes) + " m " + to_string(seconds) + " s";
   if (hours > 0) return to_string(hours) + " h " + to_string(minutes) + " m " + to_string(seconds) + " s";
   if (minutes > 0) return to_string(minutes) + " m " + to_string(seconds) + " s";
   return to_string(seconds) + " s";

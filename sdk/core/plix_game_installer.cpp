@@ -9,8 +9,8 @@ void PlixGameInstaller::InstallBindings(engine::Container& container) {
 }
 
 std::vector<ModuleSettingsInstaller*> PlixInstallers::SettingsInstallers() {
-  return {&abTesting, &gameState, &data,    &ad,            &analytics,       &attribution,
-          &ui,        &gameEvent, &gameMod, &gameEconomics, &machineLearning, &consent};
+  return {&abTesting,     &gameState,       &data,   &ad, &analytics, &attribution, &ui, &gameEvent, &gameMod,
+          &gameEconomics, &machineLearning, &consent};
 }
 
 void PlixInstallers::LoadContextKeys() {

@@ -91,7 +91,8 @@ void PlixGameManager::Awake() {
   isInstance_ = true;
   g_instance = this;
   world().DontDestroyOnLoad(&gameObject());
-  DereRazureduClient::LoginSuccessfulEvent().Subscribe(this, "OnLoginSuccessfulEvent", [this] { OnLoginSuccessfulEvent(); });
+  DereRazureduClient::LoginSuccessfulEvent().Subscribe(this, "OnLoginSuccessfulEvent",
+                                                       [this] { OnLoginSuccessfulEvent(); });
   std::array<std::function<void()>, 4> services;
   {
     auto& registered = DeviceServices();
@@ -138,7 +139,8 @@ void PlixGameManager::Start() {
 }
 
 template <class Manager, class Settings>
-void PlixGameManager::InitializeModule(const std::shared_ptr<Manager>& manager, const std::shared_ptr<Settings>& settings) {
+void PlixGameManager::InitializeModule(const std::shared_ptr<Manager>& manager,
+                                       const std::shared_ptr<Settings>& settings) {
   if (!manager) return;
   appModules.emplace_back(manager, settings);
   manager->Initialize(settings);

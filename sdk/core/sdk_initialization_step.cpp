@@ -168,7 +168,8 @@ engine::Result<SDKInitializationStepGraph> SDKInitializationStepGraph::Build(con
     auto& step = graph.steps_.at(asset.name);
     step->Dependencies(std::move(dependencies));
     if (asset.providerInitStep) {
-      std::static_pointer_cast<AdManagerInitializationStep>(step)->ProviderInitStep(graph.Step(*asset.providerInitStep));
+      std::static_pointer_cast<AdManagerInitializationStep>(step)->ProviderInitStep(
+          graph.Step(*asset.providerInitStep));
     }
   }
   return graph;
@@ -200,8 +201,8 @@ struct StepGraphAsset {
 }  // namespace
 
 bool engine::json::Codec<plix::core::SDKInitializationStepGraph>::Read(const Json& j,
-                                                                        plix::core::SDKInitializationStepGraph& out,
-                                                                        std::string& error) {
+                                                                       plix::core::SDKInitializationStepGraph& out,
+                                                                       std::string& error) {
   StepGraphAsset asset;
   if (!Codec<StepGraphAsset>::Read(j, asset, error)) return false;
   auto graph = plix::core::SDKInitializationStepGraph::Build(asset.steps);

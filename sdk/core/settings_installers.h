@@ -95,9 +95,9 @@ class SettingsInstaller : public ModuleSettingsInstaller {
 
 // One installer per module. A new installer serves the module's first context; the consent installer
 // starts with "IOS". Their assets decide.
-#define PLIX_SETTINGS_INSTALLER(Name, Key, FirstContext)                             \
-  class Name : public SettingsInstaller<Name> {                                      \
-   public:                                                                           \
+#define PLIX_SETTINGS_INSTALLER(Name, Key, FirstContext)                               \
+  class Name : public SettingsInstaller<Name> {                                        \
+   public:                                                                             \
     Name() : SettingsInstaller<Name>("Plix/Installers/" #Name, Key, {FirstContext}) {} \
   };
 

@@ -42,7 +42,9 @@ class PrivateAccountData {
 
   std::string email;
 
-  static constexpr auto JsonFields() { return std::make_tuple(engine::json::Field("email", &PrivateAccountData::email)); }
+  static constexpr auto JsonFields() {
+    return std::make_tuple(engine::json::Field("email", &PrivateAccountData::email));
+  }
 };
 
 }  // namespace plix::data

@@ -33,13 +33,15 @@ struct TypeFields {
 
 const TypeFields* FieldsOf(AdType type) {
   using D = AdvertisementData;
-  static const TypeFields rewarded{&D::rewardedPriority,        &D::lastRewardedNetwork,       &D::lastRewardedPrice,
-                                   &D::rewardedImpressionCount, &D::lastRewardedRequestStatus, PlayerModelContainer::RewardedAd};
-  static const TypeFields interstitial{&D::interstitialPriority,        &D::lastInterstitialNetwork,
-                                       &D::lastInterstitialPrice,       &D::interstitialImpressionCount,
+  static const TypeFields rewarded{&D::rewardedPriority,          &D::lastRewardedNetwork,
+                                   &D::lastRewardedPrice,         &D::rewardedImpressionCount,
+                                   &D::lastRewardedRequestStatus, PlayerModelContainer::RewardedAd};
+  static const TypeFields interstitial{&D::interstitialPriority,          &D::lastInterstitialNetwork,
+                                       &D::lastInterstitialPrice,         &D::interstitialImpressionCount,
                                        &D::lastInterstitialRequestStatus, PlayerModelContainer::InterstitialAd};
-  static const TypeFields banner{&D::bannerPriority,        &D::lastBannerNetwork,       &D::lastBannerPrice,
-                                 &D::bannerImpressionCount, &D::lastBannerRequestStatus, PlayerModelContainer::BannerAd};
+  static const TypeFields banner{&D::bannerPriority,          &D::lastBannerNetwork,
+                                 &D::lastBannerPrice,         &D::bannerImpressionCount,
+                                 &D::lastBannerRequestStatus, PlayerModelContainer::BannerAd};
   switch (type) {
     case AdType::RewardedAd: return &rewarded;
     case AdType::InterstitialAd: return &interstitial;

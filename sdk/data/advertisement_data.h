@@ -80,9 +80,10 @@ class AdvertisementData {
     return std::make_tuple(
         Field("rewardedPriority", &T::rewardedPriority), Field("interstitialPriority", &T::interstitialPriority),
         Field("bannerPriority", &T::bannerPriority), Field("lastRewardedNetwork", &T::lastRewardedNetwork),
-        Field("lastInterstitialNetwork", &T::lastInterstitialNetwork), Field("lastBannerNetwork", &T::lastBannerNetwork),
-        Field("lastRewardedPrice", &T::lastRewardedPrice), Field("lastInterstitialPrice", &T::lastInterstitialPrice),
-        Field("lastBannerPrice", &T::lastBannerPrice), Field("rewardedImpressionCount", &T::rewardedImpressionCount),
+        Field("lastInterstitialNetwork", &T::lastInterstitialNetwork),
+        Field("lastBannerNetwork", &T::lastBannerNetwork), Field("lastRewardedPrice", &T::lastRewardedPrice),
+        Field("lastInterstitialPrice", &T::lastInterstitialPrice), Field("lastBannerPrice", &T::lastBannerPrice),
+        Field("rewardedImpressionCount", &T::rewardedImpressionCount),
         Field("interstitialImpressionCount", &T::interstitialImpressionCount),
         Field("bannerImpressionCount", &T::bannerImpressionCount),
         Field("lastRewardedRequestStatus", &T::lastRewardedRequestStatus),

@@ -43,7 +43,9 @@ class CurrencyData {
 
   std::vector<std::shared_ptr<CurrencyEntry>> currencies;
 
-  static constexpr auto JsonFields() { return std::make_tuple(engine::json::Field("currencies", &CurrencyData::currencies)); }
+  static constexpr auto JsonFields() {
+    return std::make_tuple(engine::json::Field("currencies", &CurrencyData::currencies));
+  }
 
  private:
   std::optional<std::map<int, std::shared_ptr<CurrencyEntry>>> currencyCache;

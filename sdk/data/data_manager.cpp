@@ -110,8 +110,9 @@ void DataManager::OnModulesLoaded() {
   auto* hub = core::PlixGameManager::Instance();
   if (auto ads = hub ? hub->AdManager() : nullptr) {
     ads->SubscribeInterstitialAdTriggered(core::OnInterstitialAdTriggered(
-        this, "OnInterstitialTriggered",
-        [this](const std::string& context, const std::string& adUnitId) { OnInterstitialTriggered(context, adUnitId); }));
+        this, "OnInterstitialTriggered", [this](const std::string& context, const std::string& adUnitId) {
+          OnInterstitialTriggered(context, adUnitId);
+        }));
     ads->SubscribeInterstitialAdDismissed(core::OnInterstitialAdDismissed(
         this, "OnInterstitialAdImpression", [this](const std::string& context, const std::string& adUnitId) {
           OnInterstitialAdImpression(context, adUnitId);

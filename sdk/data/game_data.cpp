@@ -17,7 +17,8 @@ bool ReadStoredRecord(std::string_view key, const std::string& text,
   } else {
     return true;
   }
-  engine::Log::Error(fmt::format("[DATA] The stored record \"{}\" cannot be read ({}); it is treated as missing.", key, reason));
+  engine::Log::Error(
+      fmt::format("[DATA] The stored record \"{}\" cannot be read ({}); it is treated as missing.", key, reason));
   return false;
 }
 

@@ -98,8 +98,9 @@ class GameData {
     }
     // A stored text that cannot be read counts as missing, so that the data module stores the default.
     auto record = std::make_shared<T>();
-    bool read = ReadStoredRecord(storageKey_, engine::Prefs::GetString(storageKey_),
-                                 [&record](const engine::json::Json& json) { return engine::json::FromJson(json, *record); });
+    bool read =
+        ReadStoredRecord(storageKey_, engine::Prefs::GetString(storageKey_),
+                         [&record](const engine::json::Json& json) { return engine::json::FromJson(json, *record); });
     if (!read) {
       PublishResult(false, game_data_messages::Missing);
       return;

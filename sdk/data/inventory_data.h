@@ -52,7 +52,9 @@ class InventoryData {
 
   std::vector<std::shared_ptr<InventoryEntry>> inventory;
 
-  static constexpr auto JsonFields() { return std::make_tuple(engine::json::Field("inventory", &InventoryData::inventory)); }
+  static constexpr auto JsonFields() {
+    return std::make_tuple(engine::json::Field("inventory", &InventoryData::inventory));
+  }
 
  private:
   std::optional<std::map<int, std::shared_ptr<InventoryEntry>>> inventoryCache;

@@ -92,9 +92,9 @@ void TrackingData::ProcessAppContinue() {
   if (_sessionStartTime == -1 || now - _lastFocusLostTime > MAX_PAUSE_IN_MILLISECONDS_TO_RENEW_SESSION) {
     StartNewSession(now);
   } else {
-    DispatchSessionEvent(GameEventType::OnSessionContinue, {Version, ToString(_sessionID),
-                                                            ToString(_lastFocusGainedTime), ToString(_sessionLength),
-                                                            FirstFlag()});
+    DispatchSessionEvent(
+        GameEventType::OnSessionContinue,
+        {Version, ToString(_sessionID), ToString(_lastFocusGainedTime), ToString(_sessionLength), FirstFlag()});
   }
   g_didSendFirstSessionEvent = true;
 }
@@ -186,11 +186,11 @@ void TrackingData::DispatchLevelStateUpdate() const {
   const auto& last = levels.back();
   auto attempts = std::count_if(levels.begin(), levels.end(),
                                 [&last](const PlayerModelRecord& record) { return record.entryID == last.entryID; });
-  DispatchGameEvent(GameEventType::OnLevelStateUpdate,
-                    core::TextArray{ToString(last.entryID), ToString(static_cast<std::int64_t>(attempts)),
-                                    ToString(last.startedAt), ToString(last.finishedAt), last.levelState,
-                                    ToString(last.onlineDuration), ToString(last.offlineDuration),
-                                    ToString(last.inactiveDuration), ToString(last.totalDuration)});
+  DispatchGameEvent(
+      GameEventType::OnLevelStateUpdate,
+      core::TextArray{ToString(last.entryID), ToString(static_cast<std::int64_t>(attempts)), ToString(last.startedAt),
+                      ToString(last.finishedAt), last.levelState, ToString(last.onlineDuration),
+                      ToString(last.offlineDuration), ToString(last.inactiveDuration), ToString(last.totalDuration)});
 }
 
 }  // namespace plix::data

@@ -64,17 +64,16 @@ class TrackingData {
   static constexpr auto JsonFields() {
     using engine::json::Field;
     using T = TrackingData;
-    return std::make_tuple(Field("_sessionCountAllTime", &T::_sessionCountAllTime),
-                           Field("_interstitialCountForCurrentDay", &T::_interstitialCountForCurrentDay),
-                           Field("_interstitialCountForCurrentSession", &T::_interstitialCountForCurrentSession),
-                           Field("_sessionStartTime", &T::_sessionStartTime),
-                           Field("_sessionEndTime", &T::_sessionEndTime),
-                           Field("_lastFocusGainedTime", &T::_lastFocusGainedTime),
-                           Field("_lastFocusLostTime", &T::_lastFocusLostTime),
-                           Field("_sessionLength", &T::_sessionLength), Field("_sessionID", &T::_sessionID),
-                           Field("_lastActiveDay", &T::_lastActiveDay),
-                           Field("_lastInterstitialImpressionTime", &T::_lastInterstitialImpressionTime),
-                           Field("_visible", &T::_visible), Field("_iapRevenue", &T::_iapRevenue));
+    return std::make_tuple(
+        Field("_sessionCountAllTime", &T::_sessionCountAllTime),
+        Field("_interstitialCountForCurrentDay", &T::_interstitialCountForCurrentDay),
+        Field("_interstitialCountForCurrentSession", &T::_interstitialCountForCurrentSession),
+        Field("_sessionStartTime", &T::_sessionStartTime), Field("_sessionEndTime", &T::_sessionEndTime),
+        Field("_lastFocusGainedTime", &T::_lastFocusGainedTime), Field("_lastFocusLostTime", &T::_lastFocusLostTime),
+        Field("_sessionLength", &T::_sessionLength), Field("_sessionID", &T::_sessionID),
+        Field("_lastActiveDay", &T::_lastActiveDay),
+        Field("_lastInterstitialImpressionTime", &T::_lastInterstitialImpressionTime), Field("_visible", &T::_visible),
+        Field("_iapRevenue", &T::_iapRevenue));
   }
 
  private:

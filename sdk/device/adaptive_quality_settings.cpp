@@ -51,7 +51,9 @@ void AdaptiveQualitySettings::UpdateCumulativeAverageFPS(float newFPS) {
   _currentAverageFps += (newFPS - _currentAverageFps) / static_cast<float>(_numberOfDataPoints);
 }
 
-void AdaptiveQualitySettings::OnDisable() { engine::Prefs::SetInt(_playerPrefsKey, QualitySettings::GetQualityLevel()); }
+void AdaptiveQualitySettings::OnDisable() {
+  engine::Prefs::SetInt(_playerPrefsKey, QualitySettings::GetQualityLevel());
+}
 
 void AdaptiveQualitySettings::OnDestroy() { UnsubscribeConsent(); }
 
@@ -118,7 +120,8 @@ bool AdaptiveQualitySettings::Evaluate() {
   int level = QualitySettings::GetQualityLevel();
   if (_currentAverageFps < _lowerFPSThreshold) {
     if (level <= 0) {
-      Log(fmt::format("{} Quality already at lowest, can't decrease further, removing automatic adaptation.", PLIX_LOG));
+      Log(fmt::format("{} Quality already at lowest, can't decrease further, removing automatic adaptation.",
+                      PLIX_LOG));
       StopAdaptation("Quality already at lowest");
       return true;
     }
@@ -131,7 +134,8 @@ bool AdaptiveQualitySettings::Evaluate() {
     }
   } else if (_currentAverageFps > _upperFPSThreshold) {
     if (level >= QualitySettings::count() - 1) {
-      Log(fmt::format("{} Quality already at highest, can't increase further, removing automatic adaptation.", PLIX_LOG));
+      Log(fmt::format("{} Quality already at highest, can't increase further, removing automatic adaptation.",
+                      PLIX_LOG));
       StopAdaptation("Quality already at highest");
       return true;
     }

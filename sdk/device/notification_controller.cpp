@@ -18,8 +18,7 @@ using ::platform::notifications::NotificationChannel;
 constexpr std::string_view kNotActive = "[Notification] Notification remote setting is NOT ACTIVE";
 constexpr std::string_view kToleranceFormat =
     "[Notification] tolerance format should be 'HH:mm', etc '01:00' meaning 1 hour";
-constexpr std::string_view kScheduleFormat =
-    "[Notification] schedule time format should be 'HH:mm', etc '20:30'";
+constexpr std::string_view kScheduleFormat = "[Notification] schedule time format should be 'HH:mm', etc '20:30'";
 constexpr std::string_view kCreated = "[Notification] New Notification Object Created";
 
 // "HH:mm" as hours and minutes; none unless there are at least two parts and both are integers.
@@ -34,7 +33,7 @@ std::optional<std::chrono::minutes> Tolerance(std::string_view text) {
 }
 
 core::PlixGameManager::OnPlixSDKStartedDelegate StartedDelegate(NotificationController* self,
-                                                               std::function<void()> body = nullptr) {
+                                                                std::function<void()> body = nullptr) {
   return {self, "OnSDKStarted", std::move(body)};
 }
 
@@ -132,7 +131,8 @@ void NotificationController::SendNotificationCallback() {
   auto intent = _notificationsManager->GetLastNotificationIntent();
   if (!intent) {
     engine::Log::Info(
-        "[Notification] User did not launch app by tapping the notification, therefore there is no data for notification");
+        "[Notification] User did not launch app by tapping the notification, therefore there is no data for "
+        "notification");
     return;
   }
   NotificationDataDispatcher callback(*intent);

@@ -33,18 +33,18 @@ NotificationDataDispatcher::NotificationDataDispatcher(
     const ::platform::notifications::NotificationIntent& androidNotificationIntentData)
     : _androidNotificationIntentData(androidNotificationIntentData) {
   const auto& notification = androidNotificationIntentData.notification;
-  engine::Log::Info(fmt::format("[TRACK] Notification callback dispathing :id{}:title{}:body{}", IdText(notification.id),
-                                notification.title, notification.body));
+  engine::Log::Info(fmt::format("[TRACK] Notification callback dispathing :id{}:title{}:body{}",
+                                IdText(notification.id), notification.title, notification.body));
   Dispatch({"Notification_Callback", "session_id", CurrentSessionIdText(), "notification_id", IdText(notification.id),
-            "notification_title", notification.title, "notification_body", notification.body,
-            "notification_channel", androidNotificationIntentData.channelId});
+            "notification_title", notification.title, "notification_body", notification.body, "notification_channel",
+            androidNotificationIntentData.channelId});
 }
 
 NotificationDataDispatcher::NotificationDataDispatcher() {
   std::string platform(engine::EnumName(engine::Application::platform()));
   std::string status(ToString(AreNotificationsEnabledInternal()));
-  engine::Log::Info(
-      fmt::format("[TRACK] Notification status event dispatching platform:{}:notification_status:{}", platform, status));
+  engine::Log::Info(fmt::format("[TRACK] Notification status event dispatching platform:{}:notification_status:{}",
+                                platform, status));
   Dispatch({"Notification_Status", "session_id", CurrentSessionIdText(), "platform", platform, "notification_status",
             status});
 }
@@ -65,7 +65,8 @@ NotificationDataDispatcher::NotificationDataDispatcher(const ::platform::notific
 bool NotificationDataDispatcher::AreNotificationsEnabledInternal() {
   PlixAndroidBridge::NATIVE_CLASS_NAME(std::string(NOTIFICATION_STATUS_CLASS));
   auto status = PlixAndroidBridge::UtilsClass();
-  auto enabled = status ? (*status)->CallBool("areNotificationsEnabled") : engine::Result<bool>(engine::Error{status.error()});
+  auto enabled =
+      status ? (*status)->CallBool("areNotificationsEnabled") : engine::Result<bool>(engine::Error{status.error()});
   if (!enabled) {
     engine::Log::Error("[Notification] The notification status cannot be read: " + enabled.error());
     return false;

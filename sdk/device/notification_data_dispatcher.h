@@ -17,7 +17,8 @@ class NotificationDataDispatcher {
   static constexpr std::string_view CONSTANT_DELAY_BASED = "constant_delay_based";
 
   // "Notification_Callback": the notification whose tap opened the application.
-  explicit NotificationDataDispatcher(const ::platform::notifications::NotificationIntent& androidNotificationIntentData);
+  explicit NotificationDataDispatcher(
+      const ::platform::notifications::NotificationIntent& androidNotificationIntentData);
   // "Notification_Status": whether the device lets the application show notifications.
   NotificationDataDispatcher();
   // "Notification_Scheduled".

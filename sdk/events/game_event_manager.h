@@ -21,9 +21,8 @@ class GameEventSettings : public core::ModuleSettings, public core::IGameEventSe
 
 // The SDK's publish-and-subscribe bus: one listener list per `GameEventType`, each event an array of
 // texts. It is complete as soon as the hub has initialised it; it does not wait for its step.
-class GameEventManager
-    : public core::ModuleBase<core::IGameEventManager, core::IGameEventSettings, GameEventSettings>,
-      public core::ModuleContext<core::module_keys::GameEvent> {
+class GameEventManager : public core::ModuleBase<core::IGameEventManager, core::IGameEventSettings, GameEventSettings>,
+                         public core::ModuleContext<core::module_keys::GameEvent> {
  public:
   enum class SupportedContextKeys { Base };
 

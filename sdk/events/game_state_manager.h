@@ -19,9 +19,8 @@ class GameStateSettings : public core::ModuleSettings, public core::IGameStateSe
 // Holds the application's one current `GameState` (not stored: every process starts at `Start`) and
 // tells its listeners of every change, also of a change to the state already current. Complete as
 // soon as the hub has initialised it.
-class GameStateManager
-    : public core::ModuleBase<core::IGameStateManager, core::IGameStateSettings, GameStateSettings>,
-      public core::ModuleContext<core::module_keys::GameState> {
+class GameStateManager : public core::ModuleBase<core::IGameStateManager, core::IGameStateSettings, GameStateSettings>,
+                         public core::ModuleContext<core::module_keys::GameState> {
  public:
   enum class SupportedContextKeys { Base };
 

@@ -87,10 +87,10 @@ void IntegrationEvents::TrackLevelProgress(int currentLevel, float levelProgress
 void IntegrationEvents::ResumeLevel(int currentLevel, float levelProgressRatio, ResumeLevelSource resumeLevelSource,
                                     const CustomEventParameters& parameters) {
   if (!Call(_isInitialized, "Level Resume").Finite(levelProgressRatio, "progress ratio")) return;
-  Dispatch(GameEventType::OnLevelResumed,
-           WithPairs({Whole(currentLevel), Fraction(levelProgressRatio), engine::EnumName(resumeLevelSource)},
-                     parameters),
-           true);
+  Dispatch(
+      GameEventType::OnLevelResumed,
+      WithPairs({Whole(currentLevel), Fraction(levelProgressRatio), engine::EnumName(resumeLevelSource)}, parameters),
+      true);
 }
 
 void IntegrationEvents::FinishLevel(bool levelSuccess, int currentLevel, int playerCoins, float levelProgressRatio,

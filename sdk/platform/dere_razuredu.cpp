@@ -109,7 +109,8 @@ void KeltoDereRazuredu::Initialize(std::optional<AppProperties> appProperties,
                                    SessionPropertyDelegate sessionPropertyFetcher,
                                    std::shared_ptr<const DereRazureduSettings> settingsOverride) {
   if (_initialized.load()) return;
-  SubscribeOnce(Client::RequestSucceededEvent(), this, kOnRequestSucceeded, Guarded(&KeltoDereRazuredu::OnRequestSucceeded));
+  SubscribeOnce(Client::RequestSucceededEvent(), this, kOnRequestSucceeded,
+                Guarded(&KeltoDereRazuredu::OnRequestSucceeded));
   SubscribeOnce(Client::RequestFailedEvent(), this, kOnRequestFailed, Guarded(&KeltoDereRazuredu::OnRequestFailed));
 
   _appProperties = std::move(appProperties);
@@ -156,9 +157,9 @@ void KeltoDereRazuredu::Initialize(std::optional<AppProperties> appProperties,
   _initialized.store(true);
 
   if (PlatformApiKey().empty()) {
-    engine::Log::Error("[PLIX PLATFORM] Api key for this platform is missing! Can't login to Plix Platform. Please link an " +
-                       engine::EnumName(engine::Application::platform()) +
-                       " app from \"Plix SDK Settings editor.\"");
+    engine::Log::Error(
+        "[PLIX PLATFORM] Api key for this platform is missing! Can't login to Plix Platform. Please link an " +
+        engine::EnumName(engine::Application::platform()) + " app from \"Plix SDK Settings editor.\"");
   }
 }
 
@@ -166,7 +167,8 @@ void KeltoDereRazuredu::LoadDefaultSettings() {
   auto settings = engine::Resources::Load<DereRazureduSettings>(DereRazureduSettings::AssetPath);
   if (!settings) {
     engine::Log::Error(
-        "Default Plix Platform Settings is missing from \"Assets/DereRazureduSDK/Resources/DereRazureduSettings.asset\"");
+        "Default Plix Platform Settings is missing from "
+        "\"Assets/DereRazureduSDK/Resources/DereRazureduSettings.asset\"");
     return;
   }
   _platformSettings = *settings;
@@ -176,7 +178,8 @@ void KeltoDereRazuredu::CreateRunner() {
   if (runner_.IsAlive()) return;
   auto& world = engine::World::Get();
   engine::GameObject* object = nullptr;
-  if (!_platformSettings->RunnerTemplate.empty()) object = engine::Resources::Instantiate(_platformSettings->RunnerTemplate);
+  if (!_platformSettings->RunnerTemplate.empty())
+    object = engine::Resources::Instantiate(_platformSettings->RunnerTemplate);
   if (object) {
     object->name(kRunnerObjectName);
   } else {
@@ -224,7 +227,8 @@ int KeltoDereRazuredu::BuildNumber() const {
 
 std::int64_t KeltoDereRazuredu::AppInstallationTime() const {
   if (_appProperties) return _appProperties->InstallTime;
-  engine::Log::Error("Installation time is not specified. Using the default value \"0\" as the installation timestamp.");
+  engine::Log::Error(
+      "Installation time is not specified. Using the default value \"0\" as the installation timestamp.");
   return 0;
 }
 
@@ -409,7 +413,8 @@ void KeltoDereRazuredu::ContinueLogin() {
     if (pendingLoginRoutine_) runner->StopCoroutine(pendingLoginRoutine_);
     pendingLoginRoutine_ = runner->StartCoroutine(PendingLoginRoutine(weak_from_this()));
   }
-  SubscribeOnce(Client::LoginFailedEvent(), this, kOnLoginFailed, Guarded(&KeltoDereRazuredu::OnDereRazureduLoginFailed));
+  SubscribeOnce(Client::LoginFailedEvent(), this, kOnLoginFailed,
+                Guarded(&KeltoDereRazuredu::OnDereRazureduLoginFailed));
   SubscribeOnce(Client::LoginSuccessfulEvent(), this, kOnLoginSuccessful,
                 Guarded(&KeltoDereRazuredu::OnDereRazureduLoginSuccessful));
   Client::Login(std::move(request));
@@ -791,7 +796,8 @@ std::shared_ptr<IDereRazuredu> Bridge() {
 
 }  // namespace
 
-void DereRazuredu::Initialize(std::optional<AppProperties> appProperties, SessionPropertyDelegate sessionPropertyFetcher,
+void DereRazuredu::Initialize(std::optional<AppProperties> appProperties,
+                              SessionPropertyDelegate sessionPropertyFetcher,
                               std::shared_ptr<const DereRazureduSettings> settingsOverride) {
   Bridge()->Initialize(std::move(appProperties), std::move(sessionPropertyFetcher), std::move(settingsOverride));
 }

@@ -69,7 +69,8 @@ engine::Result<std::optional<AnalyticsEvent>> FromStoredEventJson(std::string_vi
     for (std::size_t i = 0; i < kMembers.size(); ++i) {
       auto flag = isset->find(kMembers[i].flag);
       if (flag == isset->end()) continue;
-      if (!flag->is_boolean()) return Bad(std::string("has an \"__isset\" flag \"") + kMembers[i].flag + "\" that is not a boolean");
+      if (!flag->is_boolean())
+        return Bad(std::string("has an \"__isset\" flag \"") + kMembers[i].flag + "\" that is not a boolean");
       set[i] = flag->get<bool>();
     }
   } else {

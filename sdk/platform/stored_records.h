@@ -108,9 +108,7 @@ class StorableData {
     data_ = std::make_shared<T>(std::move(*parsed));
   }
 
-  void Save() const {
-    engine::Prefs::SetString(StorageKey(), engine::json::Serialize(data_ ? *data_ : T{}));
-  }
+  void Save() const { engine::Prefs::SetString(StorageKey(), engine::json::Serialize(data_ ? *data_ : T{})); }
 
  private:
   std::shared_ptr<T> data_;

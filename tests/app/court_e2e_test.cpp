@@ -116,9 +116,9 @@ TEST(CourtExecutable, AbTestingModuleReadsTheRemoteValuesFileOfTheDataFolder) {
   auto run = Court("--frames 60 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("log.txt"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto log = ReadFile(dir.File("log.txt"));
-  for (const char* line : {"Info: [AB TESTING] AB Testing Manager Initialize",
-                           "Error: [AB Testing Manager] Could not parse the override set: oops.",
-                           "Info: Override sets are ready."}) {
+  for (const char* line :
+       {"Info: [AB TESTING] AB Testing Manager Initialize",
+        "Error: [AB Testing Manager] Could not parse the override set: oops.", "Info: Override sets are ready."}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
   // The declared defaults reach the remote configuration, the web3 switch among them.
@@ -241,7 +241,8 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   }
   // Real time: the login goes over HTTPS to the local Kelto on the client's worker threads.
   std::ofstream(dir.File("first.script")) << "1.5 tap YesButton\n6 quit\n";
-  auto first = Court("--data-dir " + data + " --script " + dir.File("first.script") + " --log " + dir.File("first.log"));
+  auto first =
+      Court("--data-dir " + data + " --script " + dir.File("first.script") + " --log " + dir.File("first.log"));
   ASSERT_EQ(first.exitCode, 0) << first.output;
   auto log = ReadFile(dir.File("first.log"));
   auto at = [&](const std::string& line) { return log.find(line); };
@@ -259,7 +260,8 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   auto login = engine::json::Parse((*prefs)["plix_platform_UserLoginData"].get<std::string>()).value();
   EXPECT_FALSE(login["_authToken"].get<std::string>().empty());
   EXPECT_FALSE(login["_plixUserId"].get<std::string>().empty());
-  for (const auto& [key, value] : prefs->items()) EXPECT_FALSE(key.starts_with("plix_event_")) << key << " was not sent";
+  for (const auto& [key, value] : prefs->items())
+    EXPECT_FALSE(key.starts_with("plix_event_")) << key << " was not sent";
   EXPECT_EQ((*prefs)["plix_platform_PlixEventLookup"], R"({"_eventLookup":""})");
   for (const auto& token : {login["_authToken"].get<std::string>(), login["_deviceToken"].get<std::string>()}) {
     EXPECT_EQ(log.find(token), std::string::npos) << "a token reached the log";
@@ -276,7 +278,8 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   }
 
   std::ofstream(dir.File("second.script")) << "4 quit\n";
-  auto second = Court("--data-dir " + data + " --script " + dir.File("second.script") + " --log " + dir.File("second.log"));
+  auto second =
+      Court("--data-dir " + data + " --script " + dir.File("second.script") + " --log " + dir.File("second.log"));
   ASSERT_EQ(second.exitCode, 0) << second.output;
   log = ReadFile(dir.File("second.log"));
   EXPECT_NE(at("Info: Skipping Plix consent with true\n"), std::string::npos) << log;

@@ -8,8 +8,8 @@ using app::CourtOptions;
 using app::ParseOptions;
 
 TEST(Options, ParsesTheRunFlags) {
-  auto o = ParseOptions({"--data-dir", "d", "--frames", "120", "--fixed-dt", "0.0166667", "--log", "l.txt",
-                         "--script", "s.txt", "--seconds", "2.5"});
+  auto o = ParseOptions({"--data-dir", "d", "--frames", "120", "--fixed-dt", "0.0166667", "--log", "l.txt", "--script",
+                         "s.txt", "--seconds", "2.5"});
   ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_EQ(o->command, CourtOptions::Command::Run);
   EXPECT_EQ(o->dataDir, "d");

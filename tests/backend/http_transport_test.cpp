@@ -203,7 +203,8 @@ TEST_F(HttpTransportTest, BrokenConnectionsFailTheFlush) {
     const char* message;
   };
   for (const auto& c : std::vector<Case>{
-           {HttpReply::Delivery::Drop, "[WX] HttpRequestException: ", "Couldn't connect to server: HttpRequestException: "},
+           {HttpReply::Delivery::Drop,
+            "[WX] HttpRequestException: ", "Couldn't connect to server: HttpRequestException: "},
            {HttpReply::Delivery::CutShort, "[IOX] IOException: ", "IOException: "},
        }) {
     handler_ = [&](const HttpRequest&) {
@@ -256,7 +257,8 @@ TEST_F(HttpTransportTest, ReadsNeedAnAnswerAndADisposedTransportCannotFlush) {
   EXPECT_TRUE(transport->isOpen());
   transport->close();
   EXPECT_EQ(FlushError(*transport), "Cannot access a disposed object. Object name: 'HttpTransport'.");
-  EXPECT_TRUE(console_.Has("[EX] ObjectDisposedException: Cannot access a disposed object. Object name: 'HttpTransport'."));
+  EXPECT_TRUE(
+      console_.Has("[EX] ObjectDisposedException: Cannot access a disposed object. Object name: 'HttpTransport'."));
   EXPECT_TRUE(server_->Requests().empty());
 }
 
@@ -319,7 +321,8 @@ TEST(HttpTransportHeaders, UserAgentsAreSentOnlyWhenTheyAreProductTokens) {
   }
   HttpTransport transport("https://kelto.court.test/rpc", {{"X-Trace", "1"}, {"Bad\nName", "v"}, {"X-Bad", "a\r\nb"}},
                           "bad@agent");
-  EXPECT_EQ(transport.DefaultRequestHeaders(), (std::vector<std::string>{"Accept: application/x-thrift", "X-Trace: 1"}));
+  EXPECT_EQ(transport.DefaultRequestHeaders(),
+            (std::vector<std::string>{"Accept: application/x-thrift", "X-Trace: 1"}));
   EXPECT_EQ(transport.ConnectTimeoutMs(), 30000);
 }
 

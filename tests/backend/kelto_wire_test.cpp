@@ -358,7 +358,7 @@ TEST(KeltoWire, RepliesAreReadAsTheyCome) {
     Wire wire;
     wire.Reply(c.reply);
     auto outcome = wire.client().isConsentNeeded();
-    std::string got = outcome.ok()                ? (outcome.value() ? "true" : "false")
+    std::string got = outcome.ok()             ? (outcome.value() ? "true" : "false")
                       : outcome.serviceError() ? ToString(*outcome.serviceError())
                                                : outcome.error()->ToString();
     EXPECT_EQ(got, c.expected) << c.name;

@@ -160,9 +160,8 @@ TEST(SlWire, TokenBalanceArgumentsCarryTheirThreeTexts) {
   (void)wire.client().getTokenBalance("sess", "0xw", "9");
   auto request = wire.TakeRequest();
   EXPECT_EQ(request.substr(0, 4), Hex("80 01 00 01"));
-  EXPECT_EQ(request.substr(12 + 15),
-            Hex("0b 00 01 00 00 00 04") + "sess" + Hex("0b 00 02 00 00 00 03") + "0xw" + Hex("0b 00 03 00 00 00 01") +
-                "9" + Hex("00"));
+  EXPECT_EQ(request.substr(12 + 15), Hex("0b 00 01 00 00 00 04") + "sess" + Hex("0b 00 02 00 00 00 03") + "0xw" +
+                                         Hex("0b 00 03 00 00 00 01") + "9" + Hex("00"));
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ struct Sample {
   static constexpr auto JsonFields() {
     using json::Field;
     return std::make_tuple(Field("name", &Sample::name), Field("sessionId", &Sample::sessionId),
-                           Field("count", &Sample::count), Field("ratio", &Sample::ratio),
-                           Field("flag", &Sample::flag), Field("list", &Sample::list), Field("inner", &Sample::inner),
-                           Field("note", &Sample::note), Field("mood", &Sample::mood));
+                           Field("count", &Sample::count), Field("ratio", &Sample::ratio), Field("flag", &Sample::flag),
+                           Field("list", &Sample::list), Field("inner", &Sample::inner), Field("note", &Sample::note),
+                           Field("mood", &Sample::mood));
   }
 };
 
@@ -49,8 +49,9 @@ TEST(JsonRecord, WritesMembersInDeclarationOrder) {
   s.name = "x";
   s.ratio = 0.1f;
   s.list = {1, 2};
-  EXPECT_EQ(json::Serialize(s),
-            R"({"name":"x","sessionId":0,"count":3,"ratio":0.1,"flag":false,"list":[1,2],"inner":{"a":1},"mood":"Calm"})");
+  EXPECT_EQ(
+      json::Serialize(s),
+      R"({"name":"x","sessionId":0,"count":3,"ratio":0.1,"flag":false,"list":[1,2],"inner":{"a":1},"mood":"Calm"})");
 }
 
 TEST(JsonRecord, SixtyFourBitValuesSurviveExactly) {

@@ -18,8 +18,8 @@ TEST(Log, ListenersGetLevelsAndTheConsoleWriterCanBeReplaced) {
   engine::Console::WriteLine("plain status line");
   engine::Log::SetConsoleWriter(nullptr);
 
-  EXPECT_EQ(console, (std::vector<std::string>{"Info|[TAG] info", "Warning|warn", "Error|err",
-                                                 "Console|plain status line"}));
+  EXPECT_EQ(console,
+            (std::vector<std::string>{"Info|[TAG] info", "Warning|warn", "Error|err", "Console|plain status line"}));
   auto lines = capture.lines();
   ASSERT_EQ(lines.size(), 3u);  // plain console lines are not log lines
   EXPECT_EQ(lines[1].level, engine::LogLevel::Warning);

@@ -233,7 +233,7 @@ TEST(Sequence, AppendAndInsertPlaceMembersOnOneTimeLine) {
   t.Step(2);  // 0.5 s
   EXPECT_EQ(a.localPosition, (Vector3{0.5f, 0, 0}));
   b.localPosition.x = -3;  // B starts from wherever it is when the sequence reaches it
-  t.Step(2);  // 1 s
+  t.Step(2);               // 1 s
   EXPECT_EQ(a.localPosition, (Vector3{1, 2, 0}));
   EXPECT_FLOAT_EQ(b.localPosition.x, -3);
   t.Step(2);  // 1.5 s
@@ -309,7 +309,9 @@ TEST(Tween, StopsSilentlyOnceItsOwnerIsDestroyed) {
        }},
       {"a sequence linked to it",
        [](engine::GameObject* o, bool* done) {
-         Tweens::CreateSequence().InsertCallback(1, [done] { *done = true; }).SetLink(engine::Ref<engine::GameObject>(o));
+         Tweens::CreateSequence()
+             .InsertCallback(1, [done] { *done = true; })
+             .SetLink(engine::Ref<engine::GameObject>(o));
        }},
   };
   for (const auto& c : cases) {

@@ -113,7 +113,8 @@ TEST_F(UiTest, ToggleGroupKeepsOneOn) {
     auto* object = t.world().CreateGameObject(name, canvas);
     auto* toggle = object->AddComponent<Toggle>();
     toggle->group(group);
-    toggle->onValueChanged().AddListener([&changes, name](bool on) { changes.push_back(std::string(name) + (on ? "+" : "-")); });
+    toggle->onValueChanged().AddListener(
+        [&changes, name](bool on) { changes.push_back(std::string(name) + (on ? "+" : "-")); });
     toggles.push_back(toggle);
   }
   TapByNameOrText(t.world(), "A");

@@ -47,7 +47,9 @@ class EventBus : public testing::Test {
     return figure;
   }
 
-  static void Win() { EventBusSystem::CallEvent<game::ILevelResult>([](game::ILevelResult& s) { s.OnWin(); }); }
+  static void Win() {
+    EventBusSystem::CallEvent<game::ILevelResult>([](game::ILevelResult& s) { s.OnWin(); });
+  }
 
   TestWorld t;
   std::vector<std::string> calls;

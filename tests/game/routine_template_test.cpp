@@ -61,10 +61,7 @@ TEST_F(CurveRoutine, SettingsShapeTheRun) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"a delay, invoking once before it",
-       {true, 0.5f, false, false, 0, {}},
-       3,
-       {"f0=0", "f2=0", "f3=0.5"}},
+      {"a delay, invoking once before it", {true, 0.5f, false, false, 0, {}}, 3, {"f0=0", "f2=0", "f3=0.5"}},
       {"ping-pong comes back to the start before ending",
        {false, 0, true, false, 0, {}},
        4,

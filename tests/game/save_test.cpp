@@ -131,8 +131,8 @@ TEST_F(GameSave, AStoredRecordLoadsOverTheDefaults) {
 }
 
 TEST(GameSaveLoad, ACorruptRecordLoadsTheDefaultsAndLogsAnError) {
-  for (const char* text : {"{not json", "null", "[]", R"({"Game":{"Level":{"Value":"seven"}}})",
-                           R"({"Settings":{"SoundEnabled":1}})"}) {
+  for (const char* text :
+       {"{not json", "null", "[]", R"({"Game":{"Level":{"Value":"seven"}}})", R"({"Settings":{"SoundEnabled":1}})"}) {
     SCOPED_TRACE(text);
     SaveWorld w;
     engine::Prefs::SetString("Data", text);

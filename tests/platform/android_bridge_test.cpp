@@ -32,10 +32,10 @@ TEST(AndroidBridgeStandIn, MakesThePublishersClassesWithTheActivityAndNothingEls
     AndroidArgs args;
     std::string_view error;
   };
-  for (const auto& c : {Case{"com.example.Missing", {activity}, "java.lang.ClassNotFoundException: com.example.Missing"},
-                        Case{classes::Vibration, {}, "no constructor"},
-                        Case{classes::Vibration, {std::int64_t{5}}, "no constructor"},
-                        Case{classes::Vibration, {std::shared_ptr<AndroidObject>()}, "no constructor"}}) {
+  for (const auto& c :
+       {Case{"com.example.Missing", {activity}, "java.lang.ClassNotFoundException: com.example.Missing"},
+        Case{classes::Vibration, {}, "no constructor"}, Case{classes::Vibration, {std::int64_t{5}}, "no constructor"},
+        Case{classes::Vibration, {std::shared_ptr<AndroidObject>()}, "no constructor"}}) {
     auto made = bridge->NewObject(c.className, c.args);
     ASSERT_FALSE(made.ok()) << c.className;
     EXPECT_NE(made.error().find(c.error), std::string::npos) << made.error();

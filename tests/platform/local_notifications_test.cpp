@@ -40,7 +40,9 @@ class LocalNotificationsTest : public ::testing::Test {
     engine::Device::Update([this](engine::DeviceFacts& f) { f.persistentDataPath = dir.path(); });
   }
 
-  static void Initialize(LocalNotifications& manager) { manager.Initialize({NotificationChannel{"Main", "Main", "Main"}}); }
+  static void Initialize(LocalNotifications& manager) {
+    manager.Initialize({NotificationChannel{"Main", "Main", "Main"}});
+  }
 
   testing_support::TestWorld tw;
   testing_support::TempDir dir;

@@ -60,8 +60,8 @@ TEST_F(RemoteConfigTest, ValuesComeFromTheFileOnceActivatedAndFromTheDefaultsBef
   };
   for (auto c : {Case{"lives", ValueSource::RemoteValue, "5"}, Case{"title", ValueSource::RemoteValue, "Court"},
                  Case{"flag", ValueSource::RemoteValue, "true"}, Case{"speed", ValueSource::RemoteValue, "2.5"},
-                 Case{"nested", ValueSource::RemoteValue, R"({"a":1})"}, Case{"sound", ValueSource::DefaultValue, "true"},
-                 Case{"ratio", ValueSource::DefaultValue, "0.5"}}) {
+                 Case{"nested", ValueSource::RemoteValue, R"({"a":1})"},
+                 Case{"sound", ValueSource::DefaultValue, "true"}, Case{"ratio", ValueSource::DefaultValue, "0.5"}}) {
     SCOPED_TRACE(c.key);
     auto value = config->GetValue(c.key);
     EXPECT_EQ(value.Source(), c.source);

@@ -23,7 +23,8 @@ TEST(AnswerControl, DeliversNowInTheNextFrameOrWhenReleased) {
     int afterFrame;
     int afterRelease;
   };
-  for (auto c : {Case{AnswerMode::Now, 1, 1, 1}, Case{AnswerMode::NextFrame, 0, 1, 1}, Case{AnswerMode::Held, 0, 0, 1}}) {
+  for (auto c :
+       {Case{AnswerMode::Now, 1, 1, 1}, Case{AnswerMode::NextFrame, 0, 1, 1}, Case{AnswerMode::Held, 0, 0, 1}}) {
     testing_support::TestWorld tw;
     AnswerControl answers;
     answers.Mode(c.mode);

@@ -82,7 +82,8 @@ TEST(CourtServices, ServesBothServicesUntilTerminated) {
   int port = std::stoi(address);
   auto ca = After(lines[2], "certificate to trust: ");
   EXPECT_EQ(ca, dir.File("local-services-ca.pem"));
-  EXPECT_EQ(lines[3], "court-services: play with: court --backend https://127.0.0.1:" + address + " --backend-ca " + ca);
+  EXPECT_EQ(lines[3],
+            "court-services: play with: court --backend https://127.0.0.1:" + address + " --backend-ca " + ca);
 
   backend::runtime::HttpTransportSettings settings;
   settings.extraCaFile = ca;

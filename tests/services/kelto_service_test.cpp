@@ -88,9 +88,9 @@ class KeltoServiceTest : public ::testing::Test {
 };
 
 TEST_F(KeltoServiceTest, ANewUserGetsASessionTokensAndTheRemoteConfiguration) {
-  auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
+  auto before =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   auto response = LogIn();
 
   EXPECT_FALSE(response.sessionID.empty());
@@ -239,8 +239,9 @@ TEST_F(KeltoServiceTest, ScriptedFaultsEndAsErrorsOfTheCallAndTheNextCallIsClean
       {fault(Fault::Kind::HttpStatus),
        "TTransportException(Unknown): Couldn't connect to server: HttpRequestException: Response status code does not "
        "indicate success: 500 (Internal Server Error)."},
-      {teapot, "TTransportException(Unknown): Couldn't connect to server: HttpRequestException: Response status code "
-               "does not indicate success: 418 ()."},
+      {teapot,
+       "TTransportException(Unknown): Couldn't connect to server: HttpRequestException: Response status code "
+       "does not indicate success: 418 ()."},
       {fault(Fault::Kind::DropConnection), "TTransportException(Unknown): Couldn't connect to server: ..."},
       {fault(Fault::Kind::TruncatedBody), "TTransportException(EndOfFile): No more data to read."},
       {fault(Fault::Kind::BrokenBody), "TTransportException(Unknown): IOException: ..."},

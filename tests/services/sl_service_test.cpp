@@ -82,7 +82,8 @@ TEST_F(SlServiceTest, TokenBalancesAndRewardingWindowsComeFromTheTables) {
 TEST_F(SlServiceTest, LoginAndEvents) {
   LoginRequest wrong;
   wrong.__set_apiKey("kelto-key");
-  EXPECT_EQ(Describe(client_->login(wrong), Text), "ServiceError(Code: InvalidSDKAPIKey, Msg: The SDK API key is not valid)");
+  EXPECT_EQ(Describe(client_->login(wrong), Text),
+            "ServiceError(Code: InvalidSDKAPIKey, Msg: The SDK API key is not valid)");
   auto session = LogIn();
   AnalyticsEvent event;
   event.__set_name("sl_level_completed");
@@ -103,7 +104,8 @@ TEST(LocalServices, BothServicesShareOnePortAndTellHostsApart) {
   EXPECT_EQ(local.CaFile(), std::filesystem::path(dir.path()) / "local-services-ca.pem");
   EXPECT_TRUE(std::filesystem::exists(local.CaFile()));
 
-  auto kelto = ClientOf<backend::kelto::Kelto::Client>(local.Kelto(), backend::kelto::SandboxEndpoint("kelto.court.test"));
+  auto kelto =
+      ClientOf<backend::kelto::Kelto::Client>(local.Kelto(), backend::kelto::SandboxEndpoint("kelto.court.test"));
   auto sl = ClientOf<Service::Client>(local.Sl(), Endpoint("sl.court.test"));
   EXPECT_TRUE(kelto->isConsentNeeded().ok());
   LoginRequest request;

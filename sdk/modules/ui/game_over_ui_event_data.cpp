@@ -40,15 +40,9 @@ core::TextArray UIEventUtility::ToStringArray(const GameOverUIEventData& data) {
               data.rejectButtonText};
     case GameOverType::Failed:
     case GameOverType::Passed:
-      return {Number(data.score),
-              Number(data.bestScore),
-              data.adWatchButtonText,
-              data.rejectOfferButtonText,
-              data.continueButtonText,
-              Flag(data.gameOverType == GameOverType::Passed),
-              Flag(data.rewardedWatched),
-              Flag(data.skip),
-              Number(data.autoCloseSeconds)};
+      return {Number(data.score),         Number(data.bestScore),  data.adWatchButtonText,
+              data.rejectOfferButtonText, data.continueButtonText, Flag(data.gameOverType == GameOverType::Passed),
+              Flag(data.rewardedWatched), Flag(data.skip),         Number(data.autoCloseSeconds)};
   }
   return {};
 }

@@ -14,9 +14,9 @@ enum class GameOverType { Retry, Failed, Passed };
 // What an `OnGameOver` UI event carries, before it is turned into the event's texts.
 struct GameOverUIEventData {
   GameOverUIEventData(GameOverType type, int score, int bestScore, int rewardAmount, int rewardContentItemID,
-                      float duration, bool rewardedWatched, bool skip, float autoCloseSeconds, std::string retryButtonText,
-                      std::string rejectButtonText, std::string adWatchButtonText, std::string rejectOfferButtonText,
-                      std::string continueButtonText);
+                      float duration, bool rewardedWatched, bool skip, float autoCloseSeconds,
+                      std::string retryButtonText, std::string rejectButtonText, std::string adWatchButtonText,
+                      std::string rejectOfferButtonText, std::string continueButtonText);
 
   GameOverType gameOverType;
   std::string retryButtonText;

@@ -42,28 +42,32 @@ Value Find(const std::map<Key, Value>& cache, const Key& key) {
 }  // namespace
 
 std::shared_ptr<MobileDeviceSpecs> GlobalUIConfigurations::GetSpecForDevice(core::MobileDeviceType deviceType) {
-  BuildOnce(deviceSpecsCache, deviceSpecs, "the device", [](const MobileDeviceSpecs& s) { return s.mobileDeviceType; },
-            [](const MobileDeviceSpecs& s) { return std::make_shared<MobileDeviceSpecs>(s); });
+  BuildOnce(
+      deviceSpecsCache, deviceSpecs, "the device", [](const MobileDeviceSpecs& s) { return s.mobileDeviceType; },
+      [](const MobileDeviceSpecs& s) { return std::make_shared<MobileDeviceSpecs>(s); });
   return Find(deviceSpecsCache, deviceType);
 }
 
 std::string GlobalUIConfigurations::GetTemplateForPanel(UIPanelType panelType) {
-  BuildOnce(templateLinksCache, templateLinks, "a template for the panel position",
-            [](const UIPanelTemplateLink& l) { return l.panelType; },
-            [](const UIPanelTemplateLink& l) { return l.panelTemplate; });
+  BuildOnce(
+      templateLinksCache, templateLinks, "a template for the panel position",
+      [](const UIPanelTemplateLink& l) { return l.panelType; },
+      [](const UIPanelTemplateLink& l) { return l.panelTemplate; });
   return Find(templateLinksCache, panelType);
 }
 
 bool GlobalUIConfigurations::IsPanelHorizontal(UIPanelType panelType) {
-  BuildOnce(layoutingLinksCache, layoutingLinks, "a layout for the panel position",
-            [](const UIPanelLayoutLink& l) { return l.panelType; },
-            [](const UIPanelLayoutLink& l) { return l.isHorizontal; });
+  BuildOnce(
+      layoutingLinksCache, layoutingLinks, "a layout for the panel position",
+      [](const UIPanelLayoutLink& l) { return l.panelType; },
+      [](const UIPanelLayoutLink& l) { return l.isHorizontal; });
   return Find(layoutingLinksCache, panelType);
 }
 
 core::ContentItem GlobalUIConfigurations::GetContentItemById(int itemId) {
-  BuildOnce(contentItemCacheById, contentItems, "the content item", [](const core::ContentItem& i) { return i->ItemID(); },
-            [](const core::ContentItem& i) { return i; });
+  BuildOnce(
+      contentItemCacheById, contentItems, "the content item", [](const core::ContentItem& i) { return i->ItemID(); },
+      [](const core::ContentItem& i) { return i; });
   return Find(contentItemCacheById, itemId);
 }
 

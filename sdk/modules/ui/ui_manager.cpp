@@ -53,7 +53,8 @@ UIManager::UIManager() {
 
 UIManager::~UIManager() {
   if (subscribedStep_) subscribedStep_->Initialized().UnsubscribeAll(this);
-  if (auto gameState = subscribedGameState_.lock()) gameState->UnsubscribeStateChange(core::OnStateChanged(this, "SwitchToState"));
+  if (auto gameState = subscribedGameState_.lock())
+    gameState->UnsubscribeStateChange(core::OnStateChanged(this, "SwitchToState"));
 }
 
 void UIManager::Initialize(std::shared_ptr<core::IUISettings> given) {
@@ -88,9 +89,8 @@ void UIManager::OnModulesLoaded() {
   auto* hub = PlixGameManager::Instance();
   if (auto gameState = hub ? hub->GameStateManager() : nullptr) {
     SwitchToState(gameState->GetCurrentState());
-    gameState->SubscribeStateChange(core::OnStateChanged(this, "SwitchToState", [this](core::GameState state) {
-      SwitchToState(state);
-    }));
+    gameState->SubscribeStateChange(
+        core::OnStateChanged(this, "SwitchToState", [this](core::GameState state) { SwitchToState(state); }));
     subscribedGameState_ = gameState;
   }
   if (auto* panel = shopPanel.Get()) panel->InitializeShopPanel();
@@ -178,7 +178,8 @@ void UIManager::OpenNewConsentPopUp(bool shouldShowNativePopUp) {
   if (shouldShowNativePopUp) {
     auto abTesting = hub ? hub->ABTestingManager() : nullptr;
     auto description = abTesting ? abTesting->GetString("plixConsentPopupContent") : std::string();
-    if (auto* texts = popup->GetComponent<consent::NewConsentPopUp>()) texts->SetButtonTexts("Next", "Later", description);
+    if (auto* texts = popup->GetComponent<consent::NewConsentPopUp>())
+      texts->SetButtonTexts("Next", "Later", description);
   }
   popup->SetActive(true);
   engine::Prefs::SetInt(PopupOpenCountKey, openCount + 1);
@@ -228,7 +229,8 @@ void UIManager::ShowRetryScreen(int score, const std::string& retryButtonText, c
 }
 
 void UIManager::ShowNoScoreRetryScreen(const std::string& retryButtonText, const std::string& rejectButtonText) {
-  if (auto* screen = retryScreen.Get()) screen->ShowNoScore(RetryScreenWaitingSeconds(), retryButtonText, rejectButtonText);
+  if (auto* screen = retryScreen.Get())
+    screen->ShowNoScore(RetryScreenWaitingSeconds(), retryButtonText, rejectButtonText);
 }
 
 void UIManager::ShowResultScreen(int score, int rewardAmount, int rewardContentItemID, bool success,

@@ -75,13 +75,21 @@ class UIManager : public core::ModuleBase<core::IUIManager, core::IUISettings, U
 
   // Screens and navigation targets the module forwards to; attaching none takes one away.
   template <class Screen>
-  void AttachRetryScreen(Screen* screen) { retryScreen.Attach(screen); }
+  void AttachRetryScreen(Screen* screen) {
+    retryScreen.Attach(screen);
+  }
   template <class Screen>
-  void AttachResultScreen(Screen* screen) { resultScreen.Attach(screen); }
+  void AttachResultScreen(Screen* screen) {
+    resultScreen.Attach(screen);
+  }
   template <class Entry>
-  void AttachRewardEntry(Entry* entry) { rewardEntry.Attach(entry); }
+  void AttachRewardEntry(Entry* entry) {
+    rewardEntry.Attach(entry);
+  }
   template <class Panel>
-  void AttachShopPanel(Panel* panel) { shopPanel.Attach(panel); }
+  void AttachShopPanel(Panel* panel) {
+    shopPanel.Attach(panel);
+  }
   void AttachNavigationTargets(const std::vector<UINavigationTarget*>& targets);
 
  private:

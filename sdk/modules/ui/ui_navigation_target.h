@@ -28,7 +28,6 @@ class UINavigationTarget : public engine::Component {
   void Show();
   void HideImmidieate();
   void HideUI() { HideImmidieate(); }
-
 };
 
 }  // namespace plix::modules::ui

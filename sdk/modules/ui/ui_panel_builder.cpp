@@ -27,7 +27,8 @@ void ApplyLayout(engine::GameObject& panel, const UIPanelDetail& detail) {
   const auto& padding = detail.Padding();
   layout->padding = {padding.left, padding.right, padding.top, padding.bottom};
   layout->childAlignment = detail.ChildAlignment();
-  if (auto* linear = dynamic_cast<engine::ui::HorizontalOrVerticalLayoutGroup*>(layout)) linear->spacing = detail.Spacing();
+  if (auto* linear = dynamic_cast<engine::ui::HorizontalOrVerticalLayoutGroup*>(layout))
+    linear->spacing = detail.Spacing();
 }
 
 // The panel spans its axis from the start to the end fraction of the screen.

@@ -63,7 +63,8 @@ TEST_F(ABTestingManagerTest, ProviderAnswersOnceFetchedAndDeclaredDefaultsBefore
 
 TEST_F(ABTestingManagerTest, SwitchOffGivesDeclaredDefaultsOnlyAndStillRaisesFetched) {
   auto settings = DeclaredSettings();
-  Serve({{"interstitialAdFrequency", "4"}, {"title", "Courtroom"}, {"useMLConfigs", "true"}, {"skipAfterRewarded", "1"}});
+  Serve(
+      {{"interstitialAdFrequency", "4"}, {"title", "Courtroom"}, {"useMLConfigs", "true"}, {"skipAfterRewarded", "1"}});
   int fetched = 0;
   manager->RemoteConfigsFetched().Subscribe([&] { ++fetched; });
   StartAndComplete(settings, false);
@@ -85,10 +86,10 @@ TEST_F(ABTestingManagerTest, SwitchOffGivesDeclaredDefaultsOnlyAndStillRaisesFet
 TEST_F(ABTestingManagerTest, StartCompletesWithFetchedThenInitCompletedOnce) {
   auto settings = DeclaredSettings();
   std::vector<std::string> order;
-  manager->RemoteConfigsFetched().Subscribe([&] {
-    order.push_back(settings->ABtestingAdapter()->IsAdapterReady() ? "fetched, adapter ready" : "fetched");
-  });
-  manager->InitCompleted().Subscribe([&] { order.push_back(manager->IsInitCompleted() ? "completed" : "not completed"); });
+  manager->RemoteConfigsFetched().Subscribe(
+      [&] { order.push_back(settings->ABtestingAdapter()->IsAdapterReady() ? "fetched, adapter ready" : "fetched"); });
+  manager->InitCompleted().Subscribe(
+      [&] { order.push_back(manager->IsInitCompleted() ? "completed" : "not completed"); });
   StartHub(settings);
   EXPECT_TRUE(manager->IsInitRequested());
   EXPECT_FALSE(manager->IsInitCompleted());
@@ -143,7 +144,8 @@ class ABTestingOverrideTest : public ABTestingTest {
 };
 
 TEST_F(ABTestingOverrideTest, SetInForceWinsOverTheProviderUntilSwitchedBack) {
-  Complete(DeclaredSettings(), {{"interstitialAdFrequency", "5"}, {"skipAfterRewarded", true}, {"speed", 0.25}, {"title", nullptr}},
+  Complete(DeclaredSettings(),
+           {{"interstitialAdFrequency", "5"}, {"skipAfterRewarded", true}, {"speed", 0.25}, {"title", nullptr}},
            {{"interstitialAdFrequency", "2"}, {"skipAfterRewarded", "false"}, {"title", "Courtroom"}});
   EXPECT_TRUE(manager->UseMLConfigs());
   EXPECT_EQ(manager->GetInt("interstitialAdFrequency"), 2);
@@ -204,15 +206,24 @@ TEST_F(ABTestingOverrideTest, OverrideTextsConvertInvariantlyOrFallBackToTheProv
   settings->_defaultBoolVariants = {{1, "useMLConfigs", false}};
   settings->_defaultStringVariants = {{2, "mlAdToleratorTrue", "{}"}};
   const OverrideCase cases[] = {
-      {"b_yes", "yes", "True", true},        {"b_No", "No", "False", true},
-      {"b_empty", "", "False", true},        {"b_ON", "ON", "True", true},
-      {"b_zero", 0, "False", true},          {"b_false", false, "False", true},
-      {"b_maybe", "maybe", "True", false},   {"i_negative", "-7", "-7", true},
-      {"i_number", 3, "3", true},            {"i_fraction", "2.5", "2", false},
-      {"i_past32", "5000000000", "2", false}, {"i_blank", " 8 ", "8", true},
-      {"f_point", "0.25", "0.25", true},     {"f_number", 1.5, "1.5", true},
-      {"f_comma", "0,25", "2", false},       {"l_past32", "5000000000", "5000000000", true},
-      {"l_word", "many", "2", false},        {"s_number", 12, "12", true},
+      {"b_yes", "yes", "True", true},
+      {"b_No", "No", "False", true},
+      {"b_empty", "", "False", true},
+      {"b_ON", "ON", "True", true},
+      {"b_zero", 0, "False", true},
+      {"b_false", false, "False", true},
+      {"b_maybe", "maybe", "True", false},
+      {"i_negative", "-7", "-7", true},
+      {"i_number", 3, "3", true},
+      {"i_fraction", "2.5", "2", false},
+      {"i_past32", "5000000000", "2", false},
+      {"i_blank", " 8 ", "8", true},
+      {"f_point", "0.25", "0.25", true},
+      {"f_number", 1.5, "1.5", true},
+      {"f_comma", "0,25", "2", false},
+      {"l_past32", "5000000000", "5000000000", true},
+      {"l_word", "many", "2", false},
+      {"s_number", 12, "12", true},
       {"s_object", Json{{"a", 1}}, R"({"a":1})", true},
   };
   Json overrides = Json::object();
@@ -222,11 +233,26 @@ TEST_F(ABTestingOverrideTest, OverrideTextsConvertInvariantlyOrFallBackToTheProv
     std::string key = c.key;
     overrides[key] = c.overrideValue;
     switch (key[0]) {
-      case 'b': settings->_boolVariants.push_back({id++, key, false}); provider[key] = "true"; break;
-      case 'i': settings->_intVariants.push_back({id++, key, 0}); provider[key] = "2"; break;
-      case 'f': settings->_floatVariants.push_back({id++, key, 0.0f}); provider[key] = "2"; break;
-      case 'l': settings->_longVariants.push_back({id++, key, std::int64_t{0}}); provider[key] = "2"; break;
-      default: settings->_stringVariants.push_back({id++, key, ""}); provider[key] = "provider"; break;
+      case 'b':
+        settings->_boolVariants.push_back({id++, key, false});
+        provider[key] = "true";
+        break;
+      case 'i':
+        settings->_intVariants.push_back({id++, key, 0});
+        provider[key] = "2";
+        break;
+      case 'f':
+        settings->_floatVariants.push_back({id++, key, 0.0f});
+        provider[key] = "2";
+        break;
+      case 'l':
+        settings->_longVariants.push_back({id++, key, std::int64_t{0}});
+        provider[key] = "2";
+        break;
+      default:
+        settings->_stringVariants.push_back({id++, key, ""});
+        provider[key] = "provider";
+        break;
     }
   }
   // Custom keys reach the provider only through the fetched values.
@@ -250,8 +276,9 @@ TEST_F(ABTestingOverrideTest, OverrideTextsConvertInvariantlyOrFallBackToTheProv
   }
   tw.log().Clear();
   manager->GetBool("b_maybe");
-  EXPECT_TRUE(tw.log().Has("ML override value for b_maybe key can not be used.\n Exception: ConfigValue 'maybe' is not a "
-                           "boolean value"));
+  EXPECT_TRUE(
+      tw.log().Has("ML override value for b_maybe key can not be used.\n Exception: ConfigValue 'maybe' is not a "
+                   "boolean value"));
 }
 
 TEST(ABTestingOverrideSetTest, ParsesOneFlatJsonObject) {
@@ -272,7 +299,9 @@ TEST(ABTestingOverrideSetTest, ParsesOneFlatJsonObject) {
     SCOPED_TRACE(text);
     log.Clear();
     EXPECT_TRUE(ABTestingManager::ParseOverrideSet(text).empty());
-    EXPECT_EQ(log.Count("[AB Testing Manager] Could not parse the override set: " + std::string(text) + ".\n Exception: "), 1);
+    EXPECT_EQ(
+        log.Count("[AB Testing Manager] Could not parse the override set: " + std::string(text) + ".\n Exception: "),
+        1);
   }
 }
 

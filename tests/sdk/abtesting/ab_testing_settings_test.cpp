@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "engine/resources.h"
 #include "sdk/abtesting/ab_testing_module.h"
 #include "sdk/abtesting/remote_settings_ab_testing_adapter.h"
@@ -72,12 +71,13 @@ TEST(ABTestingSettingsTest, DefaultVariantsWrapperListsBoolFloatIntLongString) {
   settings._intVariants = {{6, "customOnly", 1}};
 
   auto json = engine::json::ToJson(settings.GetDefaultVariantsWrapper());
-  EXPECT_EQ(json.dump(), R"({"allVariants":[)"
-                         R"({"variant":{"variantID":5,"variantKey":"flag"},"variantType":"Bool","defaultValue":"False"},)"
-                         R"({"variant":{"variantID":4,"variantKey":"speed"},"variantType":"Float","defaultValue":"0.1"},)"
-                         R"({"variant":{"variantID":3,"variantKey":"lives"},"variantType":"Integer","defaultValue":"-3"},)"
-                         R"({"variant":{"variantID":2,"variantKey":"big"},"variantType":"Long","defaultValue":"5000000000"},)"
-                         R"({"variant":{"variantID":1,"variantKey":"title"},"variantType":"String","defaultValue":"Court"}]})");
+  EXPECT_EQ(json.dump(),
+            R"({"allVariants":[)"
+            R"({"variant":{"variantID":5,"variantKey":"flag"},"variantType":"Bool","defaultValue":"False"},)"
+            R"({"variant":{"variantID":4,"variantKey":"speed"},"variantType":"Float","defaultValue":"0.1"},)"
+            R"({"variant":{"variantID":3,"variantKey":"lives"},"variantType":"Integer","defaultValue":"-3"},)"
+            R"({"variant":{"variantID":2,"variantKey":"big"},"variantType":"Long","defaultValue":"5000000000"},)"
+            R"({"variant":{"variantID":1,"variantKey":"title"},"variantType":"String","defaultValue":"Court"}]})");
 }
 
 class ABTestingSettingsAssetTest : public ABTestingTest {};
@@ -138,14 +138,14 @@ TEST_F(ABTestingSettingsAssetTest, ShippedAssetDeclaresEveryRemoteKey) {
               "no_lose", "enable_meta", "starlumeActive"},
              kBool);
   expectType({"skipInterstitialBelowProgress", "delaySecondsAfterLevelFail", "bannerRefreshInterval"}, kFloat);
-  expectType({"retentionNotification_delay", "initialQualityLevel", "lowerFPSLimit", "upperFPSLimit", "PlixRateUsLevel",
-              "maxInterstitialPerSession", "interstitialAfterLevel", "interstitialAdFrequency",
-              "secondsBeforeFirstInterstitialFirstSession", "secondsBeforeFirstInterstitial", "maxInterstitialsPerDay",
-              "secondsNeededForNextInterstitial", "secondsBeforeLoadingFirstInterstitial",
-              "secondsBeforeLoadingFirstRewarded", "secondsBeforeLoadingNextInterstitial",
-              "secondsBeforeLoadingNextRewarded", "tooManyAdCountRewardedAd", "tooManyAdCountInterstitialAd",
-              "tooManyAdCountBannerAd"},
-             kInt);
+  expectType(
+      {"retentionNotification_delay", "initialQualityLevel", "lowerFPSLimit", "upperFPSLimit", "PlixRateUsLevel",
+       "maxInterstitialPerSession", "interstitialAfterLevel", "interstitialAdFrequency",
+       "secondsBeforeFirstInterstitialFirstSession", "secondsBeforeFirstInterstitial", "maxInterstitialsPerDay",
+       "secondsNeededForNextInterstitial", "secondsBeforeLoadingFirstInterstitial", "secondsBeforeLoadingFirstRewarded",
+       "secondsBeforeLoadingNextInterstitial", "secondsBeforeLoadingNextRewarded", "tooManyAdCountRewardedAd",
+       "tooManyAdCountInterstitialAd", "tooManyAdCountBannerAd"},
+      kInt);
   expectType({"mlAdToleratorTrue", "mlAdToleratorFalse", "localNotificationTime", "localNotificationToleranceTime",
               "retentionNotification1_content", "retentionNotification2_content", "retentionNotification3_content",
               "retentionNotification4_content", "excludedLevels", "levelSequence", "plixConsentPopupContent",

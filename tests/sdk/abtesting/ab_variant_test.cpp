@@ -56,7 +56,8 @@ TEST(ABVariantTest, EachVariantConvertsItsDefault) {
 }
 
 TEST(ABVariantTest, ReadsFromDesignerJson) {
-  auto variant = engine::json::Deserialize<ABVariantFloat>(R"({"variantID": 7, "variantKey": "speed", "defaultValue": 1.5})");
+  auto variant =
+      engine::json::Deserialize<ABVariantFloat>(R"({"variantID": 7, "variantKey": "speed", "defaultValue": 1.5})");
   ASSERT_TRUE(variant.ok()) << variant.error();
   EXPECT_EQ(variant->VariantID(), 7);
   EXPECT_EQ(variant->VariantKey(), "speed");

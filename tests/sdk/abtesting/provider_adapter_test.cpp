@@ -25,14 +25,17 @@ TEST_F(ProviderAdapterTest, UnreadableValueWarnsAndGivesTheDeclaredDefault) {
   StartAndComplete(AdapterSettings());
 
   EXPECT_EQ(manager->GetInt("lives"), 3);
-  EXPECT_TRUE(tw.log().Has("[Firebase AB Testing Adapter] int \"lives\" is not found or can not be parsed. Exception: "
-                           "ConfigValue '2.5' is not a 64-bit integer\nplatform::app_analytics::RemoteConfigValue\n"
-                           "  at RemoteConfigValue.LongValue"));
+  EXPECT_TRUE(
+      tw.log().Has("[Firebase AB Testing Adapter] int \"lives\" is not found or can not be parsed. Exception: "
+                   "ConfigValue '2.5' is not a 64-bit integer\nplatform::app_analytics::RemoteConfigValue\n"
+                   "  at RemoteConfigValue.LongValue"));
   EXPECT_FLOAT_EQ(manager->GetFloat("speed"), 1.0f);
-  EXPECT_TRUE(tw.log().Contains("[Firebase AB Testing Adapter] float \"speed\" is not found or can not be parsed. Exception: "));
+  EXPECT_TRUE(tw.log().Contains(
+      "[Firebase AB Testing Adapter] float \"speed\" is not found or can not be parsed. Exception: "));
   EXPECT_EQ(manager->GetBool("flag"), true);
-  EXPECT_TRUE(tw.log().Contains("[Firebase AB Testing Adapter] bool \"flag\" is not found or can not be parsed. Exception: "
-                                "ConfigValue 'maybe' is not a boolean value"));
+  EXPECT_TRUE(
+      tw.log().Contains("[Firebase AB Testing Adapter] bool \"flag\" is not found or can not be parsed. Exception: "
+                        "ConfigValue 'maybe' is not a boolean value"));
   // A custom key's default is never handed to the provider.
   EXPECT_EQ(manager->GetString("customTitle"), "Custom");
   EXPECT_TRUE(tw.log().Contains("[Firebase AB Testing Adapter] string \"customTitle\" is not found. Exception: "));
@@ -42,8 +45,9 @@ TEST_F(ProviderAdapterTest, IntPastThe32BitRangeIsUnreadable) {
   Serve({{"lives", "5000000000"}});
   StartAndComplete(AdapterSettings());
   EXPECT_EQ(manager->GetInt("lives"), 3);
-  EXPECT_TRUE(tw.log().Contains("[Firebase AB Testing Adapter] int \"lives\" is not found or can not be parsed. Exception: "
-                                "the value 5000000000 is outside the 32-bit range"));
+  EXPECT_TRUE(
+      tw.log().Contains("[Firebase AB Testing Adapter] int \"lives\" is not found or can not be parsed. Exception: "
+                        "the value 5000000000 is outside the 32-bit range"));
 }
 
 TEST_F(ProviderAdapterTest, KeysJsonListsFetchedValuesFirstThenDefaults) {

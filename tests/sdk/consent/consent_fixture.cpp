@@ -40,12 +40,14 @@ ConsentTest::ConsentTest() {
 ConsentTest::~ConsentTest() { ConsentManagementUI::ResetSharedState(); }
 
 void ConsentTest::StoreConsent(const UserConsentData& record) {
-  engine::Prefs::SetString(plix::platform::StorableData<UserConsentData>::StorageKey(), engine::json::Serialize(record));
+  engine::Prefs::SetString(plix::platform::StorableData<UserConsentData>::StorageKey(),
+                           engine::json::Serialize(record));
   bridge->LoadConsent();
 }
 
 UserConsentData ConsentTest::Stored() const {
-  auto stored = engine::json::Deserialize<UserConsentData>(engine::Prefs::GetString(plix::platform::StorableData<UserConsentData>::StorageKey()));
+  auto stored = engine::json::Deserialize<UserConsentData>(
+      engine::Prefs::GetString(plix::platform::StorableData<UserConsentData>::StorageKey()));
   EXPECT_TRUE(stored.ok()) << stored.error();
   return stored ? *stored : UserConsentData{};
 }
@@ -70,7 +72,8 @@ bool ConsentTest::Tap(std::string_view nameOrText) { return engine::ui::TapByNam
 
 std::vector<sdk_test::EventData> ConsentTest::PopupResults() const {
   std::vector<sdk_test::EventData> results;
-  for (const auto& event : EventsOf({plix::core::GameEventType::OnPlixConsentPopupResult})) results.push_back(event.data);
+  for (const auto& event : EventsOf({plix::core::GameEventType::OnPlixConsentPopupResult}))
+    results.push_back(event.data);
   return results;
 }
 

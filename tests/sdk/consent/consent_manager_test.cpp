@@ -41,9 +41,10 @@ TEST_F(ConsentTest, FirstStartShowsThePopupAndAppliesFullConsentInTheFrameAfterI
 
   tw.Step();
   EXPECT_EQ(applied, std::vector<Applied>{kForcedFull});
-  for (const char* line : {"[PlixATT] isAnalyticsConsentOn: True, isAdvertisementConsentOn : True, ",
-                           "[PlixATT] ATTPlixStatus: True, ATTIOSStatus: False", "[PlixATT] ATTIOSPopUpResponded: False",
-                           "[CONSENT EVENT] Consent Status Changed event dispatched.", "Forced Plix consent with true"}) {
+  for (const char* line :
+       {"[PlixATT] isAnalyticsConsentOn: True, isAdvertisementConsentOn : True, ",
+        "[PlixATT] ATTPlixStatus: True, ATTIOSStatus: False", "[PlixATT] ATTIOSPopUpResponded: False",
+        "[CONSENT EVENT] Consent Status Changed event dispatched.", "Forced Plix consent with true"}) {
     EXPECT_TRUE(tw.log().Has(line)) << line;
   }
   auto stored = Stored();
@@ -71,7 +72,8 @@ TEST_P(LaterStartTest, ShowsNoPopupAndAppliesTheStoredDecision) {
   StoreConsent(Accepted(c.analytics, c.ad));
   Start();
   EXPECT_TRUE(ui->newConsentPopUpOpens.empty());
-  EXPECT_EQ(applied, (std::vector<Applied>{{ConsentChangeReason::Skip, ConsentApplicability::Unknown, c.analytics, c.ad}}));
+  EXPECT_EQ(applied,
+            (std::vector<Applied>{{ConsentChangeReason::Skip, ConsentApplicability::Unknown, c.analytics, c.ad}}));
   EXPECT_TRUE(tw.log().Has(c.line)) << c.line;
   EXPECT_EQ(bridge->ConsentUpdates(), (std::vector<Update>{{c.ad, c.analytics}})) << "no login yet";
   ASSERT_TRUE(tw.StepUntil([this] { return consent->IsInitCompleted(); }, 10));
@@ -166,7 +168,8 @@ TEST_F(ConsentTest, AnalyticsAndAttributionHearEachDecisionOnlyOnceTheSdkHasStar
 TEST_F(ConsentTest, ADecisionOnTheManagementScreenIsMarkedCollectedStoredAndApplied) {
   Start();
   plix::consent::ConsentManagementUI::ConsentApplied().Invoke(ConsentChangeReason::UserInitiated, true, false);
-  EXPECT_EQ(applied, (std::vector<Applied>{{ConsentChangeReason::UserInitiated, ConsentApplicability::Unknown, true, false}}));
+  EXPECT_EQ(applied,
+            (std::vector<Applied>{{ConsentChangeReason::UserInitiated, ConsentApplicability::Unknown, true, false}}));
   auto stored = Stored();
   EXPECT_TRUE(stored.ConsentApplicabilityCollected);
   EXPECT_TRUE(stored.AnalyticsConsent);

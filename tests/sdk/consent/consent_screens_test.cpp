@@ -89,7 +89,8 @@ TEST_F(ManagementScreenTest, AcceptingWithAConsentOffAsksAgainAndAppliesOnlyWhen
 
   ASSERT_TRUE(Tap("IamSureButton"));
   EXPECT_FALSE(Shown());
-  EXPECT_EQ(applied, (std::vector<Applied>{{ConsentChangeReason::UserInitiated, ConsentApplicability::Unknown, true, false}}));
+  EXPECT_EQ(applied,
+            (std::vector<Applied>{{ConsentChangeReason::UserInitiated, ConsentApplicability::Unknown, true, false}}));
   auto stored = Stored();
   EXPECT_TRUE(stored.ConsentApplicabilityCollected);
   EXPECT_TRUE(stored.AnalyticsConsent);
@@ -99,7 +100,8 @@ TEST_F(ManagementScreenTest, AcceptingWithAConsentOffAsksAgainAndAppliesOnlyWhen
 TEST_F(ManagementScreenTest, GivingAllConsentOrClosingDecideWithoutTheToggles) {
   ASSERT_TRUE(Tap("AcceptAllButton"));
   EXPECT_FALSE(Shown());
-  EXPECT_EQ(applied, (std::vector<Applied>{{ConsentChangeReason::UserInitiated, ConsentApplicability::Unknown, true, true}}));
+  EXPECT_EQ(applied,
+            (std::vector<Applied>{{ConsentChangeReason::UserInitiated, ConsentApplicability::Unknown, true, true}}));
 
   Reopen(PageType::Settings);
   ASSERT_TRUE(Tap("Close"));
@@ -132,7 +134,9 @@ TEST_F(ManagementScreenTest, DataRequestsPassTheirInputsToTheBackendClient) {
   std::vector<Case> cases{
       {PageType::RequestDataPage, {}, {"download", "", ""}},
       {PageType::RequestDataPage,
-       {{"RequestDataEmail", "judge@example.com"}, {"RequestDataPhoneNumber", "+44 20 7946 0000"}, {"RequestDataIdentifier", "p-17"}},
+       {{"RequestDataEmail", "judge@example.com"},
+        {"RequestDataPhoneNumber", "+44 20 7946 0000"},
+        {"RequestDataIdentifier", "p-17"}},
        {"download", "judge@example.com", "+44 20 7946 0000"}},
       {PageType::DeleteDataPage,
        {{"DeleteDataEmail", "judge@example.com"}, {"DeleteDataIdentifier", "p-17"}},
@@ -157,7 +161,10 @@ TEST_F(ManagementScreenTest, DataRequestsPassTheirInputsToTheBackendClient) {
 
 TEST_F(ManagementScreenTest, ThePartnerPanelFoldsOpenAndShut) {
   Reopen(PageType::Details);
-  auto* panel = screen->welcomeDetailsPage->transform().Find("PartnerPanel")->gameObject().GetComponent<engine::ui::RectTransform>();
+  auto* panel = screen->welcomeDetailsPage->transform()
+                    .Find("PartnerPanel")
+                    ->gameObject()
+                    .GetComponent<engine::ui::RectTransform>();
   auto partnersShown = [this] {
     auto texts = engine::ui::Snapshot(tw.world()).texts;
     return std::find(texts.begin(), texts.end(), "Attribution") != texts.end();
@@ -180,7 +187,8 @@ TEST_F(ManagementScreenTest, TheDataCollectionToggleEditsThePublicAccountRecord)
   ASSERT_TRUE(Tap("DataCollectionToggle"));
   EXPECT_FALSE(account->Data()->collectData);
   EXPECT_FALSE(toggle->isOn());
-  auto stored = engine::json::Deserialize<plix::data::PublicAccountData>(engine::Prefs::GetString("public_account_data"));
+  auto stored =
+      engine::json::Deserialize<plix::data::PublicAccountData>(engine::Prefs::GetString("public_account_data"));
   ASSERT_TRUE(stored.ok());
   EXPECT_FALSE(stored->collectData);
 }

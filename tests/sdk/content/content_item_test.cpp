@@ -234,7 +234,8 @@ TEST(ContentItemJsonTest, ABrokenItemIsAnErrorThatSaysWhere) {
   };
   const Case cases[] = {
       {R"([{"itemDetails":[{"name":"x"}]}])", "[0]: member 'itemDetails': [0]: a detail needs its type"},
-      {R"([{"itemDetails":[{"type":"HatDetail"}]}])", "[0]: member 'itemDetails': [0]: unknown detail type 'HatDetail'"},
+      {R"([{"itemDetails":[{"type":"HatDetail"}]}])",
+       "[0]: member 'itemDetails': [0]: unknown detail type 'HatDetail'"},
       {R"([{"itemDetails":[{"type":"PriceDetail","amount":"ten"}]}])",
        "[0]: member 'itemDetails': [0]: member 'amount': expected an integer"},
       {R"([{"itemID":"seven"}])", "[0]: member 'itemID': expected an integer"},

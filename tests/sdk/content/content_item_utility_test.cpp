@@ -28,19 +28,31 @@ TEST(ContentItemUtilityTest, EachKindIsMadeWithItsTagAndItsDetailsInOrder) {
     std::vector<std::string> details;
   };
   const std::vector<Case> cases = {
-      {"currency", [] { return ContentItemUtility::CreateCurrencyItem(7); }, "qmt_currency",
+      {"currency",
+       [] { return ContentItemUtility::CreateCurrencyItem(7); },
+       "qmt_currency",
        {"7-_notag-AmountDetail", "7-_notag-IconDetail"}},
-      {"shop category", [] { return ContentItemUtility::CreateShopCategoryItem(3, "Hats"); }, "qmt_shopcategory",
+      {"shop category",
+       [] { return ContentItemUtility::CreateShopCategoryItem(3, "Hats"); },
+       "qmt_shopcategory",
        {"3-Hats_notag-IconDetail"}},
-      {"inventory", [] { return ContentItemUtility::CreateInventoryItem(4); }, "qmt_inventory",
+      {"inventory",
+       [] { return ContentItemUtility::CreateInventoryItem(4); },
+       "qmt_inventory",
        {"4-_notag-ShopCategoryDetail", "4-_notag-DefaultItemDetail", "4-_notag-IconDetail", "4-_notag-TemplateDetail",
         "4-_notag-PriceDetail", "4-_notag-UnlockDetail"}},
-      {"UI template", [] { return ContentItemUtility::CreateUITemplateItem(5); }, "qmt_ui_prefab",
+      {"UI template",
+       [] { return ContentItemUtility::CreateUITemplateItem(5); },
+       "qmt_ui_prefab",
        {"5-_notag-TemplateDetail"}},
       {"UI panel", [] { return ContentItemUtility::CreateUIPanelItem(6); }, "qmt_ui_panel", {"6-_notag-UIPanelDetail"}},
-      {"UI popup", [] { return ContentItemUtility::CreateUIPopupItem(8); }, "qmt_ui_popup",
+      {"UI popup",
+       [] { return ContentItemUtility::CreateUIPopupItem(8); },
+       "qmt_ui_popup",
        {"8-_notag-TemplateDetail", "8-_notag-IconDetail", "8-_notag-UIPopupDetail"}},
-      {"shop offer", [] { return ContentItemUtility::CreateShopOfferItem(9); }, "qmt_shopoffer",
+      {"shop offer",
+       [] { return ContentItemUtility::CreateShopOfferItem(9); },
+       "qmt_shopoffer",
        {"9-_notag-UIInfoDetail", "9-_notag-ShopCategoryDetail", "9-_notag-IconDetail", "9-_notag-RibbonDetail",
         "9-_notag-PriceDetail", "9-_notag-AvailabilityDetail", "9-_notag-UnlockDetail", "9-_notag-PackageDetail"}},
   };
@@ -99,9 +111,9 @@ TEST(ContentItemUtilityTest, ACloneIsANewDetailWithTheSameNameAndFields) {
 
 TEST(ContentItemUtilityTest, OnlyShopCategoriesIgnoreAMissingIcon) {
   const auto& ignored = ContentItemUtility::IgnoredErrors();
-  for (auto type : {ContentItemType::None, ContentItemType::ShopCategory, ContentItemType::Inventory,
-                    ContentItemType::Currency, ContentItemType::UITemplate, ContentItemType::UIPanel,
-                    ContentItemType::UIPopup, ContentItemType::ShopOffer}) {
+  for (auto type :
+       {ContentItemType::None, ContentItemType::ShopCategory, ContentItemType::Inventory, ContentItemType::Currency,
+        ContentItemType::UITemplate, ContentItemType::UIPanel, ContentItemType::UIPopup, ContentItemType::ShopOffer}) {
     SCOPED_TRACE(engine::EnumName(type));
     ASSERT_EQ(ignored.count(type), 1u);
     auto expected = type == ContentItemType::ShopCategory ? std::set<DetailErrorCode>{DetailErrorCode::MissingIcon}

@@ -238,8 +238,8 @@ TEST_F(GameModTest, ARewardDetailIsValidWhenItNamesACurrencyOrAnInventoryItem) {
   reward.RewardedItemName("Coin");
   EXPECT_FALSE(reward.IsValid()) << "no hub, so no content module";
 
-  settings->ContentItems({Named(1, "Coin", content_tags::Currency), Named(2, "Hat"),
-                          Named(3, "Hats", content_tags::ShopCategory)});
+  settings->ContentItems(
+      {Named(1, "Coin", content_tags::Currency), Named(2, "Hat"), Named(3, "Hats", content_tags::ShopCategory)});
   StartHub();
   struct Case {
     const char* name;
@@ -301,7 +301,8 @@ TEST_F(GameModTest, TheShippedSettingsHoldTheItemsTheShopAndTheUIRead) {
     auto packaged = manager->GetContentItemById(package[0].itemId);
     ASSERT_NE(packaged, nullptr);
     EXPECT_TRUE(packaged->HasTags({content_tags::Inventory}));
-    EXPECT_TRUE(manager->GetContentItemById(offer->GetDetail<PriceDetail>()->PriceTypeId())->HasTags({content_tags::Currency}));
+    EXPECT_TRUE(
+        manager->GetContentItemById(offer->GetDetail<PriceDetail>()->PriceTypeId())->HasTags({content_tags::Currency}));
   }
   ASSERT_FALSE(shipped->GetUIPanelItems().empty());
   for (const auto& panel : shipped->GetUIPanelItems()) {
@@ -315,11 +316,13 @@ TEST_F(GameModTest, TheShippedSettingsHoldTheItemsTheShopAndTheUIRead) {
   ASSERT_NE(reward, nullptr);
   EXPECT_EQ(manager->GetContentItemById(reward->RewardItemID()), coin);
 
-  const std::pair<const char*, ContentItemType> kinds[] = {
-      {content_tags::Currency, ContentItemType::Currency},     {content_tags::Inventory, ContentItemType::Inventory},
-      {content_tags::ShopCategory, ContentItemType::ShopCategory}, {content_tags::ShopOffer, ContentItemType::ShopOffer},
-      {content_tags::UIPanel, ContentItemType::UIPanel},       {content_tags::UIPopup, ContentItemType::UIPopup},
-      {content_tags::UITemplate, ContentItemType::UITemplate}};
+  const std::pair<const char*, ContentItemType> kinds[] = {{content_tags::Currency, ContentItemType::Currency},
+                                                           {content_tags::Inventory, ContentItemType::Inventory},
+                                                           {content_tags::ShopCategory, ContentItemType::ShopCategory},
+                                                           {content_tags::ShopOffer, ContentItemType::ShopOffer},
+                                                           {content_tags::UIPanel, ContentItemType::UIPanel},
+                                                           {content_tags::UIPopup, ContentItemType::UIPopup},
+                                                           {content_tags::UITemplate, ContentItemType::UITemplate}};
   for (const auto& item : shipped->ContentItems()) {
     SCOPED_TRACE(item->ToString());
     auto kind = ContentItemType::None;

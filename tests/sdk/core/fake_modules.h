@@ -18,7 +18,8 @@ using Journal = std::vector<std::string>;
 template <class Interface, class Settings>
 class FakeModule : public Interface {
  public:
-  FakeModule(std::string name, std::shared_ptr<Journal> journal) : name_(std::move(name)), journal_(std::move(journal)) {}
+  FakeModule(std::string name, std::shared_ptr<Journal> journal)
+      : name_(std::move(name)), journal_(std::move(journal)) {}
 
   engine::Event<>& InitCompleted() override { return initCompletedEvent; }
   bool IsInitRequested() const override { return initRequested; }
@@ -52,7 +53,6 @@ class FakeModule : public Interface {
   void Note(const std::string& what) { journal_->push_back(what + " " + name_); }
 
  private:
-
   std::string name_;
   std::shared_ptr<Journal> journal_;
 };
@@ -200,7 +200,9 @@ class FakeUIManager : public FakeModule<IUIManager, IUISettings> {
   void UnsubscribeUIEvent(UIEventType, OnEventSent) override {}
   void DispatchUIEvent(UIEventType, EventData) override {}
   void OpenPopupPageByName(const std::string&, engine::GameObject*) override {}
-  void OpenNewConsentPopUp(bool shouldShowNativePopUp) override { newConsentPopUpOpens.push_back(shouldShowNativePopUp); }
+  void OpenNewConsentPopUp(bool shouldShowNativePopUp) override {
+    newConsentPopUpOpens.push_back(shouldShowNativePopUp);
+  }
   void OpenConsentManagementPopup(ConsentChangeReason) override {}
   void OpenConsentPopupPageByName(const std::string&) override {}
   void ShowRetryScreen(int) override {}
@@ -252,7 +254,6 @@ class FakeAdSettings : public IAdSettings {
   std::string GetAdNetworkGameID() override { return {}; }
 };
 
-
 // Every operation of the ad module's interface, doing nothing.
 class FakeAdManager : public FakeModule<IAdManager, IAdSettings> {
  public:
@@ -294,7 +295,8 @@ class FakeAdManager : public FakeModule<IAdManager, IAdSettings> {
   void UnsubscribeRewardedAdExpired(OnRewardedAdExpired) override {}
   void UnsubscribeRewardedAdFinished(OnRewardedAdFinished) override {}
   void CallbackRewardedAdTriggered(const std::string&, const std::string&) override {}
-  void CallbackRewardedAdImpression(const std::string&, const std::string&, const std::string&, double, const std::string&, int) override {}
+  void CallbackRewardedAdImpression(const std::string&, const std::string&, const std::string&, double,
+                                    const std::string&, int) override {}
   void CallbackRewardedAdClicked(const std::string&, const std::string&) override {}
   void CallbackRewardedAdDismissed(const std::string&, const std::string&) override {}
   void CallbackRewardedAdStatusChanged(const std::string&, bool) override {}
@@ -329,7 +331,8 @@ class FakeAdManager : public FakeModule<IAdManager, IAdSettings> {
   void UnsubscribeInterstitialAdFinished(OnInterstitialAdFinished) override {}
   void CallbackInterstitialAdTriggered(const std::string&, const std::string&) override {}
   void CallbackInterstitialAdRejected(const std::string&, const std::string&, const std::string&) override {}
-  void CallbackInterstitialAdImpression(const std::string&, const std::string&, const std::string&, double, const std::string&, int) override {}
+  void CallbackInterstitialAdImpression(const std::string&, const std::string&, const std::string&, double,
+                                        const std::string&, int) override {}
   void CallbackInterstitialAdClicked(const std::string&, const std::string&) override {}
   void CallbackInterstitialAdDismissed(const std::string&, const std::string&) override {}
   void CallbackInterstitialAdRequested(const std::string&, const std::string&, const std::string&) override {}

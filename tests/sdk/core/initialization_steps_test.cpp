@@ -83,7 +83,8 @@ TEST_F(StepKindsTest, AStoredInstallTimeThatCannotBeReadIsLoggedAndStampedAgain)
     EXPECT_EQ(PlixSDKInitializationStep::InstallTime(), now);
     auto errors = tw.log().texts(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("\"plix_install_time\" can not be parsed. Current string: " + stored + ". Exception: ", 0), 0u)
+    EXPECT_EQ(
+        errors[0].rfind("\"plix_install_time\" can not be parsed. Current string: " + stored + ". Exception: ", 0), 0u)
         << errors[0];
     EXPECT_EQ(engine::Prefs::GetString("plix_install_time"), std::to_string(now));
     EXPECT_TRUE(tw.log().Contains("Installation time is set to: "));
@@ -119,7 +120,8 @@ TEST_F(StepKindsTest, EveryBackendEventCarriesTheStoredSessionIdAndTheOfflineFla
   EXPECT_EQ(fetch().GameSessionID, 0) << "no tracking record yet";
 
   engine::Prefs::SetString("tracking_data", R"({"_sessionCountAllTime":3,"_sessionID":1700000000123})");
-  engine::Device::Update([](engine::DeviceFacts& f) { f.internetReachability = engine::NetworkReachability::NotReachable; });
+  engine::Device::Update(
+      [](engine::DeviceFacts& f) { f.internetReachability = engine::NetworkReachability::NotReachable; });
   tw.Step();
   auto properties = fetch();
   EXPECT_EQ(properties.GameSessionID, 1700000000123);
@@ -192,8 +194,9 @@ TEST_F(StepKindsTest, TheDependencyCheckReportsWhetherOrNotEverythingIsAvailable
     const char* line;
     engine::LogLevel level;
   };
-  for (auto c : {Case{false, "[TRACK] Firebase SDK Initialized", engine::LogLevel::Info},
-                 Case{true, "Could not resolve all Firebase dependencies: UnavailableOther", engine::LogLevel::Error}}) {
+  for (auto c :
+       {Case{false, "[TRACK] Firebase SDK Initialized", engine::LogLevel::Info},
+        Case{true, "Could not resolve all Firebase dependencies: UnavailableOther", engine::LogLevel::Error}}) {
     if (!hub) StartHub();
     SCOPED_TRACE(c.line);
     tw.log().Clear();
@@ -307,7 +310,8 @@ TEST_F(StepKindsTest, TheShippedGraphStartsTheSdkOnceConsentIsAppliedAndTheLogin
   ASSERT_TRUE(root);
   hub = CreateHub(root);
   bool consentSeenBeforeLogin = false;
-  consent->applied.Subscribe([this, &consentSeenBeforeLogin](auto...) { consentSeenBeforeLogin = bridge->InitializeCount() == 1; });
+  consent->applied.Subscribe(
+      [this, &consentSeenBeforeLogin](auto...) { consentSeenBeforeLogin = bridge->InitializeCount() == 1; });
 
   tw.Step(30);
   EXPECT_TRUE(consentSeenBeforeLogin) << "consent is applied while the platform step waits for its login";

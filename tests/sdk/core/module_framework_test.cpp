@@ -13,7 +13,8 @@ namespace {
 
 using Options = std::vector<ModuleContextOption>;
 
-ContextSelector* CreateSelector(engine::World& world, ContextSelectorData options, const std::string& name = "Selector") {
+ContextSelector* CreateSelector(engine::World& world, ContextSelectorData options,
+                                const std::string& name = "Selector") {
   world.BeginBatch();
   auto* selector = world.CreateGameObject(name)->AddComponent<ContextSelector>();
   selector->options = std::move(options);
@@ -32,22 +33,46 @@ TEST(ContextSelection, PicksDefaultThenPossibleThenDebugEntries) {
   const auto android = engine::RuntimePlatform::Android;
   const auto iphone = engine::RuntimePlatform::IPhonePlayer;
   const Case cases[] = {
-      {"a debug entry naming an unknown context is skipped", android,
-       {{{"game-event-module", "Base"}}, {}, {{"game-event-module", "Nowhere"}}}, "game-event-module", "Base"},
-      {"a possible entry for another platform is not taken", android,
-       {{}, {{"advertisement-module", "IOS"}, {"advertisement-module", "Android"}}, {}}, "advertisement-module", "Android"},
-      {"the possible entry for this platform is taken", iphone,
-       {{}, {{"consent-module", "Android"}, {"consent-module", "IOS"}}, {}}, "consent-module", "IOS"},
-      {"a device-specific UI context is never current", android,
-       {{}, {{"ui-module", "Galaxy_S10"}, {"ui-module", "AndroidDefault"}}, {}}, "ui-module", "AndroidDefault"},
-      {"the UI's Android default is current on an iPhone too", iphone,
-       {{}, {{"ui-module", "AndroidDefault"}}, {}}, "ui-module", "AndroidDefault"},
-      {"a possible entry beats a default", android,
-       {{{"advertisement-module", "IOS"}}, {{"advertisement-module", "Android"}}, {}}, "advertisement-module", "Android"},
-      {"a valid debug entry beats everything, even off its platform", android,
-       {{{"consent-module", "Android"}}, {{"consent-module", "Android"}}, {{"consent-module", "IOS"}}}, "consent-module", "IOS"},
-      {"the last matching entry of a list wins", android,
-       {{{"ui-module", "IOSDefault"}, {"ui-module", "IOS_X"}}, {}, {}}, "ui-module", "IOS_X"},
+      {"a debug entry naming an unknown context is skipped",
+       android,
+       {{{"game-event-module", "Base"}}, {}, {{"game-event-module", "Nowhere"}}},
+       "game-event-module",
+       "Base"},
+      {"a possible entry for another platform is not taken",
+       android,
+       {{}, {{"advertisement-module", "IOS"}, {"advertisement-module", "Android"}}, {}},
+       "advertisement-module",
+       "Android"},
+      {"the possible entry for this platform is taken",
+       iphone,
+       {{}, {{"consent-module", "Android"}, {"consent-module", "IOS"}}, {}},
+       "consent-module",
+       "IOS"},
+      {"a device-specific UI context is never current",
+       android,
+       {{}, {{"ui-module", "Galaxy_S10"}, {"ui-module", "AndroidDefault"}}, {}},
+       "ui-module",
+       "AndroidDefault"},
+      {"the UI's Android default is current on an iPhone too",
+       iphone,
+       {{}, {{"ui-module", "AndroidDefault"}}, {}},
+       "ui-module",
+       "AndroidDefault"},
+      {"a possible entry beats a default",
+       android,
+       {{{"advertisement-module", "IOS"}}, {{"advertisement-module", "Android"}}, {}},
+       "advertisement-module",
+       "Android"},
+      {"a valid debug entry beats everything, even off its platform",
+       android,
+       {{{"consent-module", "Android"}}, {{"consent-module", "Android"}}, {{"consent-module", "IOS"}}},
+       "consent-module",
+       "IOS"},
+      {"the last matching entry of a list wins",
+       android,
+       {{{"ui-module", "IOSDefault"}, {"ui-module", "IOS_X"}}, {}, {}},
+       "ui-module",
+       "IOS_X"},
       {"an unknown module key is ignored", android, {{{"teleport-module", "Base"}}, {}, {}}, "teleport-module", ""},
       {"a module without an entry gets the empty text", android, {{{"data-module", "Base"}}, {}, {}}, "ml-module", ""},
       {"a default must be valid for its module", android, {{{"data-module", "Android"}}, {}, {}}, "data-module", ""},
@@ -116,7 +141,8 @@ TEST_F(InstallerTest, BindsItsSettingsAsTheirClassAndInterfacesOnlyForAContextIt
   auto consent = std::make_shared<TestConsentSettings>();
   ConsentSettingsInstaller consentInstaller;
   consentInstaller.SetSettings<TestConsentSettings, IConsentSettings>(consent);
-  EXPECT_EQ(consentInstaller.GetContextKeys(), std::vector<std::string>{"IOS"}) << "a new consent installer serves iPhones";
+  EXPECT_EQ(consentInstaller.GetContextKeys(), std::vector<std::string>{"IOS"})
+      << "a new consent installer serves iPhones";
 
   auto& container = tw.container();
   eventsInstaller.InstallBindings(container);
@@ -190,7 +216,8 @@ TEST_F(InstallerTest, TheShippedSelectionGivesEveryModuleAContextItsShippedInsta
 }
 
 TEST_F(InstallerTest, AModulesSettingsNameItsStepInTheSdksGraph) {
-  auto settings = engine::json::Deserialize<TestConsentSettings>(R"({"moduleInitializationStep":"ConsentInitializationStep"})");
+  auto settings =
+      engine::json::Deserialize<TestConsentSettings>(R"({"moduleInitializationStep":"ConsentInitializationStep"})");
   ASSERT_TRUE(settings.ok()) << settings.error();
   auto step = settings->ModuleInitializationStep();
   EXPECT_TRUE(std::dynamic_pointer_cast<ConsentInitializationStep>(step));

@@ -27,12 +27,12 @@ TEST_F(ExtensionsTest, FixedPointTextOfDoubles) {
     double number;
     const char* text;
   };
-  for (auto c : {Case{0.5, "0.5"}, Case{1, "1"}, Case{100, "100"}, Case{0.125, "0.125"}, Case{-2.5, "-2.5"},
-                 Case{0, "0"}, Case{-0.0, "0"}, Case{1e-8, "0.00000001"}, Case{0.1 + 0.2, "0.3"},
-                 Case{1e20, "100000000000000000000"}, Case{123456789012345678.0, "123456789012346000"},
-                 Case{1234567.25, "1234567.25"}, Case{2.0 / 3.0, "0.666666666666667"},
-                 Case{std::numeric_limits<double>::quiet_NaN(), "NaN"},
-                 Case{-std::numeric_limits<double>::infinity(), "-Infinity"}}) {
+  for (auto c :
+       {Case{0.5, "0.5"}, Case{1, "1"}, Case{100, "100"}, Case{0.125, "0.125"}, Case{-2.5, "-2.5"}, Case{0, "0"},
+        Case{-0.0, "0"}, Case{1e-8, "0.00000001"}, Case{0.1 + 0.2, "0.3"}, Case{1e20, "100000000000000000000"},
+        Case{123456789012345678.0, "123456789012346000"}, Case{1234567.25, "1234567.25"},
+        Case{2.0 / 3.0, "0.666666666666667"}, Case{std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        Case{-std::numeric_limits<double>::infinity(), "-Infinity"}}) {
     EXPECT_EQ(PlixExtensions::ToInvariantFixedPointString(c.number), c.text) << c.text;
   }
   EXPECT_EQ(PlixExtensions::ToInvariantFixedPointString(std::numeric_limits<double>::denorm_min()),
@@ -57,7 +57,8 @@ TEST_F(ExtensionsTest, ParsesInvariantNumbersAndLogsTheRest) {
   EXPECT_TRUE(log.lines().empty());
   EXPECT_EQ(PlixExtensions::FromInvariantStringToDouble("2,5"), 0.0);
   ASSERT_EQ(log.texts(engine::LogLevel::Error).size(), 1u);
-  EXPECT_EQ(log.texts(engine::LogLevel::Error)[0].rfind("FromInvariantStringToDouble Error. String: 2,5, Exception ", 0), 0u);
+  EXPECT_EQ(
+      log.texts(engine::LogLevel::Error)[0].rfind("FromInvariantStringToDouble Error. String: 2,5, Exception ", 0), 0u);
 }
 
 TEST_F(ExtensionsTest, PercentagesHaveTwoDecimalsAndInvariantSeparators) {

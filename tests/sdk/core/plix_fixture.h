@@ -38,7 +38,8 @@ class PlixTest : public ::testing::Test {
 
   // The hub on the scene object "Plix" with its runner, as the hub's template builds it.
   PlixGameManager* CreateHub(std::shared_ptr<SDKInitializationStep> root = nullptr,
-                             std::shared_ptr<const PlixGlobalConfig> config = nullptr, const std::string& name = "Plix");
+                             std::shared_ptr<const PlixGlobalConfig> config = nullptr,
+                             const std::string& name = "Plix");
 
   template <class Fake, class Interface>
   std::shared_ptr<Fake> Bind(const std::string& name) {

@@ -51,8 +51,8 @@ class HubTest : public PlixTest {
     return expected;
   }
 
-  const std::vector<std::string> fixedOrder{"machine learning", "game events", "data", "content",
-                                            "A/B testing",      "game state",  "ads",  "analytics",
+  const std::vector<std::string> fixedOrder{"machine learning", "game events", "data",      "content",
+                                            "A/B testing",      "game state",  "ads",       "analytics",
                                             "attribution",      "ui",          "economics", "consent"};
 
   std::shared_ptr<HeldStep> root;
@@ -332,7 +332,8 @@ TEST_F(HubTest, AWaitStoppedWithTheHubReleasesWhatItsConditionHolds) {
 
 TEST_F(HubTest, ReadsInternetReachabilityEveryFrame) {
   StartHub();
-  engine::Device::Update([](engine::DeviceFacts& f) { f.internetReachability = engine::NetworkReachability::NotReachable; });
+  engine::Device::Update(
+      [](engine::DeviceFacts& f) { f.internetReachability = engine::NetworkReachability::NotReachable; });
   tw.Step();
   EXPECT_FALSE(PlixGameManager::InternetReachable());
   engine::Device::Update([](engine::DeviceFacts& f) {

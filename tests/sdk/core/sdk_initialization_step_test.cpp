@@ -15,7 +15,8 @@ namespace {
 
 std::string Tid() { return std::to_string(CurrentThreadId()); }
 
-std::shared_ptr<SDKInitializationStep> Step(std::string name, std::vector<std::shared_ptr<SDKInitializationStep>> dependencies = {}) {
+std::shared_ptr<SDKInitializationStep> Step(std::string name,
+                                            std::vector<std::shared_ptr<SDKInitializationStep>> dependencies = {}) {
   auto step = std::make_shared<SDKInitializationStep>(std::move(name));
   step->Dependencies(std::move(dependencies));
   return step;
@@ -208,14 +209,15 @@ TEST(ShippedStepGraph, LetsConsentBeAppliedBeforeTheLoginThatCompletesThePlatfor
   EXPECT_FALSE(Reachable(consent).count("PlixSDKInitializationStep"));
 
   auto everything = Reachable(root);
-  for (const char* name : {"PlixSDKInitializationStep", "ConsentInitializationStep", "MAXSDKInitializationStep",
-                           "AdManagerInitializationStep", "FirebaseSDKInitializationStep",
-                           "FirebaseAnalyticsInitializationStep", "FirebaseABTestingInitializationStep",
-                           "FacebookSDKInitializationStep", "GameAnalyticsSDKInitializationStep",
-                           "AdjustSDKInitializationStep"}) {
+  for (const char* name :
+       {"PlixSDKInitializationStep", "ConsentInitializationStep", "MAXSDKInitializationStep",
+        "AdManagerInitializationStep", "FirebaseSDKInitializationStep", "FirebaseAnalyticsInitializationStep",
+        "FirebaseABTestingInitializationStep", "FacebookSDKInitializationStep", "GameAnalyticsSDKInitializationStep",
+        "AdjustSDKInitializationStep"}) {
     EXPECT_TRUE(everything.count(name)) << name;
   }
-  auto ads = std::dynamic_pointer_cast<AdManagerInitializationStep>(SDKInitializationStepGraph::Find("AdManagerInitializationStep"));
+  auto ads = std::dynamic_pointer_cast<AdManagerInitializationStep>(
+      SDKInitializationStepGraph::Find("AdManagerInitializationStep"));
   ASSERT_TRUE(ads);
   EXPECT_EQ(ads->ProviderInitStep(), SDKInitializationStepGraph::Find("MAXSDKInitializationStep"));
   engine::Resources::ClearCache();

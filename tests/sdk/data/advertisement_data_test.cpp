@@ -51,8 +51,8 @@ TEST_F(AdvertisementDataTest, PricesArePerThousandImpressionsInStepsRoundedHalfT
       {AdType::InterstitialAd, 0.0225, 20},  // 4.5 -> 4
       {AdType::RewardedAd, 0.0175, 20},      // 3.5 -> 4
       {AdType::RewardedAd, 1.0, 1000},
-      {AdType::BannerAd, 0.00031, 25},  // 1.24 -> 1
-      {AdType::BannerAd, 0.0001, 0},    // 0.4 -> 0
+      {AdType::BannerAd, 0.00031, 25},   // 1.24 -> 1
+      {AdType::BannerAd, 0.0001, 0},     // 0.4 -> 0
       {AdType::BannerAd, 0.000625, 50},  // 2.5 -> 2
       {AdType::InterstitialAd, 0.0, -1},
       {AdType::BannerAd, -0.0, -1},
@@ -75,7 +75,7 @@ TEST_F(AdvertisementDataTest, ClickThroughRatesAreTheStepBelowTheClickedToSeenRa
     int seen;
     float ctr;
   };
-  const Case cases[] = {{0, 0, 0},    {0, 3, 0},     {1, 40, 0.02f}, {1, 50, 0.02f}, {1, 20, 0.05f},
+  const Case cases[] = {{0, 0, 0},     {0, 3, 0},    {1, 40, 0.02f}, {1, 50, 0.02f}, {1, 20, 0.05f},
                         {1, 10, 0.1f}, {1, 3, 0.3f}, {2, 5, 0.4f},   {3, 5, 0.5f},   {5, 5, 0.5f}};
   for (auto [clicked, seen, ctr] : cases) {
     SCOPED_TRACE(std::to_string(clicked) + " of " + std::to_string(seen));

@@ -172,9 +172,9 @@ TEST_F(DataManagerTest, ARecordStoredWhileVisibleCountsAsPausedAtItsLastKnownTim
   const std::int64_t lastInterstitial = gained + 90'000;
   const std::int64_t oldSession = gained * 10000 + 17;
   StoreEveryDefault();
-  StoreRecord(TrackingData::storageKey, TrackingData(3, 2, 2, gained - 30'000, gained - 100'000, gained,
-                                                     gained - 60'000, 30'000, gained / TrackingData::MILLISECONDS_IN_A_DAY,
-                                                     lastInterstitial, true, oldSession, 0));
+  StoreRecord(TrackingData::storageKey,
+              TrackingData(3, 2, 2, gained - 30'000, gained - 100'000, gained, gained - 60'000, 30'000,
+                           gained / TrackingData::MILLISECONDS_IN_A_DAY, lastInterstitial, true, oldSession, 0));
   SetServerTime(gained + 3'600'000);
   StartHub();
 
@@ -191,8 +191,9 @@ TEST_F(DataManagerTest, ARecordStoredWhileVisibleCountsAsPausedAtItsLastKnownTim
   auto sessionEvents = EventsOf({GameEventType::OnSessionEnd, GameEventType::OnSessionStart});
   ASSERT_EQ(sessionEvents.size(), 2u);
   EXPECT_EQ(sessionEvents[0].kind, GameEventType::OnSessionEnd);
-  EXPECT_EQ(sessionEvents[0].data, (EventData{TextArray{"2.0.0", std::to_string(oldSession),
-                                                         std::to_string(lastInterstitial), "120000", "0"}}));
+  EXPECT_EQ(
+      sessionEvents[0].data,
+      (EventData{TextArray{"2.0.0", std::to_string(oldSession), std::to_string(lastInterstitial), "120000", "0"}}));
   EXPECT_EQ(sessionEvents[1].kind, GameEventType::OnSessionStart);
   EXPECT_NE(tracking->SessionID(), oldSession);
   EXPECT_FALSE(tw.log().Contains("Consecutive App Continue Requested For Tracking Data"));

@@ -25,8 +25,8 @@ constexpr const char* kStored = R"({"bestScore":12,"currentLevel":4,"mmr":7.5,"i
 class GameDataTest : public SdkTest {
  protected:
   GameDataTest() {
-    holder.SubscribeResultCallbackListener(Holder::ResultCallback(
-        this, "OnResult", [this](std::type_index type, bool result, const std::string& message) {
+    holder.SubscribeResultCallbackListener(
+        Holder::ResultCallback(this, "OnResult", [this](std::type_index type, bool result, const std::string& message) {
           EXPECT_EQ(type, std::type_index(typeid(PlayerData)));
           calls.push_back(std::string(result ? "result true: " : "result false: ") + message);
         }));
@@ -134,14 +134,15 @@ TEST_F(GameDataTest, AStoredTextThatIsNotTheRecordCountsAsMissingWithAnErrorLine
     const char* text;
     const char* reason;
   };
-  for (auto [text, reason] : {Case{R"({"bestScore":12,"currentLe)", "it is not JSON"},
-                              Case{"[1,2]", "expected an object"},
-                              Case{R"({"bestScore":"twelve"})", "member 'bestScore': expected an integer"}}) {
+  for (auto [text, reason] :
+       {Case{R"({"bestScore":12,"currentLe)", "it is not JSON"}, Case{"[1,2]", "expected an object"},
+        Case{R"({"bestScore":"twelve"})", "member 'bestScore': expected an integer"}}) {
     SCOPED_TRACE(text);
     Holder fresh(kKey);
     std::vector<std::string> results;
-    fresh.SubscribeResultCallbackListener(
-        [&](std::type_index, bool result, const std::string& message) { results.push_back((result ? "+" : "-") + message); });
+    fresh.SubscribeResultCallbackListener([&](std::type_index, bool result, const std::string& message) {
+      results.push_back((result ? "+" : "-") + message);
+    });
     engine::Prefs::SetString(kKey, text);
     tw.log().Clear();
     fresh.RequestData();

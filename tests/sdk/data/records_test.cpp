@@ -99,8 +99,8 @@ TEST_F(RecordsTest, MmrMovesInHalfPointsBetweenFiveAndOneHundred) {
     bool increase;
     float after;
   };
-  for (auto [before, increase, after] : {Case{5, false, 5}, Case{5.5f, false, 5}, Case{99.5f, true, 100},
-                                         Case{100, true, 100}, Case{5, true, 5.5f}}) {
+  for (auto [before, increase, after] :
+       {Case{5, false, 5}, Case{5.5f, false, 5}, Case{99.5f, true, 100}, Case{100, true, 100}, Case{5, true, 5.5f}}) {
     PlayerData player;
     player.mmr = before;
     increase ? player.IncreaseMMR() : player.ReduceMMR();

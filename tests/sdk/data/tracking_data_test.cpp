@@ -64,8 +64,7 @@ TEST_F(TrackingDataTest, APauseAndAContinueWithinTenMinutesKeepTheSession) {
 
   EXPECT_EQ(Kinds(), (std::vector<GameEventType>{GameEventType::OnSessionPause, GameEventType::OnSessionContinue}));
   EXPECT_EQ(events[0].data, (EventData{TextArray{"2.0.0", Text(id), Text(kStart + 5'000), "5000", "0"}}));
-  EXPECT_EQ(events[1].data,
-            (EventData{TextArray{"2.0.0", Text(id), Text(kStart + 605'000), "5000", "False", "0"}}));
+  EXPECT_EQ(events[1].data, (EventData{TextArray{"2.0.0", Text(id), Text(kStart + 605'000), "5000", "False", "0"}}));
   EXPECT_EQ(record.SessionID(), id);
   EXPECT_EQ(record.LastFocusLostTime(), kStart + 5'000);
 }
@@ -198,15 +197,14 @@ TEST_F(TrackingDataTest, StateUpdatesCarryTheLastPlayerModelRecords) {
   record.ProcessAppContinue();
   auto updates = EventsOf({GameEventType::OnSessionStateUpdate});
   ASSERT_EQ(updates.size(), 1u);
-  EXPECT_EQ(updates[0].data,
-            (EventData{TextArray{"555", Text(kStart), "-1", "1000", "200", "30", "1230", "2"}}));
+  EXPECT_EQ(updates[0].data, (EventData{TextArray{"555", Text(kStart), "-1", "1000", "200", "30", "1230", "2"}}));
   EXPECT_EQ(EventsOf({GameEventType::OnSessionStart})[0].data->back(), "2");
 
   record.DispatchLevelStateUpdate();
   auto levelUpdates = EventsOf({GameEventType::OnLevelStateUpdate});
   ASSERT_EQ(levelUpdates.size(), 1u);
-  EXPECT_EQ(levelUpdates[0].data, (EventData{TextArray{"4", "2", Text(kStart + 4), Text(kStart + 14), "Running", "8",
-                                                        "1", "1", "10"}}));
+  EXPECT_EQ(levelUpdates[0].data,
+            (EventData{TextArray{"4", "2", Text(kStart + 4), Text(kStart + 14), "Running", "8", "1", "1", "10"}}));
 }
 
 TEST_F(TrackingDataTest, WithoutLevelRecordsTheLevelStateUpdateIsOnlyLogged) {

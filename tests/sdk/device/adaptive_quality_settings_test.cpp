@@ -15,9 +15,9 @@ using engine::QualitySettings;
 using Texts = std::vector<std::string>;
 
 // Frame lengths that binary fractions hold exactly, so that the averages are exact too.
-constexpr double kSlow = 5.0 / 128;    // 25.6 frames per second
-constexpr double kFast = 3.0 / 256;    // 85.3 frames per second
-constexpr double kSteady = 1.0 / 40;   // 40 frames per second, inside the default limits
+constexpr double kSlow = 5.0 / 128;   // 25.6 frames per second
+constexpr double kFast = 3.0 / 256;   // 85.3 frames per second
+constexpr double kSteady = 1.0 / 40;  // 40 frames per second, inside the default limits
 
 class QualityTest : public DeviceTest {
  protected:
@@ -108,46 +108,50 @@ const char* kFlickering = "Flickering(switching between two quality settings)";
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, QualityRunTest,
-    ::testing::Values(
-        Run{"stable", 3, {kSteady, kSteady, kSteady, kSteady}, {{"Quality_Stable", "High", kStable}}, 3},
-        Run{"a limit itself counts as inside", 3, {1.0 / 32, 1.0 / 32, 1.0 / 32, 1.0 / 32},
-            {{"Quality_Stable", "High", kStable}}, 3, 32},
-        Run{"lowest", 0, {kSlow}, {{"Quality_Stable", "Very Low", "Quality already at lowest"}}, 0},
-        Run{"highest", 5, {kFast}, {{"Quality_Stable", "Ultra", "Quality already at highest"}}, 5},
-        Run{"down to the lowest",
-            1,
-            {kSlow, kSlow},
-            {{"Quality_Decreased", "Low", "Very Low"}, {"Quality_Stable", "Very Low", "Quality already at lowest"}},
-            0},
-        Run{"up to the highest",
-            3,
-            {kFast, kFast, kFast},
-            {{"Quality_Increased", "High", "Very High"},
-             {"Quality_Increased", "Very High", "Ultra"},
-             {"Quality_Stable", "Ultra", "Quality already at highest"}},
-            5},
-        Run{"a move needs one more stable window",
-            3,
-            {kSlow, kSteady, kSteady, kSteady, kSteady, kSteady},
-            {{"Quality_Decreased", "High", "Medium"}, {"Quality_Stable", "Medium", kStable}},
-            2},
-        Run{"flickering",
-            3,
-            {kSlow, kFast, kSlow},
-            {{"Quality_Decreased", "High", "Medium"},
-             {"Quality_Increased", "Medium", "High"},
-             {"Quality_Decreased", "High", "Medium"},
-             {"Quality_Stable", "Medium", kFlickering}},
-            2},
-        Run{"undeclared limits",
-            3,
-            {kSteady, kSteady, kSteady},
-            {{"Quality_Increased", "High", "Very High"},
-             {"Quality_Increased", "Very High", "Ultra"},
-             {"Quality_Stable", "Ultra", "Quality already at highest"}},
-            5,
-            std::nullopt,
-            true}),
+    ::testing::Values(Run{"stable", 3, {kSteady, kSteady, kSteady, kSteady}, {{"Quality_Stable", "High", kStable}}, 3},
+                      Run{"a limit itself counts as inside",
+                          3,
+                          {1.0 / 32, 1.0 / 32, 1.0 / 32, 1.0 / 32},
+                          {{"Quality_Stable", "High", kStable}},
+                          3,
+                          32},
+                      Run{"lowest", 0, {kSlow}, {{"Quality_Stable", "Very Low", "Quality already at lowest"}}, 0},
+                      Run{"highest", 5, {kFast}, {{"Quality_Stable", "Ultra", "Quality already at highest"}}, 5},
+                      Run{"down to the lowest",
+                          1,
+                          {kSlow, kSlow},
+                          {{"Quality_Decreased", "Low", "Very Low"},
+                           {"Quality_Stable", "Very Low", "Quality already at lowest"}},
+                          0},
+                      Run{"up to the highest",
+                          3,
+                          {kFast, kFast, kFast},
+                          {{"Quality_Increased", "High", "Very High"},
+                           {"Quality_Increased", "Very High", "Ultra"},
+                           {"Quality_Stable", "Ultra", "Quality already at highest"}},
+                          5},
+                      Run{"a move needs one more stable window",
+                          3,
+                          {kSlow, kSteady, kSteady, kSteady, kSteady, kSteady},
+                          {{"Quality_Decreased", "High", "Medium"}, {"Quality_Stable", "Medium", kStable}},
+                          2},
+                      Run{"flickering",
+                          3,
+                          {kSlow, kFast, kSlow},
+                          {{"Quality_Decreased", "High", "Medium"},
+                           {"Quality_Increased", "Medium", "High"},
+                           {"Quality_Decreased", "High", "Medium"},
+                           {"Quality_Stable", "Medium", kFlickering}},
+                          2},
+                      Run{"undeclared limits",
+                          3,
+                          {kSteady, kSteady, kSteady},
+                          {{"Quality_Increased", "High", "Very High"},
+                           {"Quality_Increased", "Very High", "Ultra"},
+                           {"Quality_Stable", "Ultra", "Quality already at highest"}},
+                          5,
+                          std::nullopt,
+                          true}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (auto& ch : name) {
@@ -164,10 +168,10 @@ TEST_F(QualityTest, SendsItsAveragesAsInvariantTextWhateverTheDeviceLocale) {
   RunWindow(kSlow);
   RunWindow(kSlow);
   EXPECT_EQ(QualityEvents(),
-            (std::vector<Texts>{{"Quality_Decreased", "Average_FPS_Before_Adjustment", "25.6", "From", "Low", "To",
-                                 "Very Low"},
-                                {"Quality_Stable", "First_Average_FPS", "25.6", "Current_Average_FPS", "25.6",
-                                 "Current_Quality", "Very Low", "Reason", "Quality already at lowest"}}));
+            (std::vector<Texts>{
+                {"Quality_Decreased", "Average_FPS_Before_Adjustment", "25.6", "From", "Low", "To", "Very Low"},
+                {"Quality_Stable", "First_Average_FPS", "25.6", "Current_Average_FPS", "25.6", "Current_Quality",
+                 "Very Low", "Reason", "Quality already at lowest"}}));
   EXPECT_TRUE(tw.log().Has("[Plix_Quality_Adjustment] firstAverageFps:25.6"));
   EXPECT_TRUE(tw.log().Has("[Plix_Quality_Adjustment] Reducing Quality Level, now Very Low"));
   EXPECT_TRUE(tw.log().Has(
@@ -223,8 +227,8 @@ TEST_F(QualityTest, FramesThatTakeNoGameTimeAreLeftOutOfTheAverage) {
   tw.world().SetTimeScale(1);
   RunWindow(1.0 / 32);
   ASSERT_EQ(QualityEvents().size(), 1u);
-  EXPECT_EQ(QualityEvents()[0], (Texts{"Quality_Decreased", "Average_FPS_Before_Adjustment", "32", "From", "High",
-                                       "To", "Medium"}));
+  EXPECT_EQ(QualityEvents()[0],
+            (Texts{"Quality_Decreased", "Average_FPS_Before_Adjustment", "32", "From", "High", "To", "Medium"}));
 }
 
 TEST_F(QualityTest, OneMeasuringLoopHoweverManyConsentDecisionsCome) {

@@ -33,9 +33,9 @@ class NotificationTest : public DeviceTest {
       remote->strings["retentionNotification" + std::to_string(i) + "_content"] = "The court is waiting";
     }
     // The session the data module loads.
-    plix::data::StoreRecord(plix::data::TrackingData::storageKey,
-                            plix::data::TrackingData(1, 0, 0, 1710064800000, -1, 1710064800000, -1, 0, 0, 0, false,
-                                                     kSessionId, 0));
+    plix::data::StoreRecord(
+        plix::data::TrackingData::storageKey,
+        plix::data::TrackingData(1, 0, 0, 1710064800000, -1, 1710064800000, -1, 0, 0, 0, false, kSessionId, 0));
   }
 
   void Start() { StartSdk(); }
@@ -75,13 +75,14 @@ TEST_F(NotificationTest, DelayModeSchedulesOneNotificationTheDelayLaterAtEachPau
   EXPECT_EQ(pending.notification.body, "The court is waiting");
   auto reports = Reports("Notification_Scheduled");
   ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[1], (Texts{"Notification_Scheduled", "session_id", kSessionIdText, "notification_id", "2",
-                               "notification_title", "Court Awaits You", "notification_body", "The court is waiting",
-                               "notification_delivery_time", "2024-03-11 10:05:00", "notification_type",
-                               "constant_delay_based"}));
+  EXPECT_EQ(reports[1],
+            (Texts{"Notification_Scheduled", "session_id", kSessionIdText, "notification_id", "2", "notification_title",
+                   "Court Awaits You", "notification_body", "The court is waiting", "notification_delivery_time",
+                   "2024-03-11 10:05:00", "notification_type", "constant_delay_based"}));
   EXPECT_TRUE(tw.log().Has("Notifications Enabled for Android:True"));
-  EXPECT_TRUE(tw.log().Has("[TRACK] Notification schedule event dispathing :id2:titleCourt Awaits You:bodyThe court is "
-                           "waiting:delivery_time2024-03-11 10:05:00:notification_type:constant_delay_based"));
+  EXPECT_TRUE(
+      tw.log().Has("[TRACK] Notification schedule event dispathing :id2:titleCourt Awaits You:bodyThe court is "
+                   "waiting:delivery_time2024-03-11 10:05:00:notification_type:constant_delay_based"));
   EXPECT_EQ(tw.log().Count("[Notification] New Notification Scheduled"), 2);
 }
 
@@ -158,16 +159,13 @@ TEST_P(BadTimeOfDayTest, SchedulesNothingAtThatPauseAndSaysWhy) {
 constexpr const char* kToleranceError = "[Notification] tolerance format should be 'HH:mm', etc '01:00' meaning 1 hour";
 constexpr const char* kScheduleError = "[Notification] schedule time format should be 'HH:mm', etc '20:30'";
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadTimeOfDayTest,
-                         ::testing::Values(BadTimes{"01", "20:00", kToleranceError},
-                                           BadTimes{"", "20:00", kToleranceError},
-                                           BadTimes{"aa:00", "20:00", kToleranceError},
-                                           BadTimes{"01:xx", "20:00", kToleranceError},
-                                           BadTimes{"1.5:00", "20:00", kToleranceError},
-                                           BadTimes{"01:00", "", kScheduleError},
-                                           BadTimes{"01:00", "eight", kScheduleError},
-                                           BadTimes{"01:00", "25:00", kScheduleError}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadTimeOfDayTest,
+    ::testing::Values(BadTimes{"01", "20:00", kToleranceError}, BadTimes{"", "20:00", kToleranceError},
+                      BadTimes{"aa:00", "20:00", kToleranceError}, BadTimes{"01:xx", "20:00", kToleranceError},
+                      BadTimes{"1.5:00", "20:00", kToleranceError}, BadTimes{"01:00", "", kScheduleError},
+                      BadTimes{"01:00", "eight", kScheduleError}, BadTimes{"01:00", "25:00", kScheduleError}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(NotificationTest, AtTheStartClearsTheDisplayedOnesAndReportsTheOpeningNotificationAndTheStatus) {
   notifications->Initialize({{"Old", "Old", "Old"}});
@@ -186,21 +184,23 @@ TEST_F(NotificationTest, AtTheStartClearsTheDisplayedOnesAndReportsTheOpeningNot
   EXPECT_EQ(channels[0].name, "Plix_Notifications");
   EXPECT_EQ(channels[0].description, "Plix_Notifications");
   EXPECT_EQ(Sent(GameEventType::OnExternalEventCallback),
-            (std::vector<Texts>{{"Notification_Callback", "session_id", kSessionIdText, "notification_id", "41",
-                                 "notification_title", "Court Awaits You", "notification_body", "Order in the court",
-                                 "notification_channel", kChannel},
-                                {"Notification_Status", "session_id", kSessionIdText, "platform", "Android", "notification_status",
-                                 "True"}}));
+            (std::vector<Texts>{
+                {"Notification_Callback", "session_id", kSessionIdText, "notification_id", "41", "notification_title",
+                 "Court Awaits You", "notification_body", "Order in the court", "notification_channel", kChannel},
+                {"Notification_Status", "session_id", kSessionIdText, "platform", "Android", "notification_status",
+                 "True"}}));
   EXPECT_TRUE(tw.log().Has("[Notification] Notification manager initialized"));
-  EXPECT_TRUE(tw.log().Has("[TRACK] Notification callback dispathing :id41:titleCourt Awaits You:bodyOrder in the court"));
+  EXPECT_TRUE(
+      tw.log().Has("[TRACK] Notification callback dispathing :id41:titleCourt Awaits You:bodyOrder in the court"));
   EXPECT_TRUE(tw.log().Has("[TRACK] Notification status event dispatching platform:Android:notification_status:True"));
 }
 
 TEST_F(NotificationTest, WithoutAnOpeningNotificationOnlyTheStatusIsReported) {
   Start();
   EXPECT_TRUE(tw.log().Has("[Notification] trying to send Notification callback"));
-  EXPECT_TRUE(tw.log().Has("[Notification] User did not launch app by tapping the notification, therefore there is no "
-                           "data for notification"));
+  EXPECT_TRUE(
+      tw.log().Has("[Notification] User did not launch app by tapping the notification, therefore there is no "
+                   "data for notification"));
   EXPECT_TRUE(Reports("Notification_Callback").empty());
   EXPECT_EQ(Reports("Notification_Status").size(), 1u);
 }
@@ -244,7 +244,8 @@ TEST_F(NotificationTest, SwitchedOffRemotelyNothingIsSetUpScheduledOrReported) {
   EXPECT_TRUE(notifications->Scheduled().empty());
   EXPECT_TRUE(Sent(GameEventType::OnExternalEventCallback).empty());
   EXPECT_EQ(tw.log().Count("[Notification] Notification remote setting is NOT ACTIVE"), 1);
-  EXPECT_EQ(tw.log().Count("[Notification] Notification manager is NOT initialized"), 2) << "on the pause and the resume";
+  EXPECT_EQ(tw.log().Count("[Notification] Notification manager is NOT initialized"), 2)
+      << "on the pause and the resume";
   EXPECT_TRUE(android->Created().empty()) << "not even the status is asked";
 }
 

@@ -30,9 +30,10 @@ TEST_F(VibrationTest, EachVibrationMakesOnePlugInObjectAndOneCallWithItsDuration
     std::function<void()> vibrate;
     std::int64_t milliseconds;
   };
-  for (const auto& c : {Case{"soft", PlixVibration::VibrateSoft, 100}, Case{"medium", PlixVibration::VibrateMedium, 250},
-                        Case{"hard", PlixVibration::VibrateHard, 500},
-                        Case{"given", [] { PlixVibration::Vibrate(1234, 0.2f, 0.9f); }, 1234}}) {
+  for (const auto& c :
+       {Case{"soft", PlixVibration::VibrateSoft, 100}, Case{"medium", PlixVibration::VibrateMedium, 250},
+        Case{"hard", PlixVibration::VibrateHard, 500},
+        Case{"given", [] { PlixVibration::Vibrate(1234, 0.2f, 0.9f); }, 1234}}) {
     auto made = android->Created().size();
     auto calls = android->Vibrations().size();
     c.vibrate();
@@ -47,9 +48,10 @@ TEST_F(VibrationTest, TheBridgeMakesAnObjectOfTheClassNamedLast) {
   PlixVibration::VibrateMedium();
   EXPECT_TRUE(NotificationDataDispatcher::AreNotificationsEnabledInternal());
   PlixVibration::VibrateSoft();
-  EXPECT_EQ(android->Created(), (std::vector<std::string>{std::string(PlixVibration::VIBRATION_CLASS),
-                                                           std::string(NotificationDataDispatcher::NOTIFICATION_STATUS_CLASS),
-                                                           std::string(PlixVibration::VIBRATION_CLASS)}));
+  EXPECT_EQ(android->Created(),
+            (std::vector<std::string>{std::string(PlixVibration::VIBRATION_CLASS),
+                                      std::string(NotificationDataDispatcher::NOTIFICATION_STATUS_CLASS),
+                                      std::string(PlixVibration::VIBRATION_CLASS)}));
   EXPECT_EQ(android->Vibrations(), (std::vector<std::int64_t>{250, 100}));
 
   PlixAndroidBridge::NATIVE_CLASS_NAME("com.example.NotOnThisDevice");
@@ -62,8 +64,9 @@ TEST_F(VibrationTest, ADeviceWithoutThePlugInDoesNotVibrateAndSaysWhy) {
   android->RemoveClass(PlixVibration::VIBRATION_CLASS);
   PlixVibration::VibrateHard();
   EXPECT_TRUE(android->Vibrations().empty());
-  EXPECT_TRUE(tw.log().Has("[Vibration] The device cannot vibrate: java.lang.ClassNotFoundException: "
-                           "dez.uriderezoviv.plixvibrationlibrary.PlixVibrationClass"));
+  EXPECT_TRUE(
+      tw.log().Has("[Vibration] The device cannot vibrate: java.lang.ClassNotFoundException: "
+                   "dez.uriderezoviv.plixvibrationlibrary.PlixVibrationClass"));
 }
 
 }  // namespace

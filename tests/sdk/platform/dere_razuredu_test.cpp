@@ -73,9 +73,9 @@ TEST_F(BridgeTest, TheFirstLoginSendsOnlyTheNamedFieldsAndRaisesInitializedOnThe
   ASSERT_TRUE(info);
   EXPECT_EQ(info->IDFA, kAdvertisingId);
   EXPECT_FALSE(info->IsLimitAdTrackingEnabled);
-  for (const char* line : {"[LOGIN] Scheduling login attempt.", "[LOGIN] Login attempt #1.",
-                           "[LOGIN] Login attempt #1 successful!", "Login response received.",
-                           "Login successful, firing initialized event!"}) {
+  for (const char* line :
+       {"[LOGIN] Scheduling login attempt.", "[LOGIN] Login attempt #1.", "[LOGIN] Login attempt #1 successful!",
+        "Login response received.", "Login successful, firing initialized event!"}) {
     EXPECT_TRUE(tw.log().Has(line)) << line;
   }
   for (const auto& secret : {stored.AuthToken, stored.DeviceToken, std::string(kAdvertisingId), std::string(kDeviceId),
@@ -117,11 +117,11 @@ TEST_F(BridgeTest, FailedLoginsWaitTwiceAsLongEachTimeUpToSixtyFourSeconds) {
 
   std::vector<std::string> lines;
   for (const auto& [line, at] : retries) lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "Login attempt after delay 2 seconds.", "Login attempt after delay 4 seconds.",
-                       "Login attempt after delay 8 seconds.", "Login attempt after delay 16 seconds.",
-                       "Login attempt after delay 32 seconds.", "Login attempt after delay 64 seconds.",
-                       "Login attempt after delay 64 seconds."}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Login attempt after delay 2 seconds.", "Login attempt after delay 4 seconds.",
+                                      "Login attempt after delay 8 seconds.", "Login attempt after delay 16 seconds.",
+                                      "Login attempt after delay 32 seconds.", "Login attempt after delay 64 seconds.",
+                                      "Login attempt after delay 64 seconds."}));
   for (std::size_t i = 1; i < retries.size(); ++i) {
     double delay = engine::invariant::ParseDouble(lines[i].substr(26, lines[i].find(" seconds") - 26)).value_or(0);
     EXPECT_GE(retries[i].second - retries[i - 1].second, delay - 1e-6) << "the wait of " << lines[i];
@@ -198,8 +198,9 @@ TEST_F(BridgeTest, ConsentChangesWhileALoginIsPendingArmOneNewAttemptAndAfterLog
 TEST_F(BridgeTest, AMissingApiKeyOpensNoTransportAndASecondInitializeChangesNothing) {
   settings->ApiKeyAndroid.clear();
   Initialize();
-  EXPECT_TRUE(tw.log().Contains("[PLIX PLATFORM] Api key for this platform is missing! Can't login to Plix Platform. "
-                                "Please link an Android app from \"Plix SDK Settings editor.\""));
+  EXPECT_TRUE(
+      tw.log().Contains("[PLIX PLATFORM] Api key for this platform is missing! Can't login to Plix Platform. "
+                        "Please link an Android app from \"Plix SDK Settings editor.\""));
   auto withKey = std::make_shared<DereRazureduSettings>(*settings);
   withKey->ApiKeyAndroid = kAndroidKey;
   DereRazuredu::Initialize(plix::platform::AppProperties{}, nullptr, withKey);

@@ -30,7 +30,8 @@ class CountingPlugin : public platform::android::IAndroidBridge {
   explicit CountingPlugin(int unfinishedAnswers) : unfinished_(unfinishedAnswers) {}
 
   engine::Result<std::shared_ptr<AndroidObject>> CurrentActivity() override { return activity_; }
-  engine::Result<std::shared_ptr<AndroidObject>> NewObject(std::string_view className, const AndroidArgs& args) override {
+  engine::Result<std::shared_ptr<AndroidObject>> NewObject(std::string_view className,
+                                                           const AndroidArgs& args) override {
     if (args.size() != 1) return engine::Error{"no such constructor"};
     std::lock_guard lock(mutex_);
     classes_.emplace_back(className);
@@ -149,12 +150,12 @@ TEST_F(FrameworkBridgeTest, TheEnginesAdvertisingIdRequestAnswersOnTheMainThread
     engine::RuntimePlatform platform;
     bool supported;
   };
-  for (const auto& c : {Case{"an id, tracking allowed", "38400000-8cf0-11bd-b23e-10b96e40000d", false, false,
-                             engine::RuntimePlatform::Android, true},
-                        Case{"no id on this device, tracking limited", "", true, false, engine::RuntimePlatform::Android,
-                             true},
-                        Case{"no advertising-id service", "x", false, true, engine::RuntimePlatform::Android, false},
-                        Case{"not Android", "x", false, false, engine::RuntimePlatform::IPhonePlayer, false}}) {
+  for (const auto& c :
+       {Case{"an id, tracking allowed", "38400000-8cf0-11bd-b23e-10b96e40000d", false, false,
+             engine::RuntimePlatform::Android, true},
+        Case{"no id on this device, tracking limited", "", true, false, engine::RuntimePlatform::Android, true},
+        Case{"no advertising-id service", "x", false, true, engine::RuntimePlatform::Android, false},
+        Case{"not Android", "x", false, false, engine::RuntimePlatform::IPhonePlayer, false}}) {
     SCOPED_TRACE(c.label);
     auto device = std::make_shared<LocalAndroidBridge>();
     device->answers().Mode(AnswerMode::Held);

@@ -147,18 +147,20 @@ TEST_F(BridgeTest, ABadStoredEventIsDroppedOnItsOwnAndTheRestAreSentAndAnnounced
   prefs.SetString("plix_event_null", "null");
   prefs.SetString("plix_event_mistyped", R"({"Name": 5, "__isset": {"name": true}})");
   prefs.SetString("plix_event_good-2", plix::platform::ToStoredEventJson(SavedEvent("good-2", 1700000000456)));
-  prefs.SetString(kLookupKey, engine::json::Serialize(plix::platform::PlixEventLookup(
-                                  "good-1,not-json,null,,missing,mistyped,good-2,")));
+  prefs.SetString(kLookupKey, engine::json::Serialize(
+                                  plix::platform::PlixEventLookup("good-1,not-json,null,,missing,mistyped,good-2,")));
   std::vector<std::string> announced;
   DereRazuredu::AnalyticsEventRequested().Subscribe(
       [&](const AnalyticsEvent& event) { announced.push_back(event.replay_id); });
 
   Initialize();
   EXPECT_EQ(ReplayIds(DereRazuredu::PendingAnalyticsEvents()), (std::vector<std::string>{"good-1", "good-2"}));
-  EXPECT_TRUE(tw.log().Contains("[CACHE] Cached event with replay_id (not-json) is corrupted: the stored event is not JSON"));
+  EXPECT_TRUE(
+      tw.log().Contains("[CACHE] Cached event with replay_id (not-json) is corrupted: the stored event is not JSON"));
   EXPECT_TRUE(tw.log().Has("[CACHE] Cached event with replay_id (null) is corrupted.\nnull"));
-  EXPECT_TRUE(tw.log().Contains("[CACHE] Cached event with replay_id (mistyped) is corrupted: the stored event member "
-                                "\"Name\" is set but not a text"));
+  EXPECT_TRUE(
+      tw.log().Contains("[CACHE] Cached event with replay_id (mistyped) is corrupted: the stored event member "
+                        "\"Name\" is set but not a text"));
   EXPECT_TRUE(tw.log().Has("[CACHE] Event with replay id (missing) does not exist in storage."));
   EXPECT_FALSE(tw.log().Contains("Could not deserialize the cache"));
   EXPECT_TRUE(tw.log().Has("Request buffer data cleared."));
@@ -223,8 +225,12 @@ class AppRun {
     auto settings = std::make_shared<DereRazureduSettings>();
     settings->ApiKeyAndroid = kAndroidKey;
     settings->Environment = plix::platform::EnvironmentMode::Live;
-    DereRazuredu::Initialize(plix::platform::AppProperties{"2.0.0", 1, 2},
-                             [] { return plix::platform::PlixSessionProperties{5, false}; }, settings);
+    DereRazuredu::Initialize(
+        plix::platform::AppProperties{"2.0.0", 1, 2},
+        [] {
+          return plix::platform::PlixSessionProperties{5, false};
+        },
+        settings);
     DereRazuredu::UpdateUserConsent(true, true);
   }
   ~AppRun() {
@@ -255,7 +261,8 @@ class AppRun {
   backend::runtime::HttpTransportSettings transport;
   auto port = std::stoi(ReadLine(fromParent));
   transport.extraCaFile = ReadLine(fromParent);
-  for (const auto& host : services::KeltoService::HostsFor(kDomain)) transport.routes.push_back({host, 443, "127.0.0.1", port});
+  for (const auto& host : services::KeltoService::HostsFor(kDomain))
+    transport.routes.push_back({host, 443, "127.0.0.1", port});
   // Left standing on purpose: a killed process runs no destructor.
   auto* run = new AppRun(prefsFile, transport);
   if (!run->StepUntil([&] { return run->initialized.load() == 1; })) _exit(10);

@@ -32,10 +32,12 @@ TEST_F(RunnerTest, RunsAnActionInALaterFrameOnTheMainThread) {
   tw.Step();
   std::thread worker([&] {
     queuedIn = tw.world().time().frameCount;
-    runner->AddMainThreadCallback([&] {
-      ranOn = std::this_thread::get_id();
-      ranIn = tw.world().time().frameCount;
-    }, 0, false);
+    runner->AddMainThreadCallback(
+        [&] {
+          ranOn = std::this_thread::get_id();
+          ranIn = tw.world().time().frameCount;
+        },
+        0, false);
   });
   worker.join();
   tw.Step(2);
@@ -76,9 +78,11 @@ TEST_F(RunnerTest, WithTimeScaleZeroOnlyUnscaledDelaysRunAndQueueOrderHolds) {
 TEST_F(RunnerTest, AnActionThatThrowsIsLoggedRetriedEveryFrameAndTheOthersStillRun) {
   int ran = 0;
   int attempts = 0;
-  runner->AddMainThreadCallback([&attempts] {
-    if (++attempts < 3) throw std::runtime_error("boom");
-  }, 0, false);
+  runner->AddMainThreadCallback(
+      [&attempts] {
+        if (++attempts < 3) throw std::runtime_error("boom");
+      },
+      0, false);
   runner->AddMainThreadCallback([&ran] { ++ran; }, 0, false);
   tw.Step(2);
   EXPECT_EQ(ran, 1);
@@ -92,10 +96,12 @@ TEST_F(RunnerTest, AnActionThatThrowsIsLoggedRetriedEveryFrameAndTheOthersStillR
 
 TEST_F(RunnerTest, AnActionQueuedByAnActionWaitsForTheNextFrame) {
   std::vector<std::uint64_t> frames;
-  runner->AddMainThreadCallback([&] {
-    frames.push_back(tw.world().time().frameCount);
-    runner->AddMainThreadCallback([&] { frames.push_back(tw.world().time().frameCount); }, 0, false);
-  }, 0, false);
+  runner->AddMainThreadCallback(
+      [&] {
+        frames.push_back(tw.world().time().frameCount);
+        runner->AddMainThreadCallback([&] { frames.push_back(tw.world().time().frameCount); }, 0, false);
+      },
+      0, false);
   tw.Step(4);
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[1], frames[0] + 1);
@@ -113,10 +119,12 @@ TEST_F(RunnerTest, ManyThreadsQueueAtOnceAndEveryActionRunsOnceOnTheMainThread) 
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
         int index = t * kEach + i;
-        runner->AddMainThreadCallback([&, index] {
-          if (std::this_thread::get_id() != mainThread) ++offMain;
-          ++runs[index];
-        }, 0, false);
+        runner->AddMainThreadCallback(
+            [&, index] {
+              if (std::this_thread::get_id() != mainThread) ++offMain;
+              ++runs[index];
+            },
+            0, false);
         ++queued;
       }
     });

@@ -105,11 +105,12 @@ TEST(StoredEvents, MemberOrderCarriesNoMeaningAndBadTextIsAnErrorThatQuotesNoVal
     const char* text;
     const char* error;
   };
-  for (const auto& c : {Case{R"({"Name": "secret-value)", "is not JSON"},
-                        Case{"[1]", "is not an object"},
-                        Case{R"({"Timestamp":"secret-value","__isset":{"timestamp":true}})", R"("Timestamp" is set but not an integer)"},
-                        Case{R"({"Data":{"k":7},"__isset":{"data":true}})", R"("Data" is set but not an object of texts)"},
-                        Case{R"({"__isset":{"name":"yes"}})", R"(flag "name" that is not a boolean)"}}) {
+  for (const auto& c :
+       {Case{R"({"Name": "secret-value)", "is not JSON"}, Case{"[1]", "is not an object"},
+        Case{R"({"Timestamp":"secret-value","__isset":{"timestamp":true}})",
+             R"("Timestamp" is set but not an integer)"},
+        Case{R"({"Data":{"k":7},"__isset":{"data":true}})", R"("Data" is set but not an object of texts)"},
+        Case{R"({"__isset":{"name":"yes"}})", R"(flag "name" that is not a boolean)"}}) {
     SCOPED_TRACE(c.text);
     auto read = plix::platform::FromStoredEventJson(c.text);
     ASSERT_FALSE(read.ok());

@@ -29,12 +29,15 @@ TEST_F(UiTest, AnEventReachesEachSubscriptionInOrderAndNothingWithoutListeners) 
   ui->DispatchUIEvent(UIEventType::OnShopButtonClicked, TextArray{"nobody listens"});
 
   std::vector<std::string> heard;
-  auto first = OnEventSent(this, "First", [&heard](const EventData& data) { heard.push_back("first " + *data->at(0)); });
+  auto first =
+      OnEventSent(this, "First", [&heard](const EventData& data) { heard.push_back("first " + *data->at(0)); });
   ui->SubscribeUIEvent(UIEventType::OnShopButtonClicked, first);
   ui->SubscribeUIEvent(UIEventType::OnShopButtonClicked, first);
-  ui->SubscribeUIEvent(UIEventType::OnShopButtonClicked,
-                       OnEventSent(this, "Second", [&heard](const EventData& data) { heard.push_back("second " + *data->at(0)); }));
-  ui->SubscribeUIEvent(UIEventType::OnGiftButtonClicked, OnEventSent([&heard](const EventData&) { heard.push_back("gift"); }));
+  ui->SubscribeUIEvent(UIEventType::OnShopButtonClicked, OnEventSent(this, "Second", [&heard](const EventData& data) {
+                         heard.push_back("second " + *data->at(0));
+                       }));
+  ui->SubscribeUIEvent(UIEventType::OnGiftButtonClicked,
+                       OnEventSent([&heard](const EventData&) { heard.push_back("gift"); }));
   ui->DispatchUIEvent(UIEventType::OnShopButtonClicked, TextArray{"a"});
   EXPECT_EQ(heard, (std::vector<std::string>{"first a", "first a", "second a"}));
 
@@ -47,7 +50,8 @@ TEST_F(UiTest, AnEventReachesEachSubscriptionInOrderAndNothingWithoutListeners) 
 TEST_F(UiTest, ASceneButtonDispatchesItsEventThroughTheHub) {
   StartHub();
   EventData heard;
-  ui->SubscribeUIEvent(UIEventType::OnSettingsButtonClicked, OnEventSent([&heard](const EventData& data) { heard = data; }));
+  ui->SubscribeUIEvent(UIEventType::OnSettingsButtonClicked,
+                       OnEventSent([&heard](const EventData& data) { heard = data; }));
   auto* dispatcher = tw.world().CreateGameObject("Settings")->AddComponent<plix::modules::ui::UIEventDispatcher>();
   dispatcher->eventType = UIEventType::OnSettingsButtonClicked;
   dispatcher->eventData = {"menu"};
@@ -120,7 +124,8 @@ TEST_F(UiTest, TheManagementScreenOpenEventWaitsForTheModuleAndAnalyticsAndIsSen
   EXPECT_EQ(tw.log().Count("[CONSENT EVENT] Waiting UI Module init to dispatch Consent Popup Open event."), 1);
 
   std::vector<EventData> opened;
-  ui->SubscribeUIEvent(UIEventType::OnConsentPopupOpened, OnEventSent([&opened](const EventData& d) { opened.push_back(d); }));
+  ui->SubscribeUIEvent(UIEventType::OnConsentPopupOpened,
+                       OnEventSent([&opened](const EventData& d) { opened.push_back(d); }));
   analytics->readyToTrack = true;
   tw.Step(3);
   EXPECT_TRUE(opened.empty()) << "the module has not started";
@@ -154,7 +159,8 @@ class FakeScreens : public engine::Component,
   }
   void InitializeResultScreen() override { calls.push_back("InitializeResultScreen"); }
   void Show(int score, int bestScore, bool success, bool rewardedWatched, bool skip, float autoCloseSeconds) override {
-    calls.push_back(fmt("Result", score, bestScore, success, rewardedWatched, skip, static_cast<int>(autoCloseSeconds)));
+    calls.push_back(
+        fmt("Result", score, bestScore, success, rewardedWatched, skip, static_cast<int>(autoCloseSeconds)));
   }
   void Setup(std::shared_ptr<plix::content::RewardContentItem> item, int amount) override {
     calls.push_back(fmt("Setup", item ? item->ItemID() : -1, amount));
@@ -198,10 +204,10 @@ TEST_F(UiTest, ScreenOperationsReachOnlyAttachedScreens) {
   ui->CollectReward();
   uiStep->Report();
   ASSERT_TRUE(tw.StepUntil([this] { return ui->IsInitCompleted(); }, 10));
-  EXPECT_EQ(screens->calls, (std::vector<std::string>{"Retry 5 88 7 CONTINUE / No, thanks", "NoScoreRetry 7 Again / Stop",
-                                                      "Setup 42 3", "Result 10 88 1 0 1 2", "Result 11 88 0 1 0 -1",
-                                                      "Multiply 3", "Collect", "InitializeRetryScreen",
-                                                      "InitializeResultScreen"}));
+  EXPECT_EQ(screens->calls,
+            (std::vector<std::string>{"Retry 5 88 7 CONTINUE / No, thanks", "NoScoreRetry 7 Again / Stop", "Setup 42 3",
+                                      "Result 10 88 1 0 1 2", "Result 11 88 0 1 0 -1", "Multiply 3", "Collect",
+                                      "InitializeRetryScreen", "InitializeResultScreen"}));
 
   tw.world().Destroy(&screens->gameObject());
   tw.Step();
@@ -232,10 +238,10 @@ TEST_F(UiTest, NavigationTargetsFollowTheGameStateOnceTheModuleHasStarted) {
 
   auto shown = [&] {
     std::vector<bool> states;
-    states.push_back(engine::ui::IsVisible(fading->gameObject()) &&
-                     engine::ui::IsInteractable(fading->gameObject()));
+    states.push_back(engine::ui::IsVisible(fading->gameObject()) && engine::ui::IsInteractable(fading->gameObject()));
     states.push_back(zooming->transform().localScale == engine::Vector3::one());
-    states.push_back(moving->gameObject().GetComponent<engine::ui::RectTransform>()->anchorMin == engine::Vector2{0, 0.9f});
+    states.push_back(moving->gameObject().GetComponent<engine::ui::RectTransform>()->anchorMin ==
+                     engine::Vector2{0, 0.9f});
     return states;
   };
   uiStep->Report();

@@ -14,12 +14,12 @@
 namespace ui_test {
 namespace {
 
+using engine::ui::RectTransform;
 using plix::content::ContentItemUtility;
 using plix::content::UIPanelDetail;
 using plix::modules::ui::UINavigationTarget;
 using plix::modules::ui::UIPanelBuilder;
 using plix::modules::ui::UIPanelType;
-using engine::ui::RectTransform;
 
 // Panel templates for two positions and one UI template, and panel items that use them.
 class PanelBuilderTest : public UiTest {

@@ -15,7 +15,9 @@ using plix::modules::ui::GlobalUIConfigurations;
 using plix::modules::ui::UIPanelType;
 using plix::modules::ui::UISettings;
 
-ContentItem Item(int id) { return plix::content::ContentItemUtility::CreateContentItem(id, "item " + std::to_string(id)); }
+ContentItem Item(int id) {
+  return plix::content::ContentItemUtility::CreateContentItem(id, "item " + std::to_string(id));
+}
 
 std::vector<int> Ids(const plix::core::ContentItemList& items) {
   std::vector<int> ids;
@@ -53,7 +55,11 @@ TEST(UISettings, ItemIdListsAreCopiedOutAndEditedInPlace) {
            {"add appends a new id", [](UISettings& s) { s.AddUIPanelItem(3); }, {5, 7, 5, 3}},
            {"delete removes the first occurrence", [](UISettings& s) { s.DeleteUIPanelItem(5); }, {7, 5}},
            {"delete of an absent id changes nothing", [](UISettings& s) { s.DeleteUIPanelItem(8); }, {5, 7, 5}},
-           {"items give their ids in order", [](UISettings& s) { s.SetUIPanelItems({Item(2), Item(1)}); }, {2, 1}},
+           {"items give their ids in order",
+            [](UISettings& s) {
+              s.SetUIPanelItems({Item(2), Item(1)});
+            },
+            {2, 1}},
        }) {
     UISettings each;
     each.uiPanelItemsIds = {5, 7, 5};
@@ -90,7 +96,8 @@ TEST(GlobalUIConfigurations, AKeyListedTwiceIsReportedAndItsFirstEntryUsed) {
   config.contentItems = {first, Item(4)};
   EXPECT_EQ(config.GetTemplateForPanel(UIPanelType::Top), "First");
   EXPECT_EQ(config.GetContentItemById(4), first);
-  EXPECT_TRUE(tw.log().Has("[UI] GlobalUIConfigurations lists a template for the panel position Top twice; the first entry is used."));
+  EXPECT_TRUE(tw.log().Has(
+      "[UI] GlobalUIConfigurations lists a template for the panel position Top twice; the first entry is used."));
   EXPECT_TRUE(tw.log().Has("[UI] GlobalUIConfigurations lists the content item 4 twice; the first entry is used."));
 }
 
@@ -103,13 +110,21 @@ TEST(GlobalUIConfigurations, EditingTheContentItemsKeepsTheLookUpsCurrent) {
   };
   std::vector<Case> cases{
       {"add appends", {1, 2}, [](GlobalUIConfigurations& c) { c.AddContentItem(Item(3)); }, {1, 2, 3}},
-      {"replace takes the original's place", {1, 2, 3},
-       [](GlobalUIConfigurations& c) { c.AddContentItem(Item(9), Item(2)); }, {1, 9, 3}},
-      {"replace of a repeated id takes the last one's place", {2, 1, 2, 3},
-       [](GlobalUIConfigurations& c) { c.AddContentItem(Item(9), Item(2)); }, {1, 9, 3}},
-      {"replace of an absent id appends", {1, 3}, [](GlobalUIConfigurations& c) { c.AddContentItem(Item(9), Item(2)); },
+      {"replace takes the original's place",
+       {1, 2, 3},
+       [](GlobalUIConfigurations& c) { c.AddContentItem(Item(9), Item(2)); },
+       {1, 9, 3}},
+      {"replace of a repeated id takes the last one's place",
+       {2, 1, 2, 3},
+       [](GlobalUIConfigurations& c) { c.AddContentItem(Item(9), Item(2)); },
+       {1, 9, 3}},
+      {"replace of an absent id appends",
+       {1, 3},
+       [](GlobalUIConfigurations& c) { c.AddContentItem(Item(9), Item(2)); },
        {1, 3, 9}},
-      {"delete removes every item of the id", {2, 1, 2}, [](GlobalUIConfigurations& c) { c.DeleteContentItem(Item(2)); },
+      {"delete removes every item of the id",
+       {2, 1, 2},
+       [](GlobalUIConfigurations& c) { c.DeleteContentItem(Item(2)); },
        {1}},
   };
   for (const auto& c : cases) {
