@@ -201,6 +201,16 @@ TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
   EXPECT_EQ(second.openCount, 1);
 }
 
+TEST(CourtExecutable, OnceConsentIsGivenTheCaseSceneReportsTheFirstLevelStart) {
+  testing_support::TempDir dir;
+  auto run = RunTapping(dir, "YesButton", "case");
+  const std::string line = "Info: <color=white>StartLevel</color> uniqueLevelID:1\n";
+  auto start = run.log.find(line);
+  ASSERT_NE(start, std::string::npos) << run.log;
+  EXPECT_LT(run.log.find("Info: Forced Plix consent with true\n"), start);
+  EXPECT_EQ(run.log.find("StartLevel", start + line.size()), std::string::npos) << "reported once";
+}
+
 TEST(CourtExecutable, AConsentPopupRefusedIsShownAgainAtTheNextStart) {
   testing_support::TempDir dir;
   auto first = RunTapping(dir, "NoButton", "first");
