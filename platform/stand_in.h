@@ -14,7 +14,7 @@
 
 // Pieces shared by the local stand-ins of the outside SDKs: when an answer arrives, what would have
 // been sent, and the process-wide instance each SDK's facade hands out.
-namespace platform {
+namespace standin {
 
 // When a stand-in delivers an asynchronous answer.
 enum class AnswerMode {
@@ -91,4 +91,4 @@ class Facade {
   static inline std::shared_ptr<Interface> instance_;
 };
 
-}  // namespace platform
+}  // namespace standin

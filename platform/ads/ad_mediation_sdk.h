@@ -11,7 +11,7 @@
 
 // The ad mediation SDK as the publisher SDK calls it: start-up, user id and the debugger. Ads
 // themselves come with the ad module.
-namespace platform::ads {
+namespace standin::ads {
 
 enum class ConsentDialogState { Unknown, Applies, DoesNotApply };
 
@@ -69,9 +69,9 @@ class LocalAdMediationSdk : public IAdMediationSdk, public std::enable_shared_fr
 
 using AdMediationSdk = Facade<IAdMediationSdk, LocalAdMediationSdk>;
 
-}  // namespace platform::ads
+}  // namespace standin::ads
 
 template <>
-struct engine::EnumNames<platform::ads::ConsentDialogState> {
+struct engine::EnumNames<standin::ads::ConsentDialogState> {
   static constexpr std::array<std::string_view, 3> names{"Unknown", "Applies", "DoesNotApply"};
 };

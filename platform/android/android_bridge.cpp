@@ -4,7 +4,7 @@
 
 #include "engine/random.h"
 
-namespace platform::android {
+namespace standin::android {
 namespace {
 
 constexpr std::size_t kVoid = 0;
@@ -234,4 +234,4 @@ std::vector<std::int64_t> LocalAndroidBridge::Vibrations() const {
   return vibrations_;
 }
 
-}  // namespace platform::android
+}  // namespace standin::android

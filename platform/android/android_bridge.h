@@ -16,7 +16,7 @@
 // The engine's bridge to Android plug-in classes: the current activity, objects of a class named at
 // run time, and calls by method name that return nothing, a boolean or a text. A class the device does
 // not have, a method it does not declare or arguments that do not fit are errors.
-namespace platform::android {
+namespace standin::android {
 
 class AndroidObject;
 
@@ -119,4 +119,4 @@ using AndroidBridge = Facade<IAndroidBridge, LocalAndroidBridge>;
 // classes' one constructor takes it; an error when the device lacks the class.
 engine::Result<std::shared_ptr<AndroidObject>> NewPluginObject(std::string_view className);
 
-}  // namespace platform::android
+}  // namespace standin::android

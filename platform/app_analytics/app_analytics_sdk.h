@@ -12,7 +12,7 @@
 
 // The app analytics SDK as the publisher SDK's start-up calls it: the dependency check, the default
 // app instance and user properties. Events come with the analytics module.
-namespace platform::app_analytics {
+namespace standin::app_analytics {
 
 enum class DependencyStatus {
   Available,
@@ -54,10 +54,10 @@ class LocalAppAnalyticsSdk : public IAppAnalyticsSdk, public std::enable_shared_
 
 using AppAnalyticsSdk = Facade<IAppAnalyticsSdk, LocalAppAnalyticsSdk>;
 
-}  // namespace platform::app_analytics
+}  // namespace standin::app_analytics
 
 template <>
-struct engine::EnumNames<platform::app_analytics::DependencyStatus> {
+struct engine::EnumNames<standin::app_analytics::DependencyStatus> {
   static constexpr std::array<std::string_view, 8> names{
       "Available",           "UnavailableDisabled",   "UnavailableInvalid",
       "UnavailableMissing",  "UnavailablePermission", "UnavailableUpdaterequired",

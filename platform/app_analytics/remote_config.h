@@ -19,7 +19,7 @@
 
 // The remote-configuration SDK that ships with the app analytics SDK: defaults, fetch, activation and
 // the active values with their source.
-namespace platform::app_analytics {
+namespace standin::app_analytics {
 
 // A default value keeps its type: boolean, float, 32-bit integer, text or 64-bit integer.
 using ConfigValue = std::variant<bool, float, std::int32_t, std::string, std::int64_t>;
@@ -92,9 +92,9 @@ class LocalRemoteConfig : public IRemoteConfig, public std::enable_shared_from_t
 
 using RemoteConfig = Facade<IRemoteConfig, LocalRemoteConfig>;
 
-}  // namespace platform::app_analytics
+}  // namespace standin::app_analytics
 
 template <>
-struct engine::EnumNames<platform::app_analytics::ValueSource> {
+struct engine::EnumNames<standin::app_analytics::ValueSource> {
   static constexpr std::array<std::string_view, 3> names{"StaticValue", "RemoteValue", "DefaultValue"};
 };

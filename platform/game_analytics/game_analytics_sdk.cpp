@@ -1,6 +1,6 @@
 #include "platform/game_analytics/game_analytics_sdk.h"
 
-namespace platform::game_analytics {
+namespace standin::game_analytics {
 
 void LocalGameAnalyticsSdk::SetBuildAllPlatforms(const std::string& build) {
   {
@@ -25,4 +25,4 @@ bool LocalGameAnalyticsSdk::IsInitialized() const {
   return initialized_;
 }
 
-}  // namespace platform::game_analytics
+}  // namespace standin::game_analytics

@@ -7,7 +7,7 @@
 #include "platform/stand_in.h"
 
 // The game analytics SDK as the publisher SDK's start-up calls it: the build label and initialisation.
-namespace platform::game_analytics {
+namespace standin::game_analytics {
 
 class IGameAnalyticsSdk {
  public:
@@ -35,4 +35,4 @@ class LocalGameAnalyticsSdk : public IGameAnalyticsSdk {
 
 using GameAnalyticsSdk = Facade<IGameAnalyticsSdk, LocalGameAnalyticsSdk>;
 
-}  // namespace platform::game_analytics
+}  // namespace standin::game_analytics

@@ -15,7 +15,7 @@
 // The device's local notifications: channels, notifications scheduled for a local delivery time,
 // cancelling the scheduled ones, dismissing the displayed ones, and the notification whose tap opened
 // the application.
-namespace platform::notifications {
+namespace standin::notifications {
 
 struct NotificationChannel {
   std::string id;
@@ -112,4 +112,4 @@ class LocalNotifications : public ILocalNotifications {
 
 using LocalNotificationManager = Facade<ILocalNotifications, LocalNotifications>;
 
-}  // namespace platform::notifications
+}  // namespace standin::notifications

@@ -10,7 +10,7 @@
 
 // The engine's remote settings: typed remote values by key, each getter answering its default for a
 // key it does not know.
-namespace platform::remote_settings {
+namespace standin::remote_settings {
 
 class IRemoteSettings {
  public:
@@ -46,4 +46,4 @@ class LocalRemoteSettings : public IRemoteSettings {
 
 using RemoteSettings = Facade<IRemoteSettings, LocalRemoteSettings>;
 
-}  // namespace platform::remote_settings
+}  // namespace standin::remote_settings

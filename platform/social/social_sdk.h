@@ -7,7 +7,7 @@
 #include "platform/stand_in.h"
 
 // The social SDK as the publisher SDK's start-up calls it: initialisation and app activation.
-namespace platform::social {
+namespace standin::social {
 
 class ISocialSdk {
  public:
@@ -36,4 +36,4 @@ class LocalSocialSdk : public ISocialSdk, public std::enable_shared_from_this<Lo
 
 using SocialSdk = Facade<ISocialSdk, LocalSocialSdk>;
 
-}  // namespace platform::social
+}  // namespace standin::social

@@ -5,7 +5,7 @@
 namespace plix::data {
 namespace {
 
-using Reader = ::platform::Facade<IPlayerModelRecords, NoPlayerModelRecords>;
+using Reader = standin::Facade<IPlayerModelRecords, NoPlayerModelRecords>;
 
 }  // namespace
 
