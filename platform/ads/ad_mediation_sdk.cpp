@@ -69,4 +69,6 @@ std::string LocalAdMediationSdk::UserId() const {
   return userId_;
 }
 
+std::shared_ptr<IAdMediationSdk> MakeLocalAdMediationSdk() { return std::make_shared<LocalAdMediationSdk>(); }
+
 }  // namespace standin::ads

@@ -7,6 +7,7 @@
 
 #include "engine/enum_names.h"
 #include "engine/event.h"
+#include "engine/process_instance.h"
 #include "platform/stand_in.h"
 
 // The ad mediation SDK as the publisher SDK calls it: start-up, user id and the debugger. Ads
@@ -67,7 +68,9 @@ class LocalAdMediationSdk : public IAdMediationSdk, public std::enable_shared_fr
   std::string userId_;
 };
 
-using AdMediationSdk = Facade<IAdMediationSdk, LocalAdMediationSdk>;
+// The process's instance: a fresh `LocalAdMediationSdk` unless a test sets another (null: a fresh one again).
+std::shared_ptr<IAdMediationSdk> MakeLocalAdMediationSdk();
+using AdMediationSdk = engine::StaticInstance<IAdMediationSdk, &MakeLocalAdMediationSdk>;
 
 }  // namespace standin::ads
 

@@ -234,4 +234,6 @@ std::vector<std::int64_t> LocalAndroidBridge::Vibrations() const {
   return vibrations_;
 }
 
+std::shared_ptr<IAndroidBridge> MakeLocalAndroidBridge() { return std::make_shared<LocalAndroidBridge>(); }
+
 }  // namespace standin::android

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/process_instance.h"
 #include "engine/result.h"
 #include "platform/stand_in.h"
 
@@ -113,7 +114,9 @@ class LocalAndroidBridge : public IAndroidBridge, public std::enable_shared_from
   SentLog sent_{"android_plugins.jsonl"};
 };
 
-using AndroidBridge = Facade<IAndroidBridge, LocalAndroidBridge>;
+// The process's instance: a fresh `LocalAndroidBridge` unless a test sets another (null: a fresh one again).
+std::shared_ptr<IAndroidBridge> MakeLocalAndroidBridge();
+using AndroidBridge = engine::StaticInstance<IAndroidBridge, &MakeLocalAndroidBridge>;
 
 // A new object of the plug-in class `className`, made with the current activity as the plug-in
 // classes' one constructor takes it; an error when the device lacks the class.

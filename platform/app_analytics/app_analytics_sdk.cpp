@@ -16,4 +16,6 @@ void LocalAppAnalyticsSdk::SetUserProperty(const std::string& name, const std::s
   sent_.Append("setUserProperty", {{"name", name}, {"value", value}});
 }
 
+std::shared_ptr<IAppAnalyticsSdk> MakeLocalAppAnalyticsSdk() { return std::make_shared<LocalAppAnalyticsSdk>(); }
+
 }  // namespace standin::app_analytics

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/enum_names.h"
+#include "engine/process_instance.h"
 #include "platform/stand_in.h"
 
 // The app analytics SDK as the publisher SDK's start-up calls it: the dependency check, the default
@@ -52,7 +53,9 @@ class LocalAppAnalyticsSdk : public IAppAnalyticsSdk, public std::enable_shared_
   SentLog sent_{"app_analytics_sdk.jsonl"};
 };
 
-using AppAnalyticsSdk = Facade<IAppAnalyticsSdk, LocalAppAnalyticsSdk>;
+// The process's instance: a fresh `LocalAppAnalyticsSdk` unless a test sets another (null: a fresh one again).
+std::shared_ptr<IAppAnalyticsSdk> MakeLocalAppAnalyticsSdk();
+using AppAnalyticsSdk = engine::StaticInstance<IAppAnalyticsSdk, &MakeLocalAppAnalyticsSdk>;
 
 }  // namespace standin::app_analytics
 

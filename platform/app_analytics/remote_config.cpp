@@ -169,4 +169,6 @@ void LocalRemoteConfig::End(TaskDone done, bool succeeded) {
   });
 }
 
+std::shared_ptr<IRemoteConfig> MakeLocalRemoteConfig() { return std::make_shared<LocalRemoteConfig>(); }
+
 }  // namespace standin::app_analytics

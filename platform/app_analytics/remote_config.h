@@ -14,6 +14,7 @@
 
 #include "engine/enum_names.h"
 #include "engine/json.h"
+#include "engine/process_instance.h"
 #include "engine/result.h"
 #include "platform/stand_in.h"
 
@@ -90,7 +91,9 @@ class LocalRemoteConfig : public IRemoteConfig, public std::enable_shared_from_t
   std::map<std::string, std::string> active_;
 };
 
-using RemoteConfig = Facade<IRemoteConfig, LocalRemoteConfig>;
+// The process's instance: a fresh `LocalRemoteConfig` unless a test sets another (null: a fresh one again).
+std::shared_ptr<IRemoteConfig> MakeLocalRemoteConfig();
+using RemoteConfig = engine::StaticInstance<IRemoteConfig, &MakeLocalRemoteConfig>;
 
 }  // namespace standin::app_analytics
 

@@ -25,4 +25,6 @@ bool LocalGameAnalyticsSdk::IsInitialized() const {
   return initialized_;
 }
 
+std::shared_ptr<IGameAnalyticsSdk> MakeLocalGameAnalyticsSdk() { return std::make_shared<LocalGameAnalyticsSdk>(); }
+
 }  // namespace standin::game_analytics

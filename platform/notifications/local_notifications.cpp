@@ -253,4 +253,6 @@ void LocalNotifications::LaunchIntent(std::optional<NotificationIntent> intent) 
   launchIntent_ = std::move(intent);
 }
 
+std::shared_ptr<ILocalNotifications> MakeLocalNotifications() { return std::make_shared<LocalNotifications>(); }
+
 }  // namespace standin::notifications

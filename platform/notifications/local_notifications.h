@@ -9,6 +9,7 @@
 
 #include "engine/clock.h"
 #include "engine/json.h"
+#include "engine/process_instance.h"
 #include "engine/result.h"
 #include "platform/stand_in.h"
 
@@ -110,6 +111,8 @@ class LocalNotifications : public ILocalNotifications {
   SentLog sent_{"local_notifications.jsonl"};
 };
 
-using LocalNotificationManager = Facade<ILocalNotifications, LocalNotifications>;
+// The process's instance: a fresh `LocalNotifications` unless a test sets another (null: a fresh one again).
+std::shared_ptr<ILocalNotifications> MakeLocalNotifications();
+using LocalNotificationManager = engine::StaticInstance<ILocalNotifications, &MakeLocalNotifications>;
 
 }  // namespace standin::notifications

@@ -38,4 +38,6 @@ void LocalRemoteSettings::Values(std::optional<engine::json::Json> values) {
   values_ = std::move(values);
 }
 
+std::shared_ptr<IRemoteSettings> MakeLocalRemoteSettings() { return std::make_shared<LocalRemoteSettings>(); }
+
 }  // namespace standin::remote_settings

@@ -23,4 +23,6 @@ void LocalSocialSdk::Init(std::function<void()> onInitComplete) {
 
 void LocalSocialSdk::ActivateApp() { sent_.Append("activateApp", {{"initialized", IsInitialized()}}); }
 
+std::shared_ptr<ISocialSdk> MakeLocalSocialSdk() { return std::make_shared<LocalSocialSdk>(); }
+
 }  // namespace standin::social

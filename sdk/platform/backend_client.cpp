@@ -1,30 +1,30 @@
 #include "sdk/platform/backend_client.h"
 
 #include "backend/kelto/dere_razuredu_client.h"
-#include "platform/stand_in.h"
+#include "engine/process_instance.h"
 
 namespace plix::platform {
 namespace {
 
-using Client = standin::Facade<IBackendClient, KeltoBackendClient>;
-using Backend = backend::kelto::DereRazureduClient;
+using View = engine::StaticInstance<IBackendClient, &engine::MakeShared<IBackendClient, KeltoBackendClient>>;
+using backend::kelto::DereRazureduClient;
 
 }  // namespace
 
 std::optional<LoginResponse> KeltoBackendClient::LoginResponse() const {
-  auto response = Backend::LoginResponse();
+  auto response = DereRazureduClient::LoginResponse();
   if (!response) return std::nullopt;
   return plix::platform::LoginResponse{response->debugPanel};
 }
 
-engine::UtcTime KeltoBackendClient::ServerTime() const { return Backend::ServerTime(); }
+engine::UtcTime KeltoBackendClient::ServerTime() const { return DereRazureduClient::ServerTime(); }
 
 void KeltoBackendClient::RequestDataDownload(const std::string& email, const std::string& phone) {
-  Backend::RequestDataDownload(email, phone);
+  DereRazureduClient::RequestDataDownload(email, phone);
 }
 
 void KeltoBackendClient::RequestDataRemoval(const std::string& email, const std::string& phone) {
-  Backend::RequestDataRemoval(email, phone);
+  DereRazureduClient::RequestDataRemoval(email, phone);
 }
 
 std::optional<LoginResponse> LocalBackendClient::LoginResponse() const {
@@ -54,24 +54,24 @@ std::vector<LocalBackendClient::DataRequest> LocalBackendClient::DataRequests() 
   return dataRequests_;
 }
 
-engine::Event<>& BackendClient::LoginSuccessfulEvent() { return Backend::LoginSuccessfulEvent(); }
+engine::Event<>& BackendClient::LoginSuccessfulEvent() { return DereRazureduClient::LoginSuccessfulEvent(); }
 
-std::optional<LoginResponse> BackendClient::LoginResponse() { return Client::Get()->LoginResponse(); }
-engine::UtcTime BackendClient::ServerTime() { return Client::Get()->ServerTime(); }
+std::optional<LoginResponse> BackendClient::LoginResponse() { return View::Get()->LoginResponse(); }
+engine::UtcTime BackendClient::ServerTime() { return View::Get()->ServerTime(); }
 
 void BackendClient::RequestDataDownload(const std::string& email, const std::string& phone) {
-  Client::Get()->RequestDataDownload(email, phone);
+  View::Get()->RequestDataDownload(email, phone);
 }
 
 void BackendClient::RequestDataRemoval(const std::string& email, const std::string& phone) {
-  Client::Get()->RequestDataRemoval(email, phone);
+  View::Get()->RequestDataRemoval(email, phone);
 }
 
-std::shared_ptr<IBackendClient> BackendClient::Instance() { return Client::Get(); }
-void BackendClient::SetInstance(std::shared_ptr<IBackendClient> instance) { Client::Set(std::move(instance)); }
+std::shared_ptr<IBackendClient> BackendClient::Instance() { return View::Get(); }
+void BackendClient::SetInstance(std::shared_ptr<IBackendClient> instance) { View::Set(std::move(instance)); }
 
 void BackendClient::Reset() {
-  Client::Set(nullptr);
+  View::Set(nullptr);
   LoginSuccessfulEvent().Clear();
 }
 

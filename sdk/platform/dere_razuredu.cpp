@@ -10,6 +10,7 @@
 #include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/process_instance.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "platform/android/advertising_identifier.h"
@@ -779,22 +780,11 @@ std::vector<LocalDereRazuredu::TrackedEvent> LocalDereRazuredu::TrackedEvents() 
 
 namespace {
 
-struct Body {
-  std::mutex mutex;
-  std::shared_ptr<IDereRazuredu> instance;
-};
+void ShutDown(IDereRazuredu& body) { body.Shutdown(); }
 
-Body& TheBody() {
-  static auto* body = new Body;
-  return *body;
-}
+using Body = engine::StaticInstance<IDereRazuredu, &engine::MakeShared<IDereRazuredu, KeltoDereRazuredu>, &ShutDown>;
 
-std::shared_ptr<IDereRazuredu> Bridge() {
-  auto& body = TheBody();
-  std::lock_guard lock(body.mutex);
-  if (!body.instance) body.instance = std::make_shared<KeltoDereRazuredu>();
-  return body.instance;
-}
+std::shared_ptr<IDereRazuredu> Bridge() { return Body::Get(); }
 
 }  // namespace
 
@@ -847,15 +837,7 @@ AnalyticsEventRequestedEvent& DereRazuredu::AnalyticsEventRequested() {
 
 std::shared_ptr<IDereRazuredu> DereRazuredu::Instance() { return Bridge(); }
 
-void DereRazuredu::SetInstance(std::shared_ptr<IDereRazuredu> instance) {
-  std::shared_ptr<IDereRazuredu> old;
-  {
-    auto& body = TheBody();
-    std::lock_guard lock(body.mutex);
-    old = std::exchange(body.instance, std::move(instance));
-  }
-  if (old) old->Shutdown();
-}
+void DereRazuredu::SetInstance(std::shared_ptr<IDereRazuredu> instance) { Body::Set(std::move(instance)); }
 
 void DereRazuredu::Reset() {
   SetInstance(nullptr);
