@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/process_instance.h"
+
 namespace game {
 
 // A name and value of a web3 analytics event.
@@ -29,11 +31,10 @@ class IStarlumeGame {
   virtual void ResetStarlumeUI() = 0;
 };
 
-// The process's web3 SDK as the game reaches it: none until one is installed, and then calls do nothing.
-class StarlumeGame {
- public:
-  static std::shared_ptr<IStarlumeGame> Get();
-  static void Set(std::shared_ptr<IStarlumeGame> instance);
-};
+// None: the game's calls to the web3 SDK do nothing until its game interface is installed.
+inline std::shared_ptr<IStarlumeGame> NoStarlumeGame() { return nullptr; }
+
+// The process's web3 SDK as the game reaches it.
+using StarlumeGame = engine::StaticInstance<IStarlumeGame, &NoStarlumeGame>;
 
 }  // namespace game

@@ -1,23 +1,11 @@
 #include "game/starlume_helper.h"
 
-#include <mutex>
-
 #include "engine/invariant.h"
 #include "engine/log.h"
 #include "game/save_load_system.h"
 
 namespace game {
 namespace {
-
-struct Installed {
-  std::mutex mutex;
-  std::shared_ptr<IStarlumeGame> instance;
-};
-
-Installed& Web3() {
-  static Installed installed;
-  return installed;
-}
 
 template <class F>
 void Call(F&& call) {
@@ -27,16 +15,6 @@ void Call(F&& call) {
 int OneBasedCase() { return SLS::Data().Game.LevelFromSequence() + 1; }
 
 }  // namespace
-
-std::shared_ptr<IStarlumeGame> StarlumeGame::Get() {
-  std::lock_guard lock(Web3().mutex);
-  return Web3().instance;
-}
-
-void StarlumeGame::Set(std::shared_ptr<IStarlumeGame> instance) {
-  std::lock_guard lock(Web3().mutex);
-  Web3().instance = std::move(instance);
-}
 
 void StarlumeHelper::Awake() {
   SceneSingletons::Awake();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/math.h"
+#include "engine/process_instance.h"
 
 // The on-screen debug log window as the game calls it: entries of a key, a value and a category, in a colour.
 namespace standin::debug_log {
@@ -22,16 +23,16 @@ class IDebugLogWindow {
   virtual void Log(const Entry& entry) = 0;
 };
 
-// The window's static face over the process's one instance (a local stand-in unless one is set).
-class DebugLogWindow {
+// The one instance the game calls: a fresh `LocalDebugLogWindow` unless a test sets another; null puts back
+// a fresh one.
+std::shared_ptr<IDebugLogWindow> MakeLocalDebugLogWindow();
+
+// The window's static face.
+class DebugLogWindow : public engine::StaticInstance<IDebugLogWindow, &MakeLocalDebugLogWindow> {
  public:
   static void Log(std::string key, std::string value, std::string category, engine::Color color) {
     Get()->Log(Entry{std::move(key), std::move(value), std::move(category), color});
   }
-
-  static std::shared_ptr<IDebugLogWindow> Get();
-  // Null puts a fresh local stand-in back.
-  static void Set(std::shared_ptr<IDebugLogWindow> instance);
 };
 
 }  // namespace standin::debug_log

@@ -1,13 +1,8 @@
 #include "platform/debug_log/local_debug_log_window.h"
 
-#include "platform/stand_in.h"
-
 namespace standin::debug_log {
 
-using Instance = platform::Facade<IDebugLogWindow, LocalDebugLogWindow>;
-
-std::shared_ptr<IDebugLogWindow> DebugLogWindow::Get() { return Instance::Get(); }
-void DebugLogWindow::Set(std::shared_ptr<IDebugLogWindow> instance) { Instance::Set(std::move(instance)); }
+std::shared_ptr<IDebugLogWindow> MakeLocalDebugLogWindow() { return std::make_shared<LocalDebugLogWindow>(); }
 
 void LocalDebugLogWindow::Log(const Entry& entry) {
   std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/enum_names.h"
+#include "engine/process_instance.h"
 
 // The haptic-feedback plug-in as the game calls it: four impulses and one global on/off flag.
 namespace standin::haptics {
@@ -20,8 +21,11 @@ class IHaptics {
   virtual bool IsActive() const = 0;
 };
 
-// The plug-in's static face over the process's one instance (a local stand-in unless one is set).
-class Haptics {
+// The one instance the game calls: a fresh `LocalHaptics` unless a test sets another; null puts back a fresh one.
+std::shared_ptr<IHaptics> MakeLocalHaptics();
+
+// The plug-in's static face.
+class Haptics : public engine::StaticInstance<IHaptics, &MakeLocalHaptics> {
  public:
   static void Light() { Get()->Play(Impulse::Light); }
   static void Medium() { Get()->Play(Impulse::Medium); }
@@ -29,10 +33,6 @@ class Haptics {
   static void Warning() { Get()->Play(Impulse::Warning); }
   static void SetActive(bool active) { Get()->SetActive(active); }
   static bool IsActive() { return Get()->IsActive(); }
-
-  static std::shared_ptr<IHaptics> Get();
-  // Null puts a fresh local stand-in back.
-  static void Set(std::shared_ptr<IHaptics> instance);
 };
 
 }  // namespace standin::haptics

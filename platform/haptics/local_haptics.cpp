@@ -2,10 +2,7 @@
 
 namespace standin::haptics {
 
-using Instance = platform::Facade<IHaptics, LocalHaptics>;
-
-std::shared_ptr<IHaptics> Haptics::Get() { return Instance::Get(); }
-void Haptics::Set(std::shared_ptr<IHaptics> instance) { Instance::Set(std::move(instance)); }
+std::shared_ptr<IHaptics> MakeLocalHaptics() { return std::make_shared<LocalHaptics>(); }
 
 void LocalHaptics::Play(Impulse impulse) {
   {

@@ -18,13 +18,13 @@ class LocalHaptics : public IHaptics {
 
   // Test controls: what was played, in order.
   std::vector<Impulse> Played() const;
-  const platform::SentLog& sent() const { return sent_; }
+  const standin::SentLog& sent() const { return sent_; }
 
  private:
   mutable std::mutex mutex_;
   bool active_ = true;
   std::vector<Impulse> played_;
-  platform::SentLog sent_{"haptics.jsonl"};
+  standin::SentLog sent_{"haptics.jsonl"};
 };
 
 }  // namespace standin::haptics
