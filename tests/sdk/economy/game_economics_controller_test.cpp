@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include "engine/ui/elements.h"
@@ -403,6 +405,30 @@ TEST_F(ControllerTest, DisabledEconomyMakesNoController) {
   EXPECT_EQ(GameEconomicsController::Instance(), nullptr);
   EXPECT_TRUE(tw.log().Has("[Plix Game Economics] not enabled"));
   EXPECT_FALSE(tw.prefs().HasKey(GameEconomicsController::GameEconomicsSetupKey));
+}
+
+TEST(ShippedEconomyData, IsEnabledAndItsItemsRunFromZeroInEachRarity) {
+  engine::Resources::ClearCache();
+  auto data = engine::Resources::Load<plix::economy::GameEconomicsData>(plix::economy::GameEconomicsData::AssetPath);
+  ASSERT_TRUE(data.ok()) << data.error();
+  EXPECT_TRUE((*data)->EnableGameEconomics);
+  EXPECT_EQ((*data)->SelectedStyle, plix::economy::Style::HyperCasual);
+  EXPECT_EQ((*data)->SelectedItemSelection, plix::economy::ItemSelection::Single);
+  EXPECT_FALSE((*data)->DevelopmentMode);
+
+  std::map<ItemRarity, std::vector<int>> ids;
+  for (const auto& path : engine::Resources::PathsIn(plix::economy::EconomicsItemData::Folder)) {
+    auto item = engine::Resources::Load<plix::economy::EconomicsItemData>(path);
+    ASSERT_TRUE(item.ok()) << item.error();
+    EXPECT_FALSE((*item)->ItemName.empty()) << path;
+    ids[(*item)->ItemRarity].push_back((*item)->ItemId);
+  }
+  EXPECT_FALSE(ids[ItemRarity::Common].empty());
+  EXPECT_FALSE(ids[ItemRarity::Epic].empty());
+  for (auto& [rarity, list] : ids) {
+    std::sort(list.begin(), list.end());
+    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i], static_cast<int>(i)) << engine::EnumName(rarity);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
