@@ -88,6 +88,7 @@ struct ClassLayout {
 // inline (inside another record) are in the graph too, under their own ids.
 struct Reference {
   std::int32_t id = 0;
+  friend bool operator==(const Reference&, const Reference&) = default;
 };
 using Value = std::variant<std::int32_t, Reference>;
 

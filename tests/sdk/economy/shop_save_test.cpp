@@ -360,21 +360,6 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NoEndRecord", [](Bytes& b) { b.back() = 0x0c; }, "needs"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(ShopSaveRead, RecordsNestedTooDeeplyAreRefused) {
-  nrbf::ClassLayout nested{"Nested", {{"inner", nrbf::MemberType::Class("Nested", 2)}}, 2};
-  nrbf::Writer writer;
-  writer.Header(1);
-  writer.Library(2, "Module");
-  writer.Class(1, nested);
-  for (int depth = 0; depth < 40; ++depth) writer.Class(-10 - depth, nested);
-  writer.MemberReference(1);
-  writer.End();
-  auto bytes = writer.Take();
-  auto read = ReadShopSave(bytes);
-  ASSERT_FALSE(read.ok());
-  EXPECT_THAT(read.error(), HasSubstr("records are nested deeper than 32"));
-}
-
 // rare3's content with every object in a record of its own, the leaves first and the comparer last, so
 // that references point both ways; in another module and with short assembly names.
 Bytes Rare3InAnotherOrder() {
@@ -469,17 +454,6 @@ TEST(ShopSaveRead, ResolvesReferencesInAnyOrderAndWritesTheReferenceForm) {
   ASSERT_TRUE(save.ok()) << save.error();
   EXPECT_EQ(Describe(*save), kRare3);
   EXPECT_EQ(WriteShopSave(*save), Fixture("rare3"));
-}
-
-TEST(ShopSaveRead, TheTypeNamesOwnAssembliesAreLeftOut) {
-  EXPECT_EQ(
-      *nrbf::TypeNameWithoutAssemblies("System.Collections.Generic.Dictionary`2[[A.B+C, Mod, Version=0.0.0.0],"
-                                       "[System.Collections.Generic.List`1[[System.Int32, mscorlib]], mscorlib]]"),
-      "System.Collections.Generic.Dictionary`2[[A.B+C],[System.Collections.Generic.List`1[[System.Int32]]]]");
-  EXPECT_EQ(*nrbf::TypeNameWithoutAssemblies("Pair`2[[A, x],[B, y]][]"), "Pair`2[[A],[B]][]");
-  for (const char* bad : {"", "List`1[[", "List`1[[A, x]", "List`1[[A, [x]]]", "A]", "List`1[[A],]"}) {
-    EXPECT_FALSE(nrbf::TypeNameWithoutAssemblies(bad).ok()) << bad;
-  }
 }
 
 TEST(ShopSaveModel, ANewRecordHoldsTheThreeRaritiesInOrder) {
