@@ -38,6 +38,16 @@ std::vector<std::string> Names(const std::vector<ItemAsset>& items) {
   return names;
 }
 
+struct CoinCase {
+  std::string name;
+  int start;
+  int amount;
+  int expectedTotal;
+  std::optional<CoinChange> expectedChange;
+};
+
+void PrintTo(const CoinCase& c, std::ostream* os) { *os << c.name; }
+
 class ControllerTest : public EconomyTest {
  protected:
   // Notes every coin change and the set-up's end, in order.
@@ -47,6 +57,23 @@ class ControllerTest : public EconomyTest {
       order.push_back("coins");
     });
     controller->InitCompleted().Subscribe([this] { order.push_back("init"); });
+  }
+
+  // A later run with this stored total, listening from then on.
+  void StartWithCoins(int total) {
+    tw.prefs().SetInt(GameEconomicsController::GameEconomicsSetupKey, 1);
+    tw.prefs().SetInt(GameEconomicsController::CoinAmountStorageKey, total);
+    StartEconomy();
+    Listen();
+  }
+
+  void ExpectTotal(const CoinCase& c) {
+    EXPECT_EQ(controller->GetTotalCoins(), c.expectedTotal);
+    if (c.expectedChange) {
+      EXPECT_THAT(changes, ElementsAre(*c.expectedChange));
+    } else {
+      EXPECT_THAT(changes, IsEmpty());
+    }
   }
 
   std::vector<CoinChange> changes;
@@ -79,33 +106,13 @@ TEST_F(ControllerTest, LaterRunsKeepTheStoredTotal) {
   EXPECT_EQ(controller->GetTotalCoins(), 250);
 }
 
-struct CoinCase {
-  std::string name;
-  int start;
-  int amount;
-  int expectedTotal;
-  std::optional<CoinChange> expectedChange;
-};
-
-void PrintTo(const CoinCase& c, std::ostream* os) { *os << c.name; }
-
 class AddCoinsTest : public ControllerTest, public ::testing::WithParamInterface<CoinCase> {};
 
 TEST_P(AddCoinsTest, ChangesTheTotalAndRaisesOnlyOnAChange) {
   const auto& c = GetParam();
-  tw.prefs().SetInt(GameEconomicsController::GameEconomicsSetupKey, 1);
-  tw.prefs().SetInt(GameEconomicsController::CoinAmountStorageKey, c.start);
-  StartEconomy();
-  Listen();
-
+  StartWithCoins(c.start);
   controller->AddCoins(c.amount);
-
-  EXPECT_EQ(controller->GetTotalCoins(), c.expectedTotal);
-  if (c.expectedChange) {
-    EXPECT_THAT(changes, ElementsAre(*c.expectedChange));
-  } else {
-    EXPECT_THAT(changes, IsEmpty());
-  }
+  ExpectTotal(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,19 +128,9 @@ class RemoveCoinsTest : public ControllerTest, public ::testing::WithParamInterf
 
 TEST_P(RemoveCoinsTest, ReturnsTheTotalAfterwards) {
   const auto& c = GetParam();
-  tw.prefs().SetInt(GameEconomicsController::GameEconomicsSetupKey, 1);
-  tw.prefs().SetInt(GameEconomicsController::CoinAmountStorageKey, c.start);
-  StartEconomy();
-  Listen();
-
+  StartWithCoins(c.start);
   EXPECT_EQ(controller->RemoveCoins(c.amount), c.expectedTotal);
-
-  EXPECT_EQ(controller->GetTotalCoins(), c.expectedTotal);
-  if (c.expectedChange) {
-    EXPECT_THAT(changes, ElementsAre(*c.expectedChange));
-  } else {
-    EXPECT_THAT(changes, IsEmpty());
-  }
+  ExpectTotal(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemoveCoinsTest,
