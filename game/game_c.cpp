@@ -12,6 +12,7 @@
 #include "game/tween_extensions.h"
 #include "game/vfx_system.h"
 #include "platform/haptics/haptics.h"
+#include "sdk/economy/game_economics_controller.h"
 
 namespace game {
 GameC* GameC::Instance() { return FirstLive<GameC>::Get(); }
@@ -49,6 +50,7 @@ void GameC::LevelEnd(bool playerWin) {
 void GameC::WinLogic() {
   if (auto* analytics = PlixAnalytics::Instance()) analytics->LevelFinish(true);
   if (auto* coins = FindInScene<ICoinCounter>()) coins->SetCoins(WinCoins);
+  if (auto* economy = plix::economy::GameEconomicsController::Instance()) economy->AddCoins(WinCoins);
   if (auto* vfx = VFXSystem::Instance()) vfx->GenerateDiamondUI();
   if (auto* skins = FindInScene<ISkinProgress>()) skins->SetSkinProgress();
   auto& level = SLS::Data().Game.Level;

@@ -10,6 +10,7 @@
 #include "game/scene_services.h"
 #include "game/starlume_helper.h"
 #include "game/vfx_system.h"
+#include "sdk/economy/game_economics_controller.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -87,6 +88,9 @@ TEST_P(LevelEnd, AWinPaysAndMovesOnAfterThreeAndAHalfSecondsALossOnlyReports) {
   SLS::Data().Game.Level.Value(4);
   engine::Prefs::SetInt(game::SaveKeys::BonusPopUpState, 1);
   OpenCase();
+  auto* economy = plix::economy::GameEconomicsController::Instance();
+  ASSERT_NE(economy, nullptr);
+  int coinsBefore = economy->GetTotalCoins();
   controller->LevelEnd(ending.playerWin);
   tw.StepSeconds(3.4);
   EXPECT_TRUE(journal.empty());
@@ -99,10 +103,12 @@ TEST_P(LevelEnd, AWinPaysAndMovesOnAfterThreeAndAHalfSecondsALossOnlyReports) {
   if (ending.paid) {
     EXPECT_EQ(journal, (game_test::Journal{"SetCoins 50 at level 4", "SetSkinProgress at level 4",
                                            "OnLevelEnd win at level 5"}));
+    EXPECT_EQ(economy->GetTotalCoins(), coinsBefore + 50);
     EXPECT_TRUE(haptics->Played().empty());
     EXPECT_TRUE(tw.log().Has("<color=white>CompleteLevel</color> uniqueLevelID:5"));
   } else {
     EXPECT_EQ(journal, (game_test::Journal{"OnLevelEnd loss at level 4"}));
+    EXPECT_EQ(economy->GetTotalCoins(), coinsBefore);
     EXPECT_EQ(haptics->Played(), (std::vector<Impulse>{Impulse::Medium}));
     EXPECT_TRUE(tw.log().Has("<color=white>FailLevel</color> uniqueLevelID:5"));
     EXPECT_EQ(web3->calls.back(), "OnLevelFailed 4 1 uniqueLevelID=5");

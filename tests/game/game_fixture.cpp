@@ -5,6 +5,7 @@
 #include "engine/invariant.h"
 #include "game/game_data_helper.h"
 #include "game/save_load_system.h"
+#include "sdk/economy/game_economics_initializer.h"
 
 namespace game_test {
 namespace {
@@ -58,6 +59,7 @@ GameTest::GameTest() {
   game::StarlumeGame::Set(web3);
   standin::haptics::Haptics::Set(haptics);
   standin::debug_log::DebugLogWindow::Set(debugLog);
+  plix::economy::UseGameEconomics();
   ads = Bind<ScriptedAdManager, plix::core::IAdManager>("ads");
   ab = Bind<ValuesABTestingManager, plix::core::IABTestingManager>("ab");
   consentModule = Bind<StartingConsentManager, plix::core::IConsentManager>("consent");

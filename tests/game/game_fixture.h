@@ -116,7 +116,8 @@ class ScriptedAdManager : public plix_test::FakeAdManager {
 
 // The SDK's test world with the game's stand-ins: a scripted ad module, A/B values and a consent
 // module whose starts the test finishes, a recording web3 SDK, haptics and the debug log window kept in
-// memory. The hub starts with ads switched on unless the test says otherwise.
+// memory, and the real economy controller, which the hub creates. The hub starts with ads switched on
+// unless the test says otherwise.
 class GameTest : public sdk_test::SdkTest {
  protected:
   GameTest();

@@ -12,6 +12,7 @@
 #include "game/save_load_system.h"
 #include "game/starlume_helper.h"
 #include "game/transition_system.h"
+#include "sdk/economy/game_economics_controller.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -64,11 +65,15 @@ TEST_F(GameScenesTest, ALevelEndInTheCaseScenePaysAndReportsThreeAndAHalfSeconds
   tw.world().LoadScene(GameScenes::JudgeRoom);
   ASSERT_TRUE(tw.StepUntil([this] { return InCase(); }, 20));
   EXPECT_TRUE(tw.log().Has("<color=white>StartLevel</color> uniqueLevelID:1"));
+  auto* economy = plix::economy::GameEconomicsController::Instance();
+  ASSERT_NE(economy, nullptr);
+  int coinsBefore = economy->GetTotalCoins();
   game::GameC::Instance()->LevelEnd(false);
   tw.StepSeconds(3.4);
   EXPECT_FALSE(tw.log().Contains("CompleteLevel"));
   tw.StepSeconds(0.2);
   EXPECT_TRUE(tw.log().Has("<color=white>CompleteLevel</color> uniqueLevelID:1"));
+  EXPECT_EQ(economy->GetTotalCoins(), coinsBefore + 50);
   ASSERT_TRUE(tw.StepUntil([this] { return SavedLevel() == 1; }, 100));
 }
 
