@@ -119,7 +119,6 @@ class World {
   TweenManager& tweens();
   // The world's colliders and their overlaps (engine/physics.h), stepped each frame before the Update hooks.
   TriggerVolumes& triggers();
-  const std::shared_ptr<IClock>& clockPtr() const { return clock_; }
 
   // Queues an action for the start of the next frame; safe from any thread.
   void Post(std::function<void()> action);
@@ -137,7 +136,6 @@ class World {
   void Quit();
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
-  bool hasQuit() const { return hasQuit_; }
 
   // --- scenes ---
   void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
