@@ -1,6 +1,7 @@
 #include "sdk/ads/interstitial_ad_rule.h"
 
 #include <chrono>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -16,12 +17,14 @@ namespace {
 
 using engine::invariant::ToString;
 
-// Seconds between two instants, in doubles, so that the earliest instant (no fail yet) cannot
-// overflow the difference.
+// Seconds from one instant to a later one. The earliest instant (no level failed yet) is too far away
+// for the difference to fit: that counts as the largest number of seconds.
 double SecondsBetween(engine::UtcTime from, engine::UtcTime to) {
-  using Seconds = std::chrono::duration<double>;
-  return std::chrono::duration_cast<Seconds>(to.time_since_epoch()).count() -
-         std::chrono::duration_cast<Seconds>(from.time_since_epoch()).count();
+  engine::UtcTime::rep difference = 0;
+  if (__builtin_sub_overflow(to.time_since_epoch().count(), from.time_since_epoch().count(), &difference)) {
+    return std::numeric_limits<double>::max();
+  }
+  return std::chrono::duration<double>(engine::UtcTime::duration(difference)).count();
 }
 
 }  // namespace
