@@ -7,11 +7,12 @@
 
 #include "engine/enum_names.h"
 #include "engine/event.h"
+#include "engine/process_instance.h"
 #include "platform/stand_in.h"
 
 // The ad mediation SDK as the publisher SDK calls it: start-up, user id and the debugger. Ads
 // themselves come with the ad module.
-namespace platform::ads {
+namespace standin::ads {
 
 enum class ConsentDialogState { Unknown, Applies, DoesNotApply };
 
@@ -67,11 +68,13 @@ class LocalAdMediationSdk : public IAdMediationSdk, public std::enable_shared_fr
   std::string userId_;
 };
 
-using AdMediationSdk = Facade<IAdMediationSdk, LocalAdMediationSdk>;
+// The process's instance: a fresh `LocalAdMediationSdk` unless a test sets another (null: a fresh one again).
+std::shared_ptr<IAdMediationSdk> MakeLocalAdMediationSdk();
+using AdMediationSdk = engine::StaticInstance<IAdMediationSdk, &MakeLocalAdMediationSdk>;
 
-}  // namespace platform::ads
+}  // namespace standin::ads
 
 template <>
-struct engine::EnumNames<platform::ads::ConsentDialogState> {
+struct engine::EnumNames<standin::ads::ConsentDialogState> {
   static constexpr std::array<std::string_view, 3> names{"Unknown", "Applies", "DoesNotApply"};
 };

@@ -4,7 +4,7 @@
 
 #include "engine/random.h"
 
-namespace platform::android {
+namespace standin::android {
 namespace {
 
 constexpr std::size_t kVoid = 0;
@@ -234,4 +234,6 @@ std::vector<std::int64_t> LocalAndroidBridge::Vibrations() const {
   return vibrations_;
 }
 
-}  // namespace platform::android
+std::shared_ptr<IAndroidBridge> MakeLocalAndroidBridge() { return std::make_shared<LocalAndroidBridge>(); }
+
+}  // namespace standin::android

@@ -10,13 +10,14 @@
 #include <variant>
 #include <vector>
 
+#include "engine/process_instance.h"
 #include "engine/result.h"
 #include "platform/stand_in.h"
 
 // The engine's bridge to Android plug-in classes: the current activity, objects of a class named at
 // run time, and calls by method name that return nothing, a boolean or a text. A class the device does
 // not have, a method it does not declare or arguments that do not fit are errors.
-namespace platform::android {
+namespace standin::android {
 
 class AndroidObject;
 
@@ -113,10 +114,12 @@ class LocalAndroidBridge : public IAndroidBridge, public std::enable_shared_from
   SentLog sent_{"android_plugins.jsonl"};
 };
 
-using AndroidBridge = Facade<IAndroidBridge, LocalAndroidBridge>;
+// The process's instance: a fresh `LocalAndroidBridge` unless a test sets another (null: a fresh one again).
+std::shared_ptr<IAndroidBridge> MakeLocalAndroidBridge();
+using AndroidBridge = engine::StaticInstance<IAndroidBridge, &MakeLocalAndroidBridge>;
 
 // A new object of the plug-in class `className`, made with the current activity as the plug-in
 // classes' one constructor takes it; an error when the device lacks the class.
 engine::Result<std::shared_ptr<AndroidObject>> NewPluginObject(std::string_view className);
 
-}  // namespace platform::android
+}  // namespace standin::android

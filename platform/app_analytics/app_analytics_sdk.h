@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "engine/enum_names.h"
+#include "engine/process_instance.h"
 #include "platform/stand_in.h"
 
 // The app analytics SDK as the publisher SDK's start-up calls it: the dependency check, the default
 // app instance and user properties. Events come with the analytics module.
-namespace platform::app_analytics {
+namespace standin::app_analytics {
 
 enum class DependencyStatus {
   Available,
@@ -52,12 +53,14 @@ class LocalAppAnalyticsSdk : public IAppAnalyticsSdk, public std::enable_shared_
   SentLog sent_{"app_analytics_sdk.jsonl"};
 };
 
-using AppAnalyticsSdk = Facade<IAppAnalyticsSdk, LocalAppAnalyticsSdk>;
+// The process's instance: a fresh `LocalAppAnalyticsSdk` unless a test sets another (null: a fresh one again).
+std::shared_ptr<IAppAnalyticsSdk> MakeLocalAppAnalyticsSdk();
+using AppAnalyticsSdk = engine::StaticInstance<IAppAnalyticsSdk, &MakeLocalAppAnalyticsSdk>;
 
-}  // namespace platform::app_analytics
+}  // namespace standin::app_analytics
 
 template <>
-struct engine::EnumNames<platform::app_analytics::DependencyStatus> {
+struct engine::EnumNames<standin::app_analytics::DependencyStatus> {
   static constexpr std::array<std::string_view, 8> names{
       "Available",           "UnavailableDisabled",   "UnavailableInvalid",
       "UnavailableMissing",  "UnavailablePermission", "UnavailableUpdaterequired",

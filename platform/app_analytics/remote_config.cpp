@@ -8,7 +8,7 @@
 #include "engine/invariant.h"
 #include "engine/log.h"
 
-namespace platform::app_analytics {
+namespace standin::app_analytics {
 namespace {
 
 constexpr std::string_view kNoValue = "the remote configuration has no value for this key";
@@ -169,4 +169,6 @@ void LocalRemoteConfig::End(TaskDone done, bool succeeded) {
   });
 }
 
-}  // namespace platform::app_analytics
+std::shared_ptr<IRemoteConfig> MakeLocalRemoteConfig() { return std::make_shared<LocalRemoteConfig>(); }
+
+}  // namespace standin::app_analytics

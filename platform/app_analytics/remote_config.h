@@ -14,12 +14,13 @@
 
 #include "engine/enum_names.h"
 #include "engine/json.h"
+#include "engine/process_instance.h"
 #include "engine/result.h"
 #include "platform/stand_in.h"
 
 // The remote-configuration SDK that ships with the app analytics SDK: defaults, fetch, activation and
 // the active values with their source.
-namespace platform::app_analytics {
+namespace standin::app_analytics {
 
 // A default value keeps its type: boolean, float, 32-bit integer, text or 64-bit integer.
 using ConfigValue = std::variant<bool, float, std::int32_t, std::string, std::int64_t>;
@@ -90,11 +91,13 @@ class LocalRemoteConfig : public IRemoteConfig, public std::enable_shared_from_t
   std::map<std::string, std::string> active_;
 };
 
-using RemoteConfig = Facade<IRemoteConfig, LocalRemoteConfig>;
+// The process's instance: a fresh `LocalRemoteConfig` unless a test sets another (null: a fresh one again).
+std::shared_ptr<IRemoteConfig> MakeLocalRemoteConfig();
+using RemoteConfig = engine::StaticInstance<IRemoteConfig, &MakeLocalRemoteConfig>;
 
-}  // namespace platform::app_analytics
+}  // namespace standin::app_analytics
 
 template <>
-struct engine::EnumNames<platform::app_analytics::ValueSource> {
+struct engine::EnumNames<standin::app_analytics::ValueSource> {
   static constexpr std::array<std::string_view, 3> names{"StaticValue", "RemoteValue", "DefaultValue"};
 };

@@ -4,10 +4,11 @@
 #include <mutex>
 #include <string>
 
+#include "engine/process_instance.h"
 #include "platform/stand_in.h"
 
 // The game analytics SDK as the publisher SDK's start-up calls it: the build label and initialisation.
-namespace platform::game_analytics {
+namespace standin::game_analytics {
 
 class IGameAnalyticsSdk {
  public:
@@ -33,6 +34,8 @@ class LocalGameAnalyticsSdk : public IGameAnalyticsSdk {
   bool initialized_ = false;
 };
 
-using GameAnalyticsSdk = Facade<IGameAnalyticsSdk, LocalGameAnalyticsSdk>;
+// The process's instance: a fresh `LocalGameAnalyticsSdk` unless a test sets another (null: a fresh one again).
+std::shared_ptr<IGameAnalyticsSdk> MakeLocalGameAnalyticsSdk();
+using GameAnalyticsSdk = engine::StaticInstance<IGameAnalyticsSdk, &MakeLocalGameAnalyticsSdk>;
 
-}  // namespace platform::game_analytics
+}  // namespace standin::game_analytics

@@ -9,13 +9,14 @@
 
 #include "engine/clock.h"
 #include "engine/json.h"
+#include "engine/process_instance.h"
 #include "engine/result.h"
 #include "platform/stand_in.h"
 
 // The device's local notifications: channels, notifications scheduled for a local delivery time,
 // cancelling the scheduled ones, dismissing the displayed ones, and the notification whose tap opened
 // the application.
-namespace platform::notifications {
+namespace standin::notifications {
 
 struct NotificationChannel {
   std::string id;
@@ -110,6 +111,8 @@ class LocalNotifications : public ILocalNotifications {
   SentLog sent_{"local_notifications.jsonl"};
 };
 
-using LocalNotificationManager = Facade<ILocalNotifications, LocalNotifications>;
+// The process's instance: a fresh `LocalNotifications` unless a test sets another (null: a fresh one again).
+std::shared_ptr<ILocalNotifications> MakeLocalNotifications();
+using LocalNotificationManager = engine::StaticInstance<ILocalNotifications, &MakeLocalNotifications>;
 
-}  // namespace platform::notifications
+}  // namespace standin::notifications

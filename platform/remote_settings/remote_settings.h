@@ -6,11 +6,12 @@
 #include <string>
 
 #include "engine/json.h"
+#include "engine/process_instance.h"
 #include "platform/stand_in.h"
 
 // The engine's remote settings: typed remote values by key, each getter answering its default for a
 // key it does not know.
-namespace platform::remote_settings {
+namespace standin::remote_settings {
 
 class IRemoteSettings {
  public:
@@ -44,6 +45,8 @@ class LocalRemoteSettings : public IRemoteSettings {
   std::optional<engine::json::Json> values_;
 };
 
-using RemoteSettings = Facade<IRemoteSettings, LocalRemoteSettings>;
+// The process's instance: a fresh `LocalRemoteSettings` unless a test sets another (null: a fresh one again).
+std::shared_ptr<IRemoteSettings> MakeLocalRemoteSettings();
+using RemoteSettings = engine::StaticInstance<IRemoteSettings, &MakeLocalRemoteSettings>;
 
-}  // namespace platform::remote_settings
+}  // namespace standin::remote_settings

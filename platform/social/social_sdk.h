@@ -4,10 +4,11 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/process_instance.h"
 #include "platform/stand_in.h"
 
 // The social SDK as the publisher SDK's start-up calls it: initialisation and app activation.
-namespace platform::social {
+namespace standin::social {
 
 class ISocialSdk {
  public:
@@ -34,6 +35,8 @@ class LocalSocialSdk : public ISocialSdk, public std::enable_shared_from_this<Lo
   bool initialized_ = false;
 };
 
-using SocialSdk = Facade<ISocialSdk, LocalSocialSdk>;
+// The process's instance: a fresh `LocalSocialSdk` unless a test sets another (null: a fresh one again).
+std::shared_ptr<ISocialSdk> MakeLocalSocialSdk();
+using SocialSdk = engine::StaticInstance<ISocialSdk, &MakeLocalSocialSdk>;
 
-}  // namespace platform::social
+}  // namespace standin::social

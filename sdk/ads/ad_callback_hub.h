@@ -4,8 +4,8 @@
 #include <string>
 
 #include "sdk/ads/ad_provider_event.h"
-#include "sdk/core/ad_manager.h"
 #include "sdk/core/delegate.h"
+#include "sdk/core/i_ad_manager.h"
 
 namespace plix::ads {
 

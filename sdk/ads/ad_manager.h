@@ -14,7 +14,7 @@
 #include "sdk/ads/ad_settings.h"
 #include "sdk/ads/i_ad_provider_adapter.h"
 #include "sdk/ads/interstitial_ad_rule.h"
-#include "sdk/core/game_event_manager.h"
+#include "sdk/core/i_game_event_manager.h"
 #include "sdk/core/module_base.h"
 #include "sdk/core/module_factory.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sdk/core/ad_manager.h"
 #include "sdk/core/event_data_listeners.h"
+#include "sdk/core/i_ad_manager.h"
 
 namespace plix::ads {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/json.h"
-#include "sdk/core/ad_manager.h"
+#include "sdk/core/i_ad_manager.h"
 #include "sdk/core/module_settings.h"
 
 namespace plix::ads {

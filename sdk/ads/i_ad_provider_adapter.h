@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/event.h"
-#include "sdk/core/ad_manager.h"
+#include "sdk/core/i_ad_manager.h"
 #include "sdk/core/module_enums.h"
 
 namespace plix::ads {

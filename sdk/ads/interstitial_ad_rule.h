@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sdk/ads/ad_rule_configuration.h"
-#include "sdk/core/ad_manager.h"
+#include "sdk/core/i_ad_manager.h"
 
 namespace plix::data {
 class TrackingData;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/core/event_data_listeners.h"
-#include "sdk/core/game_event_manager.h"
+#include "sdk/core/i_game_event_manager.h"
 
 namespace plix::events {
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using platform::remote_settings::LocalRemoteSettings;
+using standin::remote_settings::LocalRemoteSettings;
 
 class RemoteSettingsTest : public ::testing::Test {
  protected:

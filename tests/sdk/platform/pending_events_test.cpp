@@ -218,8 +218,8 @@ class AppRun {
     auto store = engine::SqlitePrefsStore::Open(prefsFile);
     if (store) engine::Prefs::SetStore(std::shared_ptr<engine::IPrefsStore>(std::move(*store)));
     engine::Device::Update([](engine::DeviceFacts& facts) { facts.deviceUniqueIdentifier = kDeviceId; });
-    platform::android::AndroidBridge::Set(std::make_shared<platform::android::LocalAndroidBridge>());
-    Client::Reset({kDomain, transport, FastTiming()});
+    standin::android::AndroidBridge::Set(std::make_shared<standin::android::LocalAndroidBridge>());
+    DereRazureduClient::Reset({kDomain, transport, FastTiming()});
     DereRazuredu::Reset();
     DereRazuredu::DereRazureduInitialized().Subscribe([this] { ++initialized; });
     auto settings = std::make_shared<DereRazureduSettings>();
@@ -235,9 +235,9 @@ class AppRun {
   }
   ~AppRun() {
     DereRazuredu::Reset();
-    Client::Close();
-    Client::Reset();
-    platform::android::AndroidBridge::Set(nullptr);
+    DereRazureduClient::Close();
+    DereRazureduClient::Reset();
+    standin::android::AndroidBridge::Set(nullptr);
   }
 
   template <class Pred>
