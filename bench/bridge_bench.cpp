@@ -28,7 +28,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/world.h"
-#include "platform/android/android_bridge.h"
+#include "platform/android/local_android_bridge.h"
 #include "sdk/platform/dere_razuredu.h"
 #include "services/kelto_service.h"
 

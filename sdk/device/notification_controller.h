@@ -8,7 +8,7 @@
 
 #include "engine/clock.h"
 #include "engine/world.h"
-#include "platform/notifications/local_notifications.h"
+#include "platform/notifications/notification_manager.h"
 
 namespace plix::device {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/notifications/local_notifications.h"
+#include "platform/notifications/notification_manager.h"
 
 namespace plix::device {
 

@@ -1,4 +1,4 @@
-#include "platform/android/android_bridge.h"
+#include "platform/android/local_android_bridge.h"
 
 #include <gtest/gtest.h>
 

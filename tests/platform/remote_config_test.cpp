@@ -1,4 +1,4 @@
-#include "platform/app_analytics/remote_config.h"
+#include "platform/app_analytics/local_remote_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/remote_settings/remote_settings.h"
+#include "platform/remote_settings/local_remote_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "engine/device.h"
-#include "platform/ads/ad_mediation_sdk.h"
-#include "platform/app_analytics/remote_config.h"
-#include "platform/social/social_sdk.h"
+#include "platform/ads/local_ad_mediation_sdk.h"
+#include "platform/app_analytics/local_remote_config.h"
+#include "platform/social/local_social_sdk.h"
 #include "tests/support/test_world.h"
 
 namespace {

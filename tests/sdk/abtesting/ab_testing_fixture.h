@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/remote_settings/remote_settings.h"
+#include "platform/remote_settings/local_remote_settings.h"
 #include "sdk/abtesting/ab_testing_manager.h"
 #include "sdk/abtesting/ab_testing_settings.h"
 #include "sdk/core/plix_game_manager.h"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/ads/ad_mediation_sdk.h"
-#include "platform/app_analytics/app_analytics_sdk.h"
-#include "platform/app_analytics/remote_config.h"
-#include "platform/game_analytics/game_analytics_sdk.h"
-#include "platform/social/social_sdk.h"
+#include "platform/ads/local_ad_mediation_sdk.h"
+#include "platform/app_analytics/local_app_analytics_sdk.h"
+#include "platform/app_analytics/local_remote_config.h"
+#include "platform/game_analytics/local_game_analytics_sdk.h"
+#include "platform/social/local_social_sdk.h"
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/platform/backend_client.h"
 #include "sdk/platform/dere_razuredu.h"

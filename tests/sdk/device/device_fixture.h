@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/android/android_bridge.h"
+#include "platform/android/local_android_bridge.h"
 #include "platform/notifications/local_notifications.h"
 #include "tests/sdk/sdk_fixture.h"
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/android/local_android_bridge.h"
 #include "sdk/device/notification_data_dispatcher.h"
 #include "sdk/device/plix_android_bridge.h"
 #include "tests/support/test_world.h"

@@ -10,6 +10,7 @@
 
 #include "engine/device.h"
 #include "platform/android/advertising_identifier.h"
+#include "platform/android/local_android_bridge.h"
 #include "sdk/platform/console_redirect.h"
 #include "tests/support/test_world.h"
 

@@ -14,6 +14,7 @@
 #include "engine/device.h"
 #include "engine/json.h"
 #include "engine/prefs.h"
+#include "platform/android/local_android_bridge.h"
 #include "sdk/platform/stored_event.h"
 #include "tests/sdk/platform/bridge_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/game_analytics/game_analytics_sdk.h"
+#include "platform/game_analytics/local_game_analytics_sdk.h"
 
 namespace standin::game_analytics {
 

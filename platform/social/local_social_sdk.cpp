@@ -1,4 +1,4 @@
-#include "platform/social/social_sdk.h"
+#include "platform/social/local_social_sdk.h"
 
 namespace standin::social {
 

@@ -1,4 +1,4 @@
-#include "platform/ads/ad_mediation_sdk.h"
+#include "platform/ads/local_ad_mediation_sdk.h"
 
 namespace standin::ads {
 

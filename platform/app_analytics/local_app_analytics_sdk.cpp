@@ -1,4 +1,4 @@
-#include "platform/app_analytics/app_analytics_sdk.h"
+#include "platform/app_analytics/local_app_analytics_sdk.h"
 
 namespace standin::app_analytics {
 
