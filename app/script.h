@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/result.h"
 
 namespace engine {
@@ -13,15 +14,16 @@ class World;
 
 namespace app {
 
-// A scripted run: one step a line, "AT tap NAME", "AT quit", "AT pause", "AT resume", and the ad
-// requests the game's buttons make, "AT ad interstitial", "AT ad rewarded CONTEXT", "AT ad banner",
+// A scripted run: one step a line, "AT tap NAME", "AT key K", "AT quit", "AT pause", "AT resume", and
+// the ad requests the game's buttons make, "AT ad interstitial", "AT ad rewarded CONTEXT", "AT ad banner",
 // "AT ad hide-banner", where AT is in seconds of unscaled game time since start; '#' starts a comment.
 struct ScriptStep {
-  enum class Kind { Tap, Quit, Pause, Resume, AdInterstitial, AdRewarded, AdBanner, AdHideBanner };
+  enum class Kind { Tap, Key, Quit, Pause, Resume, AdInterstitial, AdRewarded, AdBanner, AdHideBanner };
   double at = 0;
   Kind kind = Kind::Tap;
   // The element to tap, or the rewarded ad's context.
   std::string target;
+  engine::KeyCode key = engine::KeyCode::A;
   int line = 0;
 };
 
