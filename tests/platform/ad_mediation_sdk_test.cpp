@@ -24,48 +24,41 @@ using standin::ads::Reward;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
+std::string Detail(const AdInfo& info) { return info.NetworkName; }
+std::string Detail(const ErrorInfo& error) { return error.Message; }
+std::string Detail(const Reward& reward) { return reward.Label; }
+
 // The stand-in in a stepped world, with every ad callback noted as "Event adUnit detail".
 class AdMediationSdkTest : public ::testing::Test {
  protected:
   AdMediationSdkTest() {
     auto& c = sdk->Callbacks();
-    auto ad = [this](const char* name) {
-      return [this, name](const std::string& unit, const AdInfo& info) {
-        heard.push_back(std::string(name) + " " + unit + " " + info.NetworkName);
+    // A listener noting the event's name, its ad unit and what its first record says.
+    auto note = [this](const char* name) {
+      return [this, name](const std::string& unit, const auto& record, const auto&...) {
+        heard.push_back(std::string(name) + " " + unit + " " + Detail(record));
       };
     };
-    auto error = [this](const char* name) {
-      return [this, name](const std::string& unit, const ErrorInfo& e) {
-        heard.push_back(std::string(name) + " " + unit + " " + e.Message);
-      };
-    };
-    auto displayError = [this](const char* name) {
-      return [this, name](const std::string& unit, const ErrorInfo& e, const AdInfo&) {
-        heard.push_back(std::string(name) + " " + unit + " " + e.Message);
-      };
-    };
-    c.InterstitialLoaded.Subscribe(ad("InterstitialLoaded"));
-    c.InterstitialLoadFailed.Subscribe(error("InterstitialLoadFailed"));
-    c.InterstitialDisplayed.Subscribe(ad("InterstitialDisplayed"));
-    c.InterstitialDisplayFailed.Subscribe(displayError("InterstitialDisplayFailed"));
-    c.InterstitialClicked.Subscribe(ad("InterstitialClicked"));
-    c.InterstitialHidden.Subscribe(ad("InterstitialHidden"));
+    c.InterstitialLoaded.Subscribe(note("InterstitialLoaded"));
+    c.InterstitialLoadFailed.Subscribe(note("InterstitialLoadFailed"));
+    c.InterstitialDisplayed.Subscribe(note("InterstitialDisplayed"));
+    c.InterstitialDisplayFailed.Subscribe(note("InterstitialDisplayFailed"));
+    c.InterstitialClicked.Subscribe(note("InterstitialClicked"));
+    c.InterstitialHidden.Subscribe(note("InterstitialHidden"));
     c.InterstitialRevenuePaid.Subscribe([this](const std::string& unit, const AdInfo& info) {
       heard.push_back("InterstitialRevenuePaid " + unit + " " + engine::invariant::ToString(info.Revenue));
     });
-    c.RewardedLoaded.Subscribe(ad("RewardedLoaded"));
-    c.RewardedLoadFailed.Subscribe(error("RewardedLoadFailed"));
-    c.RewardedDisplayed.Subscribe(ad("RewardedDisplayed"));
-    c.RewardedDisplayFailed.Subscribe(displayError("RewardedDisplayFailed"));
-    c.RewardedRewardReceived.Subscribe([this](const std::string& unit, const Reward& reward, const AdInfo&) {
-      heard.push_back("RewardedRewardReceived " + unit + " " + reward.Label);
-    });
-    c.RewardedHidden.Subscribe(ad("RewardedHidden"));
-    c.RewardedRevenuePaid.Subscribe(ad("RewardedRevenuePaid"));
-    c.BannerLoaded.Subscribe(ad("BannerLoaded"));
-    c.BannerLoadFailed.Subscribe(error("BannerLoadFailed"));
-    c.BannerClicked.Subscribe(ad("BannerClicked"));
-    c.BannerRevenuePaid.Subscribe(ad("BannerRevenuePaid"));
+    c.RewardedLoaded.Subscribe(note("RewardedLoaded"));
+    c.RewardedLoadFailed.Subscribe(note("RewardedLoadFailed"));
+    c.RewardedDisplayed.Subscribe(note("RewardedDisplayed"));
+    c.RewardedDisplayFailed.Subscribe(note("RewardedDisplayFailed"));
+    c.RewardedRewardReceived.Subscribe(note("RewardedRewardReceived"));
+    c.RewardedHidden.Subscribe(note("RewardedHidden"));
+    c.RewardedRevenuePaid.Subscribe(note("RewardedRevenuePaid"));
+    c.BannerLoaded.Subscribe(note("BannerLoaded"));
+    c.BannerLoadFailed.Subscribe(note("BannerLoadFailed"));
+    c.BannerClicked.Subscribe(note("BannerClicked"));
+    c.BannerRevenuePaid.Subscribe(note("BannerRevenuePaid"));
   }
 
   // Loads the ad and steps until its answer arrived.
