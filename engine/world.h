@@ -102,7 +102,6 @@ class World {
   IClock& clock() const { return *clock_; }
   // The world's tweens (engine/tween.h), advanced each frame after the routines, before LateUpdate.
   TweenManager& tweens();
-  const std::shared_ptr<IClock>& clockPtr() const { return clock_; }
 
   // Queues an action for the start of the next frame; safe from any thread.
   void Post(std::function<void()> action);
@@ -120,7 +119,6 @@ class World {
   void Quit();
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
-  bool hasQuit() const { return hasQuit_; }
 
   // --- scenes ---
   void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
