@@ -39,6 +39,7 @@ void BuildScreenGallery(engine::World& world) {
   canvas->AddComponent<engine::ui::VerticalLayoutGroup>();
   for (const auto& entry : kEntries) entry.build(*canvas, entry.name);
   world.EndBatch();
+  world.DontDestroyOnLoad(canvas);
 }
 
 }  // namespace app

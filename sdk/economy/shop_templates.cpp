@@ -1,6 +1,7 @@
 #include "sdk/economy/shop_templates.h"
 
 #include "engine/animator.h"
+#include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/ui/builder.h"
@@ -161,7 +162,9 @@ GameObject* BuildShopScreen(std::string_view designPath, engine::World& world, G
   rendered->SetActive(false);
   shop->_itemPreview3DRawImage = raw;
   // The preview camera renders the 3D models into the raw image's texture; it is no part of the UI.
-  shop->_previewCamera = world.CreateGameObject("PreviewCamera", root);
+  auto* camera = world.CreateGameObject("PreviewCamera", root);
+  camera->AddComponent<engine::Camera>();
+  shop->_previewCamera = camera;
 
   auto* buy = MakeButton(*root, "BuyButton", design.buyButton);
   shop->_buyButtonPriceText = MakeText(buy->gameObject(), "Price", "");
