@@ -489,4 +489,33 @@ TEST(CourtExecutable, TheGalleryOpensTheShopWhoseRewardsBuyARandomItemThatTheNex
   EXPECT_TRUE(Has(third, "Warning: Script tap found nothing to tap: OpenItemShop")) << third;
 }
 
+// Without development mode the shop's rewarded button waits for the ad module's rewarded ad (it loads
+// once consent is given) and the ad, watched to its end, pays once.
+TEST(CourtExecutable, TheShopsRewardedButtonPaysOnceForARewardedAdWatchedToItsEnd) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("rewarded.script")) << "1 tap YesButton\n"
+                                                "1.5 tap OpenItemShop\n"
+                                                "1.6 tap RewardedButton\n"
+                                                "6 tap RewardedButton\n"
+                                                "12 quit\n";
+  auto run = Court("--ui none --gallery --fixed-dt 0.0166667 --data-dir " + data + " --script " +
+                   dir.File("rewarded.script") + " --log " + dir.File("log.txt"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("log.txt"));
+  // The first tap comes before the ad has loaded: the button takes no tap then.
+  auto refused = log.find("Warning: Script tap found nothing to tap: RewardedButton");
+  auto loaded = log.find("OnRewardedVideoLoaded");
+  const std::string show = "Info: Shop screen: Rewarded ad show..";
+  auto shown = log.find(show);
+  ASSERT_NE(shown, std::string::npos) << log;
+  EXPECT_LT(refused, loaded) << log;
+  EXPECT_LT(loaded, shown) << log;
+  EXPECT_EQ(log.find(show, shown + show.size()), std::string::npos) << log;
+  EXPECT_LT(log.find("OnRewardedVideoReceivedRewardEvent", shown), log.find("Info: Shop screen unsubscribe events"));
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 600);
+}
+
 }  // namespace
