@@ -312,6 +312,47 @@ ConsentRun RunTapping(const testing_support::TempDir& dir, const std::string& bu
 
 bool Has(const std::string& log, const std::string& line) { return log.find(line) != std::string::npos; }
 
+// The UI module makes its shop panel once the SDK has started, after the login to the local Kelto in
+// real time; until then the gallery's button opens nothing. So the script gives consent and then tries
+// the purchase each second, and court runs until the purchase is stored.
+TEST(CourtExecutable, TheGalleryOpensTheOfferShopWhereAPaidOfferIsBoughtAndPutInUse) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  {
+    std::ofstream script(dir.File("offers.script"));
+    script << "1.5 tap YesButton\n";
+    for (int second = 3; second < 60; ++second) {
+      script << second << " tap OpenOfferShop\n"
+             << second << ".3 tap Offer_Skin_Royal\n"
+             << second << ".6 tap PurchaseButton\n";
+    }
+  }
+  auto stored = [&] {
+    auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+    return prefs ? *prefs : engine::json::Json();
+  };
+  // Offer 9 sells skin 5 for 500 of currency 1, which a new player holds.
+  auto bought = [&](const engine::json::Json& prefs) {
+    return EntryWith(StoredRecord(prefs, "shop_offer_transactions")["completedTransactions"], "offerID", 9).is_object();
+  };
+  BackgroundCourt court("--ui none --gallery --data-dir " + data + " --script " + dir.File("offers.script") +
+                            " --log " + dir.File("log.txt"),
+                        dir.File("out.txt"));
+  EXPECT_TRUE(court.WaitUntil([&] {
+    return Has(ReadFile(dir.File("log.txt")), "RootInitializationStep finalized initialization.") && bought(stored());
+  })) << ReadFile(dir.File("log.txt"));
+  auto run = court.Stop();
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+
+  auto prefs = stored();
+  EXPECT_TRUE(bought(prefs)) << prefs.dump();
+  auto coins = EntryWith(StoredRecord(prefs, "currency_data")["currencies"], "currencyID", 1);
+  EXPECT_EQ(coins["amount"], 0);
+  auto inventory = StoredRecord(prefs, "inventory_data")["inventory"];
+  EXPECT_EQ(EntryWith(inventory, "itemID", 5)["active"], true);
+  EXPECT_EQ(EntryWith(inventory, "itemID", 4)["active"], false) << "the default skin is no longer in use";
+}
+
 TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
   testing_support::TempDir dir;
   auto first = RunTapping(dir, "YesButton", "first");
