@@ -1,5 +1,6 @@
 #include "sdk/modules/ui/ui_shop_content.h"
 
+#include "engine/object.h"
 #include "sdk/content/content_item_details.h"
 #include "sdk/content/plix_content_item.h"
 #include "sdk/core/plix_game_manager.h"
@@ -47,6 +48,10 @@ bool IsOwned(const core::ContentItem& offer, bool isAvailable, bool isUnlocked) 
   auto economics = HubEconomics();
   int itemId = PackageItemId(*offer);
   return economics && itemId >= 0 && economics->GetAmountInPlayer(itemId) > 0;
+}
+
+void SetShown(engine::Component* element, bool shown) {
+  if (element) element->gameObject().SetActive(shown);
 }
 
 }  // namespace plix::modules::ui

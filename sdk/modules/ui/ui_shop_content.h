@@ -8,6 +8,10 @@
 #include "sdk/core/i_game_mod_manager.h"
 #include "sdk/core/i_ui_manager.h"
 
+namespace engine {
+class Component;
+}
+
 // What the shop panel and its cells read of offers and content items, through the hub's modules.
 namespace plix::modules::ui {
 
@@ -24,5 +28,8 @@ int PackageItemId(const content::PlixContentItem& offer);
 // An unlocked offer that is no longer available is owned only while the player holds its item; an
 // offer that ran out (a limit of 0, an expired window) is not.
 bool IsOwned(const core::ContentItem& offer, bool isAvailable, bool isUnlocked);
+
+// Shows or hides the element's object; nothing without an element.
+void SetShown(engine::Component* element, bool shown);
 
 }  // namespace plix::modules::ui

@@ -8,13 +8,6 @@
 #include "sdk/modules/ui/ui_shop_panel.h"
 
 namespace plix::modules::ui {
-namespace {
-
-void SetShown(engine::Component* element, bool shown) {
-  if (element) element->gameObject().SetActive(shown);
-}
-
-}  // namespace
 
 void UIShopOfferItem::Setup(core::ContentItem offer, bool available, bool unlocked, bool preview) {
   ShowInUse(false);

@@ -38,10 +38,6 @@ void ClearChildren(RectTransform* container) {
   if (container) core::PlixExtensions::DestroyAllChildren(container->transform());
 }
 
-void SetShown(engine::Component* element, bool shown) {
-  if (element) element->gameObject().SetActive(shown);
-}
-
 void SetScale(engine::Component* element, float scale) {
   if (element) element->transform().localScale = {scale, scale, scale};
 }
