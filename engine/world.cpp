@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/container.h"
 #include "engine/log.h"
@@ -513,6 +514,7 @@ void World::Step() {
   time_.unscaledTime += delta;
   time_.time += time_.deltaTime;
 
+  keysDown_ = std::exchange(keysPressed_, 0);
   inFrame_ = true;
   RunPosted();
   RunStarts();
@@ -544,9 +546,14 @@ void World::Step() {
     }
   }
   ProcessDestroys();
+  keysDown_ = 0;
   inFrame_ = false;
   ProcessSceneLoads();
 }
+
+void World::PressKey(KeyCode key) { keysPressed_ |= 1u << static_cast<unsigned>(key); }
+
+bool World::KeyDown(KeyCode key) const { return (keysDown_ & (1u << static_cast<unsigned>(key))) != 0; }
 
 template <class F>
 void World::ForEachLive(F&& f) {
