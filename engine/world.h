@@ -63,6 +63,10 @@ class World {
   // The first active object with this name, or null.
   GameObject* Find(std::string_view name) const;
   std::vector<GameObject*> AllObjects(bool includeInactive = true) const;
+  // The root objects of the scene with this handle, inactive ones included, in creation order;
+  // `KeptSceneHandle()` names the objects kept across scene loads.
+  std::vector<GameObject*> RootObjects(int sceneHandle) const;
+  static constexpr int KeptSceneHandle() { return kKeptSceneHandle; }
 
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
