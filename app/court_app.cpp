@@ -16,6 +16,7 @@
 #include "app/options.h"
 #include "app/plix_startup.h"
 #include "app/script.h"
+#include "app/starlume_startup.h"
 #include "app/text_front_end.h"
 #include "engine/clock.h"
 #include "engine/device.h"
@@ -161,7 +162,10 @@ int RunGame(const CourtOptions& options) {
     std::optional<TextFrontEnd> text;
     if (ui == CourtOptions::Ui::Text) text.emplace(STDIN_FILENO, stdout);
     engine::Log::Info("Court started");
+    StartStarlumeBeforeFirstScene();
+    // The publisher SDK's hub is the first scene's object.
     StartPlix(world);
+    StartStarlumeAfterFirstScene();
 
     using steady = std::chrono::steady_clock;
     auto nextFrame = steady::now();

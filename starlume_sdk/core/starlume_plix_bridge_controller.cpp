@@ -1,0 +1,35 @@
+#include "starlume_sdk/core/starlume_plix_bridge_controller.h"
+
+#include <string>
+#include <vector>
+
+#include "starlume_sdk/core/sl_logger.h"
+#include "starlume_sdk/core/starlume_controller.h"
+
+namespace starlume::core {
+namespace {
+
+constexpr const char* kTag = "StarlumePlixBridgeController";
+
+// Replaces the ad mediation SDK's shared targeting keywords. The ad mediation stand-in does not offer
+// them yet.
+void SetTargetingKeywords(const std::vector<std::string>& keywords) { (void)keywords; }
+
+}  // namespace
+
+void StarlumePlixBridgeController::Init() {
+  StarlumeController::WalletConnectedToPolygon().Subscribe(
+      this, "OnWalletConnectedToPolygon", [](const std::string&) { SetTargetingKeywords({"Wallet_Connected"}); });
+  StarlumeController::NftSelected().Subscribe(this, "OnNftSelected",
+                                              [](const NftData&) { SetTargetingKeywords({"Nft_Selected"}); });
+  SLLogger::Log(kTag, "Passing wallet and NFT selection to the ad targeting keywords");
+  initialized_ = true;
+}
+
+void StarlumePlixBridgeController::Dispose() {
+  StarlumeController::WalletConnectedToPolygon().UnsubscribeAll(this);
+  StarlumeController::NftSelected().UnsubscribeAll(this);
+  initialized_ = false;
+}
+
+}  // namespace starlume::core
