@@ -223,7 +223,8 @@ class World {
   static constexpr int kKeptSceneHandle = -1;
 };
 
-// Unity-style static views of the current world.
+// Static views of the current world, for code that has no world at hand: its frame time, its scenes,
+// and making and destroying objects in it.
 class Time {
  public:
   static float deltaTime();

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/process_instance.h"
 #include "engine/world.h"
 #include "sdk/platform/plix_main_thread_runner.h"
 #include "starlume_sdk/core/sl_logger.h"
@@ -24,10 +25,8 @@ struct AddBuffer {
   std::vector<MainThreadCallback> _addBuffer;
 };
 
-AddBuffer& TheAddBuffer() {
-  static auto* buffer = new AddBuffer;
-  return *buffer;
-}
+// The process's one add buffer; tests put a fresh one in its place.
+using AddBufferInstance = engine::StaticInstance<AddBuffer, &engine::MakeShared<AddBuffer, AddBuffer>>;
 
 std::string TypeName(const std::type_info& type) {
   int status = 0;
@@ -65,9 +64,9 @@ bool MainThreadCallback::Process() {
 
 void MainThreadDispatcher::AddMainThreadCallback(std::function<void()> callback, float delay, bool useScaledTime) {
   if (!callback) return;
-  auto& buffer = TheAddBuffer();
-  std::lock_guard lock(buffer.mutex);
-  buffer._addBuffer.emplace_back(delay, useScaledTime, std::move(callback));
+  auto buffer = AddBufferInstance::Get();
+  std::lock_guard lock(buffer->mutex);
+  buffer->_addBuffer.emplace_back(delay, useScaledTime, std::move(callback));
 }
 
 engine::Coroutine MainThreadDispatcher::DoAfter(std::function<bool()> condition, std::function<void()> callback) {
@@ -75,16 +74,12 @@ engine::Coroutine MainThreadDispatcher::DoAfter(std::function<bool()> condition,
 }
 
 std::size_t MainThreadDispatcher::Arrived() {
-  auto& buffer = TheAddBuffer();
-  std::lock_guard lock(buffer.mutex);
-  return buffer._addBuffer.size();
+  auto buffer = AddBufferInstance::Get();
+  std::lock_guard lock(buffer->mutex);
+  return buffer->_addBuffer.size();
 }
 
-void MainThreadDispatcher::Reset() {
-  auto& buffer = TheAddBuffer();
-  std::lock_guard lock(buffer.mutex);
-  buffer._addBuffer.clear();
-}
+void MainThreadDispatcher::Reset() { AddBufferInstance::Reset(); }
 
 void MainThreadDispatcher::Update() {
   kept_.clear();
@@ -95,10 +90,10 @@ void MainThreadDispatcher::Update() {
   }
   _callbackList.swap(kept_);
   // Taken in only now, so that nothing handed in during this frame runs before the next one.
-  auto& buffer = TheAddBuffer();
-  std::lock_guard lock(buffer.mutex);
-  for (auto& callback : buffer._addBuffer) _callbackList.push_back(std::move(callback));
-  buffer._addBuffer.clear();
+  auto buffer = AddBufferInstance::Get();
+  std::lock_guard lock(buffer->mutex);
+  for (auto& callback : buffer->_addBuffer) _callbackList.push_back(std::move(callback));
+  buffer->_addBuffer.clear();
 }
 
 }  // namespace starlume::core

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/event.h"
-#include "sdk/core/module.h"
+#include "sdk/core/i_module.h"
 
 namespace starlume::core {
 

@@ -11,6 +11,7 @@
 #include "engine/device.h"
 #include "engine/enum_names.h"
 #include "engine/invariant.h"
+#include "engine/process_instance.h"
 #include "platform/android/advertising_identifier.h"
 #include "starlume_sdk/core/main_thread_dispatcher.h"
 #include "starlume_sdk/core/sl_logger.h"
@@ -33,13 +34,11 @@ struct State {
   std::optional<std::string> _idfa;
 };
 
-State& TheState() {
-  static auto* state = new State;
-  return *state;
-}
+// The process's one state; tests put a fresh one in its place.
+using StateInstance = engine::StaticInstance<State, &engine::MakeShared<State, State>>;
 
 // What the handlers subscribe as, so that each removes its own subscription.
-const void* Owner() { return &TheState(); }
+const void* Owner() { return StateInstance::Get().get(); }
 
 void UnsubscribeLoginHandlers() {
   WavroPlatformClient::LoginSuccessfulEvent().Unsubscribe(Owner(), "OnLoginSuccessful");
@@ -57,9 +56,9 @@ backend::sl::SessionProperties SessionProperties() {
   properties.__set_build(StarlumeConfigs::GetBuildVersionCode());
   properties.__set_installTime(StarlumeConfigs::GetInstallationTime());
   {
-    auto& state = TheState();
-    std::lock_guard lock(state.idfaMutex);
-    if (state._idfa) properties.__set_idfa(*state._idfa);
+    auto state = StateInstance::Get();
+    std::lock_guard lock(state->idfaMutex);
+    if (state->_idfa) properties.__set_idfa(*state->_idfa);
   }
   properties.__set_deviceModel(engine::SystemInfo::deviceModel());
   properties.__set_osVersion(engine::SystemInfo::operatingSystem());
@@ -72,13 +71,15 @@ backend::sl::SessionProperties SessionProperties() {
 
 }  // namespace
 
-engine::Event<>& SLPlatformController::WavroPlatformLoggedIn() { return TheState().wavroPlatformLoggedIn; }
+engine::Event<>& SLPlatformController::WavroPlatformLoggedIn() { return StateInstance::Get()->wavroPlatformLoggedIn; }
 
-bool SLPlatformController::LoggedIn() { return TheState().loggedIn.load(); }
+bool SLPlatformController::LoggedIn() { return StateInstance::Get()->loggedIn.load(); }
 
-int SLPlatformController::LoginAttempts() { return TheState().loginAttempts.load(); }
+int SLPlatformController::LoginAttempts() { return StateInstance::Get()->loginAttempts.load(); }
 
-void SLPlatformController::LoginAttempts(int attempts) { TheState().loginAttempts.store(attempts > 6 ? 0 : attempts); }
+void SLPlatformController::LoginAttempts(int attempts) {
+  StateInstance::Get()->loginAttempts.store(attempts > 6 ? 0 : attempts);
+}
 
 float SLPlatformController::LoginDelayTimer() {
   return std::clamp(std::pow(2.0f, static_cast<float>(LoginAttempts())), 0.0f, 64.0f);
@@ -88,7 +89,7 @@ void SLPlatformController::Init() { StartInitializing(); }
 
 void SLPlatformController::StartInitializing() {
   SLLogger::Log("Initializing Wavro Platform");
-  platform::android::RequestAdvertisingIdentifierAsync(&SLPlatformController::OnAdvertisingIdentifierResponse);
+  standin::android::RequestAdvertisingIdentifierAsync(&SLPlatformController::OnAdvertisingIdentifierResponse);
   WavroPlatformClient::RequestFailedEvent().Subscribe(
       Owner(), "OnRequestFailedEvent",
       [](const std::shared_ptr<backend::sl::RequestHandler>& handler) { OnRequestFailedEvent(handler); });
@@ -97,7 +98,7 @@ void SLPlatformController::StartInitializing() {
 }
 
 void SLPlatformController::OpenTransport() {
-  TheState().loggedIn.store(false);
+  StateInstance::Get()->loggedIn.store(false);
   WavroPlatformClient::OpenTransportCompletedEvent().Subscribe(
       Owner(), "OnOpenTransportCompletedEvent", [](bool success) { OnOpenTransportCompletedEvent(success); });
   WavroPlatformClient::OpenTransport();
@@ -132,9 +133,9 @@ void SLPlatformController::Login() {
 void SLPlatformController::Dispose() { WavroPlatformClient::Close(); }
 
 void SLPlatformController::OnAdvertisingIdentifierResponse(const std::string& advertisingId, bool, const std::string&) {
-  auto& state = TheState();
-  std::lock_guard lock(state.idfaMutex);
-  state._idfa = advertisingId;
+  auto state = StateInstance::Get();
+  std::lock_guard lock(state->idfaMutex);
+  state->_idfa = advertisingId;
 }
 
 void SLPlatformController::OnOpenTransportCompletedEvent(bool success) {
@@ -161,9 +162,9 @@ void SLPlatformController::OnLoginSuccessful() {
         auto serverTime = response && response->__isset.serverTime ? engine::FromUnixMilliseconds(response->serverTime)
                                                                    : WavroPlatformClient::ServerTime();
         SLLogger::Log("Login Successful. Server Time: " + engine::InvariantUtcText(serverTime));
-        auto& state = TheState();
-        state.loggedIn.store(true);
-        state.wavroPlatformLoggedIn.Invoke();
+        auto state = StateInstance::Get();
+        state->loggedIn.store(true);
+        state->wavroPlatformLoggedIn.Invoke();
       },
       0, false);
 }
@@ -172,7 +173,7 @@ void SLPlatformController::OnLoginFailed(RequestStatus) {
   UnsubscribeLoginHandlers();
   LoginAttempts(LoginAttempts() + 1);
   SLLogger::Log("Login Failed");
-  TheState().loggedIn.store(false);
+  StateInstance::Get()->loggedIn.store(false);
   ScheduleLogin();
 }
 
@@ -184,18 +185,12 @@ void SLPlatformController::OnRequestFailedEvent(const std::shared_ptr<backend::s
 }
 
 void SLPlatformController::Reset() {
-  auto& state = TheState();
-  state.wavroPlatformLoggedIn.Clear();
-  state.loggedIn.store(false);
-  state.loginAttempts.store(0);
-  {
-    std::lock_guard lock(state.idfaMutex);
-    state._idfa.reset();
-  }
-  WavroPlatformClient::RequestFailedEvent().UnsubscribeAll(Owner());
-  WavroPlatformClient::OpenTransportCompletedEvent().UnsubscribeAll(Owner());
-  WavroPlatformClient::LoginSuccessfulEvent().UnsubscribeAll(Owner());
-  WavroPlatformClient::LoginFailedEvent().UnsubscribeAll(Owner());
+  const void* owner = Owner();
+  WavroPlatformClient::RequestFailedEvent().UnsubscribeAll(owner);
+  WavroPlatformClient::OpenTransportCompletedEvent().UnsubscribeAll(owner);
+  WavroPlatformClient::LoginSuccessfulEvent().UnsubscribeAll(owner);
+  WavroPlatformClient::LoginFailedEvent().UnsubscribeAll(owner);
+  StateInstance::Reset();
 }
 
 }  // namespace starlume::core

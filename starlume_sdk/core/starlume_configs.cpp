@@ -11,6 +11,7 @@
 #include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/process_instance.h"
 #include "engine/resources.h"
 #include "starlume_sdk/core/sl_logger.h"
 
@@ -24,10 +25,8 @@ struct Cache {
   std::shared_ptr<const SLIosAppConfig> _iosAppConfig;
 };
 
-Cache& TheCache() {
-  static auto* cache = new Cache;
-  return *cache;
-}
+// The process's one cache; tests put a fresh one in its place.
+using CacheInstance = engine::StaticInstance<Cache, &engine::MakeShared<Cache, Cache>>;
 
 template <class Config>
 std::shared_ptr<const Config> LoadAsset() {
@@ -41,23 +40,23 @@ std::shared_ptr<const Config> LoadAsset() {
 // The cached asset, loaded first when there is none.
 template <class Config>
 std::shared_ptr<const Config> Cached(std::shared_ptr<const Config> Cache::*slot) {
-  auto& cache = TheCache();
+  auto cache = CacheInstance::Get();
   {
-    std::lock_guard lock(cache.mutex);
-    if (cache.*slot) return cache.*slot;
+    std::lock_guard lock(cache->mutex);
+    if ((*cache).*slot) return (*cache).*slot;
   }
   auto loaded = LoadAsset<Config>();
-  std::lock_guard lock(cache.mutex);
-  if (!(cache.*slot)) cache.*slot = std::move(loaded);
-  return cache.*slot;
+  std::lock_guard lock(cache->mutex);
+  if (!((*cache).*slot)) (*cache).*slot = std::move(loaded);
+  return (*cache).*slot;
 }
 
 template <class Config>
 void Reload(std::shared_ptr<const Config> Cache::*slot) {
   auto loaded = LoadAsset<Config>();
-  auto& cache = TheCache();
-  std::lock_guard lock(cache.mutex);
-  cache.*slot = std::move(loaded);
+  auto cache = CacheInstance::Get();
+  std::lock_guard lock(cache->mutex);
+  (*cache).*slot = std::move(loaded);
 }
 
 }  // namespace
@@ -112,12 +111,6 @@ std::int64_t StarlumeConfigs::GetInstallationTime() {
   return installTime;
 }
 
-void StarlumeConfigs::Reset() {
-  auto& cache = TheCache();
-  std::lock_guard lock(cache.mutex);
-  cache._baseConfig.reset();
-  cache._androidAppConfig.reset();
-  cache._iosAppConfig.reset();
-}
+void StarlumeConfigs::Reset() { CacheInstance::Reset(); }
 
 }  // namespace starlume::core

@@ -6,6 +6,7 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/process_instance.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "starlume_sdk/core/extensions.h"
@@ -40,10 +41,8 @@ struct State {
   engine::Event<const NftData&> nftSelected;
 };
 
-State& TheState() {
-  static auto* state = new State;
-  return *state;
-}
+// The process's one state; tests put a fresh one in its place.
+using StateInstance = engine::StaticInstance<State, &engine::MakeShared<State, State>>;
 
 bool IsWalletAddress(std::string_view address) {
   if (address.size() != 42 || !address.starts_with("0x")) return false;
@@ -62,13 +61,13 @@ void RegisterCoreSdkClasses() {
 }
 
 void StarlumeController::Initialize() {
-  auto& state = TheState();
-  if (state._instance.IsAlive()) return;
+  auto state = StateInstance::Get();
+  if (state->_instance.IsAlive()) return;
   RegisterCoreSdkClasses();
   if (!engine::Resources::HasTemplate(TemplatePath)) RegisterTemplate();
   auto* object = engine::Resources::Instantiate(TemplatePath);
   if (!object) return;
-  state._instance = object;
+  state->_instance = object;
   engine::World::Get().DontDestroyOnLoad(object);
 }
 
@@ -88,30 +87,34 @@ void StarlumeController::RegisterTemplate() {
   });
 }
 
-engine::Event<>& StarlumeController::Initialized() { return TheState().init.Initialized(); }
-engine::Event<>& StarlumeController::WalletPrepared() { return TheState().walletPrepared; }
-engine::Event<ErrorReason>& StarlumeController::Error() { return TheState().error; }
-engine::Event<>& StarlumeController::SocketDisconnected() { return TheState().socketDisconnected; }
+engine::Event<>& StarlumeController::Initialized() { return StateInstance::Get()->init.Initialized(); }
+engine::Event<>& StarlumeController::WalletPrepared() { return StateInstance::Get()->walletPrepared; }
+engine::Event<ErrorReason>& StarlumeController::Error() { return StateInstance::Get()->error; }
+engine::Event<>& StarlumeController::SocketDisconnected() { return StateInstance::Get()->socketDisconnected; }
 engine::Event<const std::string&, int>& StarlumeController::WalletConnectedToNotPolygon() {
-  return TheState().walletConnectedToNotPolygon;
+  return StateInstance::Get()->walletConnectedToNotPolygon;
 }
 engine::Event<const std::string&>& StarlumeController::WalletConnectedToPolygon() {
-  return TheState().walletConnectedToPolygon;
+  return StateInstance::Get()->walletConnectedToPolygon;
 }
-engine::Event<const std::string&>& StarlumeController::WalletDisconnected() { return TheState().walletDisconnected; }
-engine::Event<const NftData&>& StarlumeController::NftSelected() { return TheState().nftSelected; }
+engine::Event<const std::string&>& StarlumeController::WalletDisconnected() {
+  return StateInstance::Get()->walletDisconnected;
+}
+engine::Event<const NftData&>& StarlumeController::NftSelected() { return StateInstance::Get()->nftSelected; }
 
-core::WalletData& StarlumeController::WalletData() { return TheState().walletData; }
-bool StarlumeController::IsConnected() { return TheState().isConnected.load(); }
-bool StarlumeController::IsSocketConnected() { return TheState().isSocketConnected.load(); }
-bool StarlumeController::AnySupportedWalletInstalled() { return TheState().anySupportedWalletInstalled.load(); }
+core::WalletData& StarlumeController::WalletData() { return StateInstance::Get()->walletData; }
+bool StarlumeController::IsConnected() { return StateInstance::Get()->isConnected.load(); }
+bool StarlumeController::IsSocketConnected() { return StateInstance::Get()->isSocketConnected.load(); }
+bool StarlumeController::AnySupportedWalletInstalled() {
+  return StateInstance::Get()->anySupportedWalletInstalled.load();
+}
 bool StarlumeController::IsConnectedToPolygon() { return WalletData().ConnectedChainId == POLYGON_CHAIN_ID; }
 
 void StarlumeController::SubscribeToInit(std::function<void()> action) {
-  TheState().init.SubscribeToInit(std::move(action));
+  StateInstance::Get()->init.SubscribeToInit(std::move(action));
 }
 
-bool StarlumeController::IsInitialized() const { return TheState().init.IsInitialized(); }
+bool StarlumeController::IsInitialized() const { return StateInstance::Get()->init.IsInitialized(); }
 
 void StarlumeController::Start() {
   SLLogger::Log("Waiting to login");
@@ -120,8 +123,8 @@ void StarlumeController::Start() {
 }
 
 void StarlumeController::Init() {
-  auto& state = TheState();
-  if (state.init.IsInitialized()) {
+  auto state = StateInstance::Get();
+  if (state->init.IsInitialized()) {
     SLLogger::Log("Starlume Already Initialized, Not Initializing Again");
     return;
   }
@@ -132,42 +135,43 @@ void StarlumeController::Init() {
   _controllers = Extensions::CreateInstancesOfType<IController>({typeid(StarlumeController)});
   _sceneObjects = Extensions::CreateInstancesOfType<ISceneObject>();
   for (auto& controller : _controllers) controller->Init();
-  state.init.IsInitialized(true);
-  state.init.Initialized().Invoke();
+  state->init.IsInitialized(true);
+  state->init.Initialized().Invoke();
   // When the remote switch turned the SDK off during the start, it says nothing more.
   if (!switchedOff_) SLLogger::Log(kSelfQaTag, "Starlume SDK Initialized");
 }
 
 void StarlumeController::Dispose() {
-  auto& state = TheState();
-  if (!state.init.IsInitialized()) return;
+  auto state = StateInstance::Get();
+  if (!state->init.IsInitialized()) return;
   StarlumeRemoteController::RemoteValuesActivated().UnsubscribeAll(this);
   for (auto& controller : _controllers) controller->Dispose();
   SLPlatformController::Dispose();
-  state.init.IsInitialized(false);
+  state->init.IsInitialized(false);
 }
 
 void StarlumeController::Connected(bool isConnectedToPolygon) {
-  TheState().isConnected.store(true);
+  StateInstance::Get()->isConnected.store(true);
   MainThreadDispatcher::AddMainThreadCallback(
       [isConnectedToPolygon] {
-        auto& state = TheState();
+        auto state = StateInstance::Get();
         if (isConnectedToPolygon) {
-          state.walletConnectedToPolygon.Invoke(state.walletData.WalletAddress);
+          state->walletConnectedToPolygon.Invoke(state->walletData.WalletAddress);
         } else {
-          state.walletConnectedToNotPolygon.Invoke(state.walletData.WalletAddress, state.walletData.ConnectedChainId);
+          state->walletConnectedToNotPolygon.Invoke(state->walletData.WalletAddress,
+                                                    state->walletData.ConnectedChainId);
         }
       },
       0, false);
 }
 
 void StarlumeController::Disconnected() {
-  TheState().isConnected.store(false);
+  StateInstance::Get()->isConnected.store(false);
   ClearSelectedNftData();
   MainThreadDispatcher::AddMainThreadCallback(
       [] {
-        auto& state = TheState();
-        state.walletDisconnected.Invoke(state.walletData.WalletAddress);
+        auto state = StateInstance::Get();
+        state->walletDisconnected.Invoke(state->walletData.WalletAddress);
       },
       0, false);
 }
@@ -181,7 +185,7 @@ void StarlumeController::Update() {
 }
 
 void StarlumeController::ConnectDebugWallet() {
-  if (!TheState().init.IsInitialized()) {
+  if (!StateInstance::Get()->init.IsInitialized()) {
     SLLogger::Log("Please wait until initialization completes. Try again in couple of seconds.");
     return;
   }
@@ -194,13 +198,13 @@ void StarlumeController::ConnectDebugWallet() {
 }
 
 void StarlumeController::OnApplicationPause(bool pauseStatus) {
-  if (!TheState().init.IsInitialized()) return;
+  if (!StateInstance::Get()->init.IsInitialized()) return;
   SLLogger::Log(pauseStatus ? "Application Paused" : "Application Continued");
   for (auto& sceneObject : _sceneObjects) sceneObject->OnApplicationPause(pauseStatus);
 }
 
 void StarlumeController::OnApplicationQuit() {
-  if (!TheState().init.IsInitialized()) return;
+  if (!StateInstance::Get()->init.IsInitialized()) return;
   SLLogger::Log("Application Quit");
   for (auto& sceneObject : _sceneObjects) sceneObject->OnApplicationQuit();
 }
@@ -217,21 +221,6 @@ void StarlumeController::OnDestroy() {
   Dispose();
 }
 
-void StarlumeController::Reset() {
-  auto& state = TheState();
-  state._instance.Reset();
-  state.init.Reset();
-  state.walletData = core::WalletData{};
-  state.isConnected.store(false);
-  state.isSocketConnected.store(false);
-  state.anySupportedWalletInstalled.store(false);
-  state.walletPrepared.Clear();
-  state.error.Clear();
-  state.socketDisconnected.Clear();
-  state.walletConnectedToNotPolygon.Clear();
-  state.walletConnectedToPolygon.Clear();
-  state.walletDisconnected.Clear();
-  state.nftSelected.Clear();
-}
+void StarlumeController::Reset() { StateInstance::Reset(); }
 
 }  // namespace starlume::core

@@ -1,5 +1,6 @@
 #include "starlume_sdk/core/starlume_firebase_controller.h"
 
+#include "engine/process_instance.h"
 #include "starlume_sdk/core/init_state.h"
 #include "starlume_sdk/core/module_start_wait.h"
 #include "starlume_sdk/core/sl_logger.h"
@@ -12,26 +13,24 @@ struct State {
   ModuleStartWait analyticsStart;
 };
 
-State& TheState() {
-  static auto* state = new State;
-  return *state;
-}
+// The process's one state; tests put a fresh one in its place.
+using StateInstance = engine::StaticInstance<State, &engine::MakeShared<State, State>>;
 
 void Complete() {
-  auto& state = TheState();
-  state.init.IsInitialized(true);
-  state.init.Initialized().Invoke();
+  auto state = StateInstance::Get();
+  state->init.IsInitialized(true);
+  state->init.Initialized().Invoke();
 }
 
 }  // namespace
 
-engine::Event<>& StarlumeFirebaseController::Initialized() { return TheState().init.Initialized(); }
+engine::Event<>& StarlumeFirebaseController::Initialized() { return StateInstance::Get()->init.Initialized(); }
 
 void StarlumeFirebaseController::SubscribeToInit(std::function<void()> action) {
-  TheState().init.SubscribeToInit(std::move(action));
+  StateInstance::Get()->init.SubscribeToInit(std::move(action));
 }
 
-bool StarlumeFirebaseController::IsInitialized() const { return TheState().init.IsInitialized(); }
+bool StarlumeFirebaseController::IsInitialized() const { return StateInstance::Get()->init.IsInitialized(); }
 
 void StarlumeFirebaseController::Init() {
   auto module = PlixAnalyticsModule();
@@ -39,19 +38,18 @@ void StarlumeFirebaseController::Init() {
     SLLogger::Log("StarlumeFirebaseController", "The publisher SDK has no analytics module to wait for");
     return;
   }
-  TheState().analyticsStart.Start(module, &Complete);
+  StateInstance::Get()->analyticsStart.Start(module, &Complete);
 }
 
 void StarlumeFirebaseController::Dispose() {
-  auto& state = TheState();
-  state.analyticsStart.Cancel();
-  state.init.IsInitialized(false);
+  auto state = StateInstance::Get();
+  state->analyticsStart.Cancel();
+  state->init.IsInitialized(false);
 }
 
 void StarlumeFirebaseController::Reset() {
-  auto& state = TheState();
-  state.analyticsStart.Cancel();
-  state.init.Reset();
+  StateInstance::Get()->analyticsStart.Cancel();
+  StateInstance::Reset();
 }
 
 }  // namespace starlume::core

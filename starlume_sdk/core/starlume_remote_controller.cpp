@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/invariant.h"
+#include "engine/process_instance.h"
 #include "platform/app_analytics/remote_config.h"
 #include "starlume_sdk/core/init_state.h"
 #include "starlume_sdk/core/module_start_wait.h"
@@ -20,16 +21,14 @@ struct State {
   ModuleStartWait abTestingStart;
 };
 
-State& TheState() {
-  static auto* state = new State;
-  return *state;
-}
+// The process's one state; tests put a fresh one in its place.
+using StateInstance = engine::StaticInstance<State, &engine::MakeShared<State, State>>;
 
 void Complete() {
-  auto& state = TheState();
-  state.init.IsInitialized(true);
-  state.remoteValuesActivated.Invoke();
-  state.init.Initialized().Invoke();
+  auto state = StateInstance::Get();
+  state->init.IsInitialized(true);
+  state->remoteValuesActivated.Invoke();
+  state->init.Initialized().Invoke();
 }
 
 void WaitForABTesting() {
@@ -38,22 +37,24 @@ void WaitForABTesting() {
     SLLogger::Log(kTag, "The publisher SDK has no A/B testing module to wait for");
     return;
   }
-  TheState().abTestingStart.Start(module, &Complete);
+  StateInstance::Get()->abTestingStart.Start(module, &Complete);
 }
 
 }  // namespace
 
-engine::Event<>& StarlumeRemoteController::RemoteValuesActivated() { return TheState().remoteValuesActivated; }
+engine::Event<>& StarlumeRemoteController::RemoteValuesActivated() {
+  return StateInstance::Get()->remoteValuesActivated;
+}
 
-engine::Event<>& StarlumeRemoteController::Initialized() { return TheState().init.Initialized(); }
+engine::Event<>& StarlumeRemoteController::Initialized() { return StateInstance::Get()->init.Initialized(); }
 
 void StarlumeRemoteController::SubscribeToInit(std::function<void()> action) {
-  TheState().init.SubscribeToInit(std::move(action));
+  StateInstance::Get()->init.SubscribeToInit(std::move(action));
 }
 
 bool StarlumeRemoteController::IsStarlumeActive() {
-  using platform::app_analytics::ValueSource;
-  auto value = platform::app_analytics::RemoteConfig::Get()->GetValue(StarlumeActiveKey);
+  using standin::app_analytics::ValueSource;
+  auto value = standin::app_analytics::RemoteConfig::Get()->GetValue(StarlumeActiveKey);
   if (value.Source() == ValueSource::StaticValue) {
     SLLogger::Log(kTag, fmt::format("{} has neither a fetched value nor a default: False", StarlumeActiveKey));
     return false;
@@ -69,21 +70,19 @@ bool StarlumeRemoteController::IsStarlumeActive() {
   return *active;
 }
 
-bool StarlumeRemoteController::IsInitialized() const { return TheState().init.IsInitialized(); }
+bool StarlumeRemoteController::IsInitialized() const { return StateInstance::Get()->init.IsInitialized(); }
 
 void StarlumeRemoteController::Init() { StarlumeFirebaseController::SubscribeToInit(&WaitForABTesting); }
 
 void StarlumeRemoteController::Dispose() {
-  auto& state = TheState();
-  state.abTestingStart.Cancel();
-  state.init.IsInitialized(false);
+  auto state = StateInstance::Get();
+  state->abTestingStart.Cancel();
+  state->init.IsInitialized(false);
 }
 
 void StarlumeRemoteController::Reset() {
-  auto& state = TheState();
-  state.abTestingStart.Cancel();
-  state.init.Reset();
-  state.remoteValuesActivated.Clear();
+  StateInstance::Get()->abTestingStart.Cancel();
+  StateInstance::Reset();
 }
 
 }  // namespace starlume::core

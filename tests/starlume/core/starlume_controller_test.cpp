@@ -81,7 +81,7 @@ class ControllerTest : public StarlumeLoginTest {
     RegisterSdkClass<WalletCheckStandIn>(SdkClass::StarlumeWalletCheckController);
     analytics = Bind<plix_test::FakeAnalyticsManager, plix::core::IAnalyticsManager>("Analytics");
     abTesting = Bind<plix_test::FakeABTestingManager, plix::core::IABTestingManager>("ABTesting");
-    remoteConfig->answers().Mode(platform::AnswerMode::Now);
+    remoteConfig->answers().Mode(standin::AnswerMode::Now);
   }
 
   // The hub with the two modules, then the controller from its template after its first frame.
@@ -100,7 +100,7 @@ class ControllerTest : public StarlumeLoginTest {
   }
   // The remote values as fetched and activated, over the declared defaults.
   void RemoteValues(const std::string& values,
-                    platform::app_analytics::ConfigDefaults defaults = {{"starlumeActive", true}}) {
+                    standin::app_analytics::ConfigDefaults defaults = {{"starlumeActive", true}}) {
     remoteConfig->SetDefaultsAsync(std::move(defaults), nullptr);
     remoteConfig->ServerValues(engine::json::Parse(values).value());
     remoteConfig->FetchAsync(0, nullptr);
@@ -197,7 +197,7 @@ TEST_F(ControllerTest, QuittingTheApplicationSendsTheQuitNoticesThenDisposesEver
 struct SwitchCase {
   std::string name;
   std::string values;
-  platform::app_analytics::ConfigDefaults defaults;
+  standin::app_analytics::ConfigDefaults defaults;
   std::string reading;
 };
 

@@ -37,12 +37,12 @@ StarlumeTest::StarlumeTest() : previousRoot_(engine::Resources::Root()) {
   engine::Resources::SetRoot(dir.File("assets"));
   ResetStarlume();
   device->AdvertisingId(kAdvertisingId);
-  platform::android::AndroidBridge::Set(device);
+  standin::android::AndroidBridge::Set(device);
 }
 
 StarlumeTest::~StarlumeTest() {
   ResetStarlume();
-  platform::android::AndroidBridge::Set(nullptr);
+  standin::android::AndroidBridge::Set(nullptr);
   engine::Resources::SetRoot(previousRoot_);
 }
 

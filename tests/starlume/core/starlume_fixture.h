@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "backend/sl/wavro_platform_client.h"
-#include "platform/android/android_bridge.h"
+#include "platform/android/local_android_bridge.h"
 #include "services/sl_service.h"
 #include "starlume_sdk/core/main_thread_dispatcher.h"
 #include "tests/backend/client_support.h"
@@ -46,8 +46,8 @@ class StarlumeTest : public plix_test::PlixTest {
   MainThreadDispatcher* AddDispatcher();
 
   testing_support::TempDir dir;
-  std::shared_ptr<platform::android::LocalAndroidBridge> device =
-      std::make_shared<platform::android::LocalAndroidBridge>();
+  std::shared_ptr<standin::android::LocalAndroidBridge> device =
+      std::make_shared<standin::android::LocalAndroidBridge>();
 
  private:
   std::filesystem::path previousRoot_;
