@@ -1,16 +1,12 @@
 #include "starlume_sdk/core/main_thread_dispatcher.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <typeinfo>
 
 #include <fmt/format.h>
 
+#include "engine/caught_error.h"
 #include "engine/process_instance.h"
 #include "engine/world.h"
 #include "sdk/platform/plix_main_thread_runner.h"
@@ -28,28 +24,11 @@ struct AddBuffer {
 // The process's one add buffer; tests put a fresh one in its place.
 using AddBufferInstance = engine::StaticInstance<AddBuffer, &engine::MakeShared<AddBuffer, AddBuffer>>;
 
-std::string TypeName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
-}
-
-// Processes the entry; false, with its error logged, when the action throws. C++ errors carry no stack
-// trace, so that part of the line stays empty.
+// Processes the entry; false, with its error logged, when the action throws.
 bool ProcessLogged(MainThreadCallback& callback, bool& done) {
-  std::string message;
-  std::string fullText;
-  try {
-    done = callback.Process();
-    return true;
-  } catch (const std::exception& error) {
-    message = error.what();
-    fullText = TypeName(typeid(error)) + ": " + message;
-  } catch (...) {
-    message = "unknown error";
-    fullText = message;
-  }
-  SLLogger::LogError(fmt::format("[STARLUME-ERROR] {}, Stack Trace: {}\n{}", message, "", fullText));
+  auto error = engine::RunCatching([&callback, &done] { done = callback.Process(); });
+  if (!error) return true;
+  SLLogger::LogError(fmt::format("[STARLUME-ERROR] {}, Stack Trace: {}\n{}", error->message, "", error->fullText));
   return false;
 }
 

@@ -73,60 +73,52 @@ TEST_F(StarlumeTest, TryAddWarnsOncePerCall) {
   EXPECT_EQ(tw.log().Count("key:level already exist with the value:2, not adding"), 2);
 }
 
-TEST_F(StarlumeTest, StartTimeOutRunsTheActionAtOnceWhenTheConditionHolds) {
+struct TimeOutCase {
+  std::string name;
+  // When the condition comes true, in seconds; none: never.
+  std::optional<double> trueAfter;
+  int checks;
+  // When the action runs, at the earliest and the latest.
+  double earliest;
+  double latest;
+};
+
+void PrintTo(const TimeOutCase& c, std::ostream* out) { *out << c.name; }
+
+class StartTimeOutTest : public StarlumeTest, public ::testing::WithParamInterface<TimeOutCase> {};
+
+// Two attempts a second apart, as the wallet's answer is waited for.
+TEST_P(StartTimeOutTest, ChecksAtTheStartAndAfterEachWaitThenRunsTheActionOnce) {
+  const auto& c = GetParam();
   AddDispatcher();
   int checks = 0;
   int actions = 0;
+  double actionAt = -1;
+  auto now = [this] { return tw.world().time().unscaledTime; };
   Extensions::StartTimeOut(
       2, 1000,
       [&] {
         ++checks;
-        return true;
+        return c.trueAfter && now() >= *c.trueAfter;
       },
-      [&] { ++actions; });
-  EXPECT_EQ(checks, 1);
-  EXPECT_EQ(actions, 1) << "without waiting for a frame";
+      [&] {
+        ++actions;
+        actionAt = now();
+      });
   tw.StepSeconds(3);
+  EXPECT_EQ(checks, c.checks);
   EXPECT_EQ(actions, 1);
+  // Each wait is handed to the main thread, which takes it in at the end of a frame.
+  EXPECT_GE(actionAt, c.earliest);
+  EXPECT_LE(actionAt, c.latest);
   EXPECT_EQ(MainThreadDispatcher::Arrived(), 0u);
 }
 
-TEST_F(StarlumeTest, StartTimeOutRunsTheActionAfterItsLastAttemptWhenTheConditionNeverHolds) {
-  AddDispatcher();
-  int checks = 0;
-  double actionAt = -1;
-  Extensions::StartTimeOut(
-      2, 1000,
-      [&] {
-        ++checks;
-        return false;
-      },
-      [&] { actionAt = tw.world().time().unscaledTime; });
-  ASSERT_TRUE(tw.StepUntil([&] { return actionAt >= 0; }, 600));
-  EXPECT_EQ(checks, 3) << "at the start and after each of the two waits";
-  // Each wait is handed to the main thread, which takes it in at the end of a frame.
-  EXPECT_GE(actionAt, 2.0);
-  EXPECT_LE(actionAt, 2.0 + 3 * tw.frameSeconds());
-}
-
-TEST_F(StarlumeTest, StartTimeOutStopsCheckingOnceTheConditionHolds) {
-  AddDispatcher();
-  bool answered = false;
-  int checks = 0;
-  double actionAt = -1;
-  Extensions::StartTimeOut(
-      2, 1000,
-      [&] {
-        ++checks;
-        return answered;
-      },
-      [&] { actionAt = tw.world().time().unscaledTime; });
-  tw.StepSeconds(0.5);
-  answered = true;
-  ASSERT_TRUE(tw.StepUntil([&] { return actionAt >= 0; }, 600));
-  EXPECT_EQ(checks, 2);
-  EXPECT_LT(actionAt, 1.5);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, StartTimeOutTest,
+                         ::testing::Values(TimeOutCase{"TrueAtOnceRunsWithoutWaiting", 0.0, 1, 0, 0},
+                                           TimeOutCase{"TrueAfterHalfASecond", 0.5, 2, 1.0, 1.05},
+                                           TimeOutCase{"NeverTrue", std::nullopt, 3, 2.0, 2.05}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(StarlumeTest, SceneObjectsAreFoundInTheActiveSceneThenInTheKeptObjectsDepthFirst) {
   struct Marker : engine::Component {

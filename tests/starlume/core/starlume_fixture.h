@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "backend/sl/wavro_platform_client.h"
@@ -67,13 +66,7 @@ class StarlumeLoginTest : public StarlumeTest {
   // a generous real-time limit.
   template <class Pred>
   bool StepUntil(Pred pred, std::chrono::seconds limit = 60s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      tw.Step();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return tw.StepUntilAnswered(std::move(pred), limit);
   }
   // Starts the login driver (a dispatcher must be in the world) and steps until its
   // `WavroPlatformLoggedIn` has been raised once more.
