@@ -194,6 +194,8 @@ int RunGame(const CourtOptions& options) {
     world.Quit();
     engine::Log::Info("Court quit after " + std::to_string(frames) + " frames");
   }
+  // The web3 SDK closes its client only once it has logged in; a run may end before that.
+  StopBackendClients();
   engine::Prefs::SetStore(nullptr);
   engine::Log::SetConsoleWriter(nullptr);
   return exitCode;

@@ -18,10 +18,9 @@ std::string TypeName(const std::type_info& type) {
 
 }  // namespace
 
-std::optional<CaughtError> RunCatching(const std::function<void()>& action) {
+CaughtError CurrentError() {
   try {
-    action();
-    return std::nullopt;
+    throw;
   } catch (const std::exception& error) {
     return CaughtError{error.what(), TypeName(typeid(error)) + ": " + error.what()};
   } catch (...) {

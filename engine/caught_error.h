@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -13,7 +13,18 @@ struct CaughtError {
   std::string fullText;
 };
 
+// The error being handled; only inside a catch block.
+CaughtError CurrentError();
+
 // Runs `action`; the error it threw, when it threw one.
-std::optional<CaughtError> RunCatching(const std::function<void()>& action);
+template <class Action>
+std::optional<CaughtError> RunCatching(Action&& action) {
+  try {
+    std::forward<Action>(action)();
+    return std::nullopt;
+  } catch (...) {
+    return CurrentError();
+  }
+}
 
 }  // namespace engine

@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "engine/caught_error.h"
-#include "engine/process_instance.h"
 #include "engine/world.h"
 #include "sdk/platform/plix_main_thread_runner.h"
 #include "starlume_sdk/core/sl_logger.h"
@@ -15,14 +14,18 @@
 namespace starlume::core {
 namespace {
 
-// Handed in from any thread, waiting for the next drain.
+// The class-wide list of entries handed in from any thread, waiting for the next drain.
 struct AddBuffer {
   std::mutex mutex;
   std::vector<MainThreadCallback> _addBuffer;
 };
 
-// The process's one add buffer; tests put a fresh one in its place.
-using AddBufferInstance = engine::StaticInstance<AddBuffer, &engine::MakeShared<AddBuffer, AddBuffer>>;
+// Every thread hands in through here, so it takes one lock and no more. Never destroyed: worker threads
+// may still hand in while the process ends.
+AddBuffer& TheAddBuffer() {
+  static auto* buffer = new AddBuffer;
+  return *buffer;
+}
 
 // Processes the entry; false, with its error logged, when the action throws.
 bool ProcessLogged(MainThreadCallback& callback, bool& done) {
@@ -43,9 +46,9 @@ bool MainThreadCallback::Process() {
 
 void MainThreadDispatcher::AddMainThreadCallback(std::function<void()> callback, float delay, bool useScaledTime) {
   if (!callback) return;
-  auto buffer = AddBufferInstance::Get();
-  std::lock_guard lock(buffer->mutex);
-  buffer->_addBuffer.emplace_back(delay, useScaledTime, std::move(callback));
+  auto& buffer = TheAddBuffer();
+  std::lock_guard lock(buffer.mutex);
+  buffer._addBuffer.emplace_back(delay, useScaledTime, std::move(callback));
 }
 
 engine::Coroutine MainThreadDispatcher::DoAfter(std::function<bool()> condition, std::function<void()> callback) {
@@ -53,12 +56,16 @@ engine::Coroutine MainThreadDispatcher::DoAfter(std::function<bool()> condition,
 }
 
 std::size_t MainThreadDispatcher::Arrived() {
-  auto buffer = AddBufferInstance::Get();
-  std::lock_guard lock(buffer->mutex);
-  return buffer->_addBuffer.size();
+  auto& buffer = TheAddBuffer();
+  std::lock_guard lock(buffer.mutex);
+  return buffer._addBuffer.size();
 }
 
-void MainThreadDispatcher::Reset() { AddBufferInstance::Reset(); }
+void MainThreadDispatcher::Reset() {
+  auto& buffer = TheAddBuffer();
+  std::lock_guard lock(buffer.mutex);
+  buffer._addBuffer.clear();
+}
 
 void MainThreadDispatcher::Update() {
   kept_.clear();
@@ -69,10 +76,10 @@ void MainThreadDispatcher::Update() {
   }
   _callbackList.swap(kept_);
   // Taken in only now, so that nothing handed in during this frame runs before the next one.
-  auto buffer = AddBufferInstance::Get();
-  std::lock_guard lock(buffer->mutex);
-  for (auto& callback : buffer->_addBuffer) _callbackList.push_back(std::move(callback));
-  buffer->_addBuffer.clear();
+  auto& buffer = TheAddBuffer();
+  std::lock_guard lock(buffer.mutex);
+  for (auto& callback : buffer._addBuffer) _callbackList.push_back(std::move(callback));
+  buffer._addBuffer.clear();
 }
 
 }  // namespace starlume::core

@@ -57,6 +57,7 @@ TEST_F(DispatcherTest, EveryActionFromManyThreadsRunsOnceOnTheMainThreadInEachTh
   std::vector<std::vector<int>> seen(kThreads);
   std::atomic<bool> offMainThread{false};
   auto mainThread = std::this_thread::get_id();
+  std::atomic<int> handedIn{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
@@ -67,11 +68,12 @@ TEST_F(DispatcherTest, EveryActionFromManyThreadsRunsOnceOnTheMainThreadInEachTh
               seen[t].push_back(i);
             },
             0, false);
+        ++handedIn;
       }
     });
   }
   // Frames go on while the threads hand their actions in.
-  while (MainThreadDispatcher::Arrived() < kThreads * kEach / 4) tw.Step();
+  while (handedIn.load() < kThreads * kEach) tw.Step();
   for (auto& thread : threads) thread.join();
   tw.Step(2);
   EXPECT_FALSE(offMainThread);
