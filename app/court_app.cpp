@@ -26,6 +26,7 @@
 #include "engine/random.h"
 #include "engine/ui/query.h"
 #include "engine/world.h"
+#include "game/game_scenes.h"
 
 namespace app {
 namespace {
@@ -162,9 +163,11 @@ int RunGame(const CourtOptions& options) {
     std::optional<TextFrontEnd> text;
     if (ui == CourtOptions::Ui::Text) text.emplace(STDIN_FILENO, stdout);
     engine::Log::Info("Court started");
+    // The web3 SDK's load-time entry points run before the first scene loads and after it.
     StartStarlumeBeforeFirstScene();
-    // The publisher SDK's hub is the first scene's object.
     StartPlix(world);
+    game::RegisterGameScenes(world);
+    world.LoadScene(game::GameScenes::JudgeRoom);
     StartStarlumeAfterFirstScene();
 
     using steady = std::chrono::steady_clock;
