@@ -1,8 +1,12 @@
 #include "starlume_sdk/core/starlume_plix_bridge_controller.h"
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
+#include "engine/caught_error.h"
+#include "platform/ads/ad_mediation_sdk.h"
 #include "starlume_sdk/core/sl_logger.h"
 #include "starlume_sdk/core/starlume_controller.h"
 
@@ -11,9 +15,15 @@ namespace {
 
 constexpr const char* kTag = "StarlumePlixBridgeController";
 
-// Replaces the ad mediation SDK's shared targeting keywords. The ad mediation stand-in does not offer
-// them yet.
-void SetTargetingKeywords(const std::vector<std::string>& keywords) { (void)keywords; }
+// Replaces the ad mediation SDK's shared targeting keywords; an error of the ad SDK is logged and goes
+// no further.
+void SetTargetingKeywords(const std::vector<std::string>& keywords) {
+  auto error =
+      engine::RunCatching([&keywords] { standin::ads::AdMediationSdk::Get()->SetTargetingKeywords(keywords); });
+  if (error) {
+    SLLogger::LogError(kTag, fmt::format("Could not set the ad targeting keywords: {}", error->fullText));
+  }
+}
 
 }  // namespace
 

@@ -291,6 +291,42 @@ TEST(CourtExecutable, OnceConsentIsGivenTheCaseSceneReportsTheFirstLevelStart) {
   EXPECT_EQ(run.log.find("StartLevel", start + line.size()), std::string::npos) << "reported once";
 }
 
+TEST(CourtExecutable, TheAdStepsReachTheAdModuleAndTheStandInDrawsItsOverlay) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("ads.script")) << "1 tap YesButton\n"
+                                           "10 ad interstitial\n"
+                                           "15 ad rewarded Open_Paid_Dialog\n"
+                                           "17 tap AdCloseButton\n"
+                                           "19 quit\n";
+  auto run = Court("--ui text --fixed-dt 0.0166667 --data-dir " + data + " --script " + dir.File("ads.script") +
+                   " --log " + dir.File("log.txt") + " < /dev/null");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("log.txt"));
+  EXPECT_NE(log.find("Warning: [AD MANAGEMENT] [ShowInterstitialAd] "), std::string::npos) << log;
+  // The text front end draws the overlay with its numbered controls.
+  for (const char* shown : {"  Rewarded ad\n", "  Network: LocalAdNetwork\n", "  Reward in 5 s\n", ") Close\n"}) {
+    EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
+  }
+  std::vector<std::string> calls;
+  std::istringstream sent(ReadFile(data + "/ad_mediation_sdk.jsonl"));
+  for (std::string line; std::getline(sent, line);) calls.push_back(engine::json::Parse(line)->at("call"));
+  std::vector<std::string> expected{"loadInterstitial", "loadRewardedAd", "showRewardedAd", "rewardedAdRevenuePaid",
+                                    "rewardedAdHidden"};
+  auto at = calls.begin();
+  for (auto& call : expected) {
+    at = std::find(at, calls.end(), call);
+    EXPECT_NE(at, calls.end()) << call << " in order";
+  }
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  auto record = engine::json::Parse((*prefs)["advertisement_data"].get<std::string>());
+  ASSERT_TRUE(record.ok());
+  EXPECT_EQ((*record)["lastRewardedNetwork"], "LocalAdNetwork");
+  EXPECT_EQ((*record)["lastRewardedPrice"], 25);
+  EXPECT_EQ((*record)["rewardedImpressionCount"], 1);
+}
+
 TEST(CourtExecutable, AConsentPopupRefusedIsShownAgainAtTheNextStart) {
   testing_support::TempDir dir;
   auto first = RunTapping(dir, "NoButton", "first");

@@ -1,11 +1,14 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <vector>
 
 #include "backend/sl/wavro_platform_client.h"
 #include "engine/world.h"
+#include "platform/ads/local_ad_mediation_sdk.h"
 #include "services/faults.h"
 #include "starlume_sdk/core/sdk_classes.h"
 #include "starlume_sdk/core/sl_platform_controller.h"
@@ -371,6 +374,47 @@ TEST_F(ControllerTest, AMalformedDebugWalletAddressConnectsNothing) {
   tw.Step(3);
   EXPECT_FALSE(StarlumeController::IsConnected());
   EXPECT_TRUE(tw.log().Has("[StarlumeSDK] DebugWalletAddress is not a 0x-prefixed, 42-character hexadecimal address"));
+}
+
+TEST_F(ControllerTest, TheAdKeywordsSayWhatHappenedLastAndStayAfterADisconnect) {
+  Create();
+  AnnounceLogin();
+  tw.world().PressKey(engine::KeyCode::C);
+  tw.Step(3);
+  EXPECT_THAT(adSdk->TargetingKeywords(), ::testing::ElementsAre("Wallet_Connected"));
+
+  StarlumeController::NftSelected().Invoke(NftData{});
+  EXPECT_THAT(adSdk->TargetingKeywords(), ::testing::ElementsAre("Nft_Selected"));
+  tw.world().PressKey(engine::KeyCode::D);
+  tw.Step(3);
+  EXPECT_FALSE(StarlumeController::IsConnected());
+  EXPECT_THAT(adSdk->TargetingKeywords(), ::testing::ElementsAre("Nft_Selected"));
+  auto calls = adSdk->sent().Calls("setTargetingKeywords");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1]["keywords"], engine::json::Json::array({"Nft_Selected"}));
+
+  controller->Dispose();
+  StarlumeController::NftSelected().Invoke(NftData{});
+  EXPECT_EQ(adSdk->sent().Calls("setTargetingKeywords").size(), 2u) << "the bridge no longer listens";
+}
+
+// An ad SDK whose keyword call fails.
+class FailingKeywordsAdSdk : public standin::ads::LocalAdMediationSdk {
+ public:
+  void SetTargetingKeywords(const std::vector<std::string>&) override { throw std::runtime_error("keywords refused"); }
+};
+
+TEST_F(ControllerTest, AnAdSdkErrorOnTheKeywordsIsLoggedAndGoesNoFurther) {
+  standin::ads::AdMediationSdk::Set(std::make_shared<FailingKeywordsAdSdk>());
+  Create();
+  AnnounceLogin();
+  int heard = 0;
+  StarlumeController::NftSelected().Subscribe([&](const NftData&) { ++heard; });
+  StarlumeController::NftSelected().Invoke(NftData{});
+  EXPECT_EQ(heard, 1) << "the other listeners still hear the selection";
+  EXPECT_EQ(tw.log().texts(engine::LogLevel::Error),
+            std::vector<std::string>{"[StarlumeSDK]|[StarlumePlixBridgeController] Could not set the ad targeting "
+                                     "keywords: std::runtime_error: keywords refused"});
 }
 
 TEST_F(ControllerTest, InitializeMakesOneControllerKeptAcrossScenes) {
