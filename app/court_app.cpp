@@ -15,6 +15,7 @@
 #include "app/backend_connection.h"
 #include "app/options.h"
 #include "app/plix_startup.h"
+#include "app/screen_gallery.h"
 #include "app/script.h"
 #include "app/starlume_startup.h"
 #include "app/text_front_end.h"
@@ -169,6 +170,7 @@ int RunGame(const CourtOptions& options) {
     game::RegisterGameScenes(world);
     world.LoadScene(game::GameScenes::JudgeRoom);
     StartStarlumeAfterFirstScene();
+    if (options.gallery) BuildScreenGallery(world);
 
     using steady = std::chrono::steady_clock;
     auto nextFrame = steady::now();
