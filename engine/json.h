@@ -273,11 +273,10 @@ struct IsOptional : std::false_type {};
 template <class V>
 struct IsOptional<std::optional<V>> : std::true_type {};
 
-// The members a record lists in JsonFields, as an object; empty optional members are left out. Codecs
-// of records that store more than their members build on these.
+// The members a record lists in JsonFields, as an object (or added to one); empty optional members are
+// left out. Codecs of records that store more than their members build on these.
 template <Record T>
-Json WriteRecord(const T& record) {
-  Json object = Json::object();
+void WriteMembers(const T& record, Json& object) {
   std::apply(
       [&](const auto&... field) {
         (
@@ -292,6 +291,12 @@ Json WriteRecord(const T& record) {
             ...);
       },
       T::JsonFields());
+}
+
+template <Record T>
+Json WriteRecord(const T& record) {
+  Json object = Json::object();
+  WriteMembers(record, object);
   return object;
 }
 
@@ -355,6 +360,76 @@ struct Codec<Vector2Int> {
 
 // Parses JSON text without throwing.
 Result<Json> Parse(std::string_view text);
+
+namespace detail {
+
+// Walks a flat object, one whose members are numbers, plain ASCII texts without escapes, booleans,
+// nulls or arrays of those, straight from its text, handing out each member's value as a document.
+class FlatObjectReader {
+ public:
+  explicit FlatObjectReader(std::string_view text);
+  // The next member; false after the last one, or as soon as the text turns out not to be such an
+  // object (then `Flat()` is false).
+  bool Next(std::string_view& name, Json& value);
+  // The text is a flat object that ended where it should; meaningful once `Next` returned false.
+  bool Flat() const { return flat_; }
+
+ private:
+  void SkipSpace();
+  bool Literal(std::string_view word);
+  bool String(std::string_view& text);
+  bool Scalar(Json& value);
+  bool Value(Json& value);
+  bool Fail();
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  bool started_ = false;
+  bool flat_ = true;
+};
+
+}  // namespace detail
+
+// Reads a record from its text into `out`, which keeps its values where the text has no member and is
+// left as it was on failure. A flat object is read member by member without building the document, which
+// makes many small records several times faster to read; any other text is parsed whole, with the same
+// outcome.
+template <Record T>
+Status ReadRecordText(std::string_view text, T& out) {
+  T record = out;
+  detail::FlatObjectReader reader(text);
+  std::string_view name;
+  Json value;
+  std::string error;
+  bool ok = true;
+  while (ok && reader.Next(name, value)) {
+    std::apply(
+        [&](const auto&... field) {
+          (
+              [&] {
+                if (!ok || name != field.name) return;
+                auto& member = record.*(field.member);
+                using M = std::remove_cvref_t<decltype(member)>;
+                if (!Codec<M>::Read(value, member, error)) {
+                  error = std::string("member '") + field.name + "': " + error;
+                  ok = false;
+                }
+              }(),
+              ...);
+        },
+        T::JsonFields());
+  }
+  if (!ok) return Error{error};
+  if (reader.Flat()) {
+    out = std::move(record);
+    return Status::Ok();
+  }
+  auto parsed = Parse(text);
+  if (!parsed) return Error{parsed.error()};
+  std::string documentError;
+  if (!ReadRecord(*parsed, out, documentError)) return Error{documentError};
+  return Status::Ok();
+}
 
 template <class V>
 Json ToJson(const V& value) {
