@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -390,36 +392,73 @@ class FlatObjectReader {
 
 }  // namespace detail
 
+namespace detail {
+
+// The names a record lists, made once per record type.
+template <Record T>
+const auto& FieldNames() {
+  static const auto names = std::apply(
+      [](const auto&... field) {
+        return std::array<std::string_view, sizeof...(field)>{std::string_view(field.name)...};
+      },
+      T::JsonFields());
+  return names;
+}
+
+// Reads `value` into the member that `field` names; a text is moved, not copied.
+template <class T, class F>
+bool ReadField(T& record, const F& field, Json& value, std::string& error) {
+  auto& member = record.*(field.member);
+  using M = std::remove_cvref_t<decltype(member)>;
+  if constexpr (std::is_same_v<M, std::string>) {
+    if (value.is_string()) {
+      member = std::move(value.template get_ref<std::string&>());
+      return true;
+    }
+  }
+  if (Codec<M>::Read(value, member, error)) return true;
+  error = std::string("member '") + field.name + "': " + error;
+  return false;
+}
+
+template <Record T, std::size_t... I>
+bool ReadFieldAt(T& record, std::size_t index, Json& value, std::string& error, std::index_sequence<I...>) {
+  if constexpr (sizeof...(I) == 0) {
+    return true;
+  } else {
+    static constexpr auto fields = T::JsonFields();
+    bool ok = true;
+    (void)((I == index ? (ok = ReadField(record, std::get<I>(fields), value, error), true) : false) || ...);
+    return ok;
+  }
+}
+
+}  // namespace detail
+
 // Reads a record from its text into `out`, which keeps its values where the text has no member and is
 // left as it was on failure. A flat object is read member by member without building the document, which
 // makes many small records several times faster to read; any other text is parsed whole, with the same
 // outcome.
 template <Record T>
 Status ReadRecordText(std::string_view text, T& out) {
+  const auto& names = detail::FieldNames<T>();
+  constexpr std::size_t count = std::tuple_size_v<decltype(T::JsonFields())>;
   T record = out;
   detail::FlatObjectReader reader(text);
   std::string_view name;
   Json value;
   std::string error;
-  bool ok = true;
-  while (ok && reader.Next(name, value)) {
-    std::apply(
-        [&](const auto&... field) {
-          (
-              [&] {
-                if (!ok || name != field.name) return;
-                auto& member = record.*(field.member);
-                using M = std::remove_cvref_t<decltype(member)>;
-                if (!Codec<M>::Read(value, member, error)) {
-                  error = std::string("member '") + field.name + "': " + error;
-                  ok = false;
-                }
-              }(),
-              ...);
-        },
-        T::JsonFields());
+  // Members usually come in declaration order, so the search starts after the last one found.
+  std::size_t next = 0;
+  while (reader.Next(name, value)) {
+    for (std::size_t tried = 0; tried < count; ++tried) {
+      auto index = (next + tried) % count;
+      if (names[index] != name) continue;
+      if (!detail::ReadFieldAt(record, index, value, error, std::make_index_sequence<count>())) return Error{error};
+      next = index + 1;
+      break;
+    }
   }
-  if (!ok) return Error{error};
   if (reader.Flat()) {
     out = std::move(record);
     return Status::Ok();

@@ -157,12 +157,7 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::stri
             "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT "
             "ROWID;",
             error) ||
-      // Documents are appended in id order, so their pages fill up; the index finds a folder's share.
-      !Exec(store->db_,
-            "CREATE TABLE IF NOT EXISTS folders (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
-            "CREATE TABLE IF NOT EXISTS documents (id INTEGER PRIMARY KEY, folder INTEGER NOT NULL, key TEXT NOT "
-            "NULL, text TEXT NOT NULL);"
-            "CREATE INDEX IF NOT EXISTS documents_in_folder ON documents (folder);",
+      !Exec(store->db_, "CREATE TABLE IF NOT EXISTS folders (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);",
             error)) {
     return Error{"cannot prepare preferences store " + path + ": " + error};
   }
@@ -172,15 +167,7 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::stri
       sqlite3_prepare_v2(store->db_, "BEGIN IMMEDIATE;", -1, &store->begin_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(store->db_, "COMMIT;", -1, &store->commit_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(store->db_, "INSERT INTO folders (name) VALUES (?1);", -1, &store->addFolder_, nullptr) !=
-          SQLITE_OK ||
-      sqlite3_prepare_v2(store->db_, "INSERT INTO documents (folder, key, text) VALUES (?1, ?2, ?3);", -1,
-                         &store->addDocument_, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(store->db_, "UPDATE documents SET text = ?2 WHERE id = ?1;", -1, &store->updateDocument_,
-                         nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(store->db_, "DELETE FROM documents WHERE id = ?1;", -1, &store->deleteDocument_, nullptr) !=
-          SQLITE_OK ||
-      sqlite3_prepare_v2(store->db_, "SELECT id, key, text FROM documents WHERE folder = ?1 ORDER BY id;", -1,
-                         &store->readFolder_, nullptr) != SQLITE_OK) {
+          SQLITE_OK) {
     return Error{std::string("cannot prepare preferences statements: ") + sqlite3_errmsg(store->db_)};
   }
 
@@ -218,9 +205,9 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::stri
 }
 
 SqlitePrefsStore::~SqlitePrefsStore() {
-  for (auto* statement :
-       {upsert_, remove_, begin_, commit_, addFolder_, addDocument_, updateDocument_, deleteDocument_, readFolder_}) {
-    sqlite3_finalize(statement);
+  for (auto* statement : {upsert_, remove_, begin_, commit_, addFolder_}) sqlite3_finalize(statement);
+  for (auto& [id, table] : tables_) {
+    for (auto* statement : {table.add, table.update, table.remove, table.read}) sqlite3_finalize(statement);
   }
   if (db_) sqlite3_close(db_);
 }
@@ -272,8 +259,11 @@ void SqlitePrefsStore::EndWrites() {
 
 void SqlitePrefsStore::PersistClear() {
   std::string error;
-  if (!Exec(db_, "DELETE FROM prefs; DELETE FROM documents;", error)) {
-    Log::Error("Preferences delete-all failed: " + error);
+  if (!Exec(db_, "DELETE FROM prefs;", error)) Log::Error("Preferences delete-all failed: " + error);
+  for (const auto& [name, id] : folders_) {
+    if (!Exec(db_, ("DELETE FROM documents_" + std::to_string(id) + ";").c_str(), error)) {
+      Log::Error("Preferences delete-all failed: " + error);
+    }
   }
 }
 
@@ -300,13 +290,58 @@ std::string_view ColumnText(sqlite3_stmt* statement, int column) {
 
 }  // namespace
 
+namespace {
+
+// A document id holds its folder's id above its row id.
+constexpr int kRowBits = 40;
+DocumentId MakeDocumentId(std::int64_t folderId, std::int64_t row) { return (folderId << kRowBits) | row; }
+std::int64_t FolderOf(DocumentId id) { return id >> kRowBits; }
+std::int64_t RowOf(DocumentId id) { return id & ((std::int64_t{1} << kRowBits) - 1); }
+
+std::string TableName(std::int64_t folderId) { return "documents_" + std::to_string(folderId); }
+
+}  // namespace
+
 std::optional<std::int64_t> SqlitePrefsStore::FolderId(std::string_view folder) {
   if (auto it = folders_.find(folder); it != folders_.end()) return it->second;
   BindText(addFolder_, 1, folder);
   if (!StepWrite(db_, addFolder_, "folder write")) return std::nullopt;
   auto id = sqlite3_last_insert_rowid(db_);
+  std::string error;
+  if (!Exec(db_,
+            ("CREATE TABLE IF NOT EXISTS " + TableName(id) +
+             " (id INTEGER PRIMARY KEY, key TEXT NOT NULL, text TEXT NOT NULL);")
+                .c_str(),
+            error)) {
+    Log::Error("Preferences folder write failed: " + error);
+    Exec(db_, ("DELETE FROM folders WHERE id = " + std::to_string(id) + ";").c_str(), error);
+    return std::nullopt;
+  }
   folders_.emplace(std::string(folder), id);
   return id;
+}
+
+SqlitePrefsStore::FolderTable* SqlitePrefsStore::Table(std::int64_t folderId) const {
+  if (auto it = tables_.find(folderId); it != tables_.end()) return &it->second;
+  bool known = false;
+  for (const auto& [name, id] : folders_) known = known || id == folderId;
+  if (!known) return nullptr;
+  auto table = TableName(folderId);
+  FolderTable statements;
+  auto prepare = [this](const std::string& sql, sqlite3_stmt** statement) {
+    return sqlite3_prepare_v2(db_, sql.c_str(), -1, statement, nullptr) == SQLITE_OK;
+  };
+  if (!prepare("INSERT INTO " + table + " (key, text) VALUES (?1, ?2);", &statements.add) ||
+      !prepare("UPDATE " + table + " SET text = ?2 WHERE id = ?1;", &statements.update) ||
+      !prepare("DELETE FROM " + table + " WHERE id = ?1;", &statements.remove) ||
+      !prepare("SELECT id, key, text FROM " + table + " ORDER BY id;", &statements.read)) {
+    Log::Error(std::string("Preferences folder statements failed: ") + sqlite3_errmsg(db_));
+    for (auto* statement : {statements.add, statements.update, statements.remove, statements.read}) {
+      sqlite3_finalize(statement);
+    }
+    return nullptr;
+  }
+  return &tables_.emplace(folderId, statements).first->second;
 }
 
 std::optional<DocumentId> SqlitePrefsStore::AddDocument(std::string_view folder, std::string_view key,
@@ -314,45 +349,47 @@ std::optional<DocumentId> SqlitePrefsStore::AddDocument(std::string_view folder,
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
   auto folderId = FolderId(folder);
-  if (!folderId) return std::nullopt;
-  sqlite3_bind_int64(addDocument_, 1, *folderId);
-  BindText(addDocument_, 2, key);
-  BindText(addDocument_, 3, text);
-  if (!StepWrite(db_, addDocument_, "document write for key " + std::string(key))) return std::nullopt;
-  return sqlite3_last_insert_rowid(db_);
+  auto* table = folderId ? Table(*folderId) : nullptr;
+  if (!table) return std::nullopt;
+  BindText(table->add, 1, key);
+  BindText(table->add, 2, text);
+  if (!StepWrite(db_, table->add, "document write for key " + std::string(key))) return std::nullopt;
+  return MakeDocumentId(*folderId, sqlite3_last_insert_rowid(db_));
 }
 
 bool SqlitePrefsStore::UpdateDocument(DocumentId id, std::string_view text) {
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
-  sqlite3_bind_int64(updateDocument_, 1, id);
-  BindText(updateDocument_, 2, text);
-  return StepWrite(db_, updateDocument_, "document update") && sqlite3_changes(db_) > 0;
+  auto* table = Table(FolderOf(id));
+  if (!table) return false;
+  sqlite3_bind_int64(table->update, 1, RowOf(id));
+  BindText(table->update, 2, text);
+  return StepWrite(db_, table->update, "document update") && sqlite3_changes(db_) > 0;
 }
 
 bool SqlitePrefsStore::DeleteDocument(DocumentId id) {
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
-  sqlite3_bind_int64(deleteDocument_, 1, id);
-  return StepWrite(db_, deleteDocument_, "document delete") && sqlite3_changes(db_) > 0;
+  auto* table = Table(FolderOf(id));
+  if (!table) return false;
+  sqlite3_bind_int64(table->remove, 1, RowOf(id));
+  return StepWrite(db_, table->remove, "document delete") && sqlite3_changes(db_) > 0;
 }
 
 void SqlitePrefsStore::ReadFolder(std::string_view folder, const std::function<void(const Document&)>& visit) const {
   std::lock_guard lock(mutex_);
   auto it = folders_.find(folder);
-  if (it == folders_.end()) return;
+  auto* table = it == folders_.end() ? nullptr : Table(it->second);
+  if (!table) return;
   // Reset however the visit ends, so the statement is ready for the next read.
   struct Reset {
     sqlite3_stmt* statement;
-    ~Reset() {
-      sqlite3_reset(statement);
-      sqlite3_clear_bindings(statement);
-    }
-  } reset{readFolder_};
-  sqlite3_bind_int64(readFolder_, 1, it->second);
+    ~Reset() { sqlite3_reset(statement); }
+  } reset{table->read};
   int rc;
-  while ((rc = sqlite3_step(readFolder_)) == SQLITE_ROW) {
-    visit(Document{sqlite3_column_int64(readFolder_, 0), ColumnText(readFolder_, 1), ColumnText(readFolder_, 2)});
+  while ((rc = sqlite3_step(table->read)) == SQLITE_ROW) {
+    visit(Document{MakeDocumentId(it->second, sqlite3_column_int64(table->read, 0)), ColumnText(table->read, 1),
+                   ColumnText(table->read, 2)});
   }
   if (rc != SQLITE_DONE) Log::Error(std::string("Preferences folder read failed: ") + sqlite3_errmsg(db_));
 }

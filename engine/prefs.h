@@ -128,8 +128,18 @@ class SqlitePrefsStore final : public MemoryPrefsStore {
   void PersistClear() override;
   void BeginWrites() override;
   void EndWrites() override;
-  // The folder's row id, made on first use; none when it cannot be stored.
+  // Each folder's documents have a table of their own, so that a folder is read in one sequential
+  // scan and every addition goes to the end of its table. A document's id carries its folder's.
+  struct FolderTable {
+    sqlite3_stmt* add = nullptr;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* read = nullptr;
+  };
+  // The folder's id, made with its table on first use; none when it cannot be stored.
   std::optional<std::int64_t> FolderId(std::string_view folder);
+  // The folder's statements, prepared on first use; null when they cannot be.
+  FolderTable* Table(std::int64_t folderId) const;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
@@ -137,11 +147,8 @@ class SqlitePrefsStore final : public MemoryPrefsStore {
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* addFolder_ = nullptr;
-  sqlite3_stmt* addDocument_ = nullptr;
-  sqlite3_stmt* updateDocument_ = nullptr;
-  sqlite3_stmt* deleteDocument_ = nullptr;
-  sqlite3_stmt* readFolder_ = nullptr;
   std::map<std::string, std::int64_t, std::less<>> folders_;
+  mutable std::map<std::int64_t, FolderTable> tables_;
 };
 
 // Process-wide access to the store the running game uses.
