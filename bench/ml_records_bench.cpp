@@ -35,12 +35,14 @@
 #include "engine/world.h"
 #include "sdk/data/advertisement_data.h"
 #include "sdk/data/player_model_records.h"
+#include "sdk/data/record_services.h"
 #include "sdk/ml/ad_containers.h"
 #include "sdk/ml/container_records.h"
 #include "sdk/ml/level_container.h"
 #include "sdk/ml/session_container.h"
+#include "sdk/platform/backend_client.h"
 #include "sdk/platform/dere_razuredu.h"
-#include "sdk/platform/dere_razuredu_client.h"
+#include "sdk/platform/local_dere_razuredu.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ class Environment {
  public:
   Environment() : clock_(std::make_shared<engine::ManualClock>()), world_(std::make_unique<engine::World>(clock_)) {
     engine::Log::SetConsoleWriter([](engine::LogLevel, std::string_view) {});
-    plix::platform::DereRazureduClient::SetInstance(std::make_shared<plix::platform::LocalDereRazureduClient>());
+    plix::platform::BackendClient::SetInstance(std::make_shared<plix::platform::LocalBackendClient>());
     auto bridge = std::make_shared<plix::platform::LocalDereRazuredu>();
     plix::platform::DereRazuredu::SetInstance(bridge);
     bridge->Initialize({}, nullptr, nullptr);
@@ -99,7 +101,7 @@ class Environment {
   ~Environment() {
     world_.reset();
     plix::platform::DereRazuredu::SetInstance(nullptr);
-    plix::platform::DereRazureduClient::SetInstance(nullptr);
+    plix::platform::BackendClient::SetInstance(nullptr);
   }
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
@@ -128,9 +130,9 @@ int Share(int total, int day, int days) { return total * (day + 1) / days - tota
 void LevelAttempt(Containers& c, Environment& env, int level) {
   c.levels->StartLevel(level);
   env.Advance(20'000);
-  c.levels->PauseLevel(plix::platform::DereRazureduUtils::ToUnixTimeMilliseconds(engine::Clock::UtcNow()));
+  c.levels->PauseLevel(plix::data::ServerNow());
   env.Advance(3'000);
-  c.levels->ContinueLevel(plix::platform::DereRazureduUtils::ToUnixTimeMilliseconds(engine::Clock::UtcNow()));
+  c.levels->ContinueLevel(plix::data::ServerNow());
   env.Advance(40'000);
   c.levels->FinishLevel(level, level % 4 != 0);
 }
@@ -168,7 +170,7 @@ void Play(Containers& c, Environment& env, Counts counts, int days) {
       int rewarded = Share(counts.rewarded, day, days);
       int banners = Share(counts.banners, day, days);
       for (int s = 0; s < std::max(sessions, 1); ++s) {
-        auto now = plix::platform::DereRazureduUtils::ToUnixTimeMilliseconds(engine::Clock::UtcNow());
+        auto now = plix::data::ServerNow();
         auto id = now * 10'000 + s;
         if (s < sessions) c.sessions->StartSession(id, now);
         auto share = [&](int total) { return Share(total, s, std::max(sessions, 1)); };
@@ -177,11 +179,9 @@ void Play(Containers& c, Environment& env, Counts counts, int days) {
         for (int i = 0; i < share(rewarded); ++i) VideoAd(*c.rewarded, env, "rewarded-unit", false);
         for (int i = 0; i < share(banners); ++i) BannerImpression(c, env);
         if (s < sessions) {
-          c.sessions->PauseSession(id,
-                                   plix::platform::DereRazureduUtils::ToUnixTimeMilliseconds(engine::Clock::UtcNow()));
+          c.sessions->PauseSession(id, plix::data::ServerNow());
           env.Advance(60'000);
-          c.sessions->EndSession(id,
-                                 plix::platform::DereRazureduUtils::ToUnixTimeMilliseconds(engine::Clock::UtcNow()));
+          c.sessions->EndSession(id, plix::data::ServerNow());
         }
       }
     });

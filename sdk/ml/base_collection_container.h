@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "sdk/core/machine_learning_manager.h"
+#include "sdk/core/i_machine_learning_manager.h"
 #include "sdk/ml/ml_data_collection.h"
 #include "sdk/ml/record_folder.h"
 

@@ -43,10 +43,9 @@ struct ListedCollection {
 // Lengths count characters as the platform's strings do: UTF-16 code units.
 std::size_t Characters(std::string_view text) {
   std::size_t count = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++count;
-    if (c >= 0xF0) ++count;  // beyond the basic plane: a surrogate pair
-  }
+  // Every byte that starts a character, and once more for those beyond the basic plane (a surrogate
+  // pair).
+  for (unsigned char c : text) count += static_cast<std::size_t>((c & 0xC0) != 0x80) + (c >= 0xF0);
   return count;
 }
 
