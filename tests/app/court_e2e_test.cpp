@@ -2,6 +2,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/json.h"
 #include "services/store.h"
@@ -288,6 +290,52 @@ TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
   EXPECT_FALSE(Has(second.log, "Forced Plix consent"));
   EXPECT_TRUE(Has(second.log, "Info: [INITIALIZER] ConsentInitializationStep finalized initialization."));
   EXPECT_EQ(second.openCount, 1);
+}
+
+TEST(CourtExecutable, OnceConsentIsGivenTheCaseSceneReportsTheFirstLevelStart) {
+  testing_support::TempDir dir;
+  auto run = RunTapping(dir, "YesButton", "case");
+  const std::string line = "Info: <color=white>StartLevel</color> uniqueLevelID:1\n";
+  auto start = run.log.find(line);
+  ASSERT_NE(start, std::string::npos) << run.log;
+  EXPECT_LT(run.log.find("Info: Forced Plix consent with true\n"), start);
+  EXPECT_EQ(run.log.find("StartLevel", start + line.size()), std::string::npos) << "reported once";
+}
+
+TEST(CourtExecutable, TheAdStepsReachTheAdModuleAndTheStandInDrawsItsOverlay) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("ads.script")) << "1 tap YesButton\n"
+                                           "10 ad interstitial\n"
+                                           "15 ad rewarded Open_Paid_Dialog\n"
+                                           "17 tap AdCloseButton\n"
+                                           "19 quit\n";
+  auto run = Court("--ui text --fixed-dt 0.0166667 --data-dir " + data + " --script " + dir.File("ads.script") +
+                   " --log " + dir.File("log.txt") + " < /dev/null");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("log.txt"));
+  EXPECT_NE(log.find("Warning: [AD MANAGEMENT] [ShowInterstitialAd] "), std::string::npos) << log;
+  // The text front end draws the overlay with its numbered controls.
+  for (const char* shown : {"  Rewarded ad\n", "  Network: LocalAdNetwork\n", "  Reward in 5 s\n", ") Close\n"}) {
+    EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
+  }
+  std::vector<std::string> calls;
+  std::istringstream sent(ReadFile(data + "/ad_mediation_sdk.jsonl"));
+  for (std::string line; std::getline(sent, line);) calls.push_back(engine::json::Parse(line)->at("call"));
+  std::vector<std::string> expected{"loadInterstitial", "loadRewardedAd", "showRewardedAd", "rewardedAdRevenuePaid",
+                                    "rewardedAdHidden"};
+  auto at = calls.begin();
+  for (auto& call : expected) {
+    at = std::find(at, calls.end(), call);
+    EXPECT_NE(at, calls.end()) << call << " in order";
+  }
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  auto record = engine::json::Parse((*prefs)["advertisement_data"].get<std::string>());
+  ASSERT_TRUE(record.ok());
+  EXPECT_EQ((*record)["lastRewardedNetwork"], "LocalAdNetwork");
+  EXPECT_EQ((*record)["lastRewardedPrice"], 25);
+  EXPECT_EQ((*record)["rewardedImpressionCount"], 1);
 }
 
 TEST(CourtExecutable, AConsentPopupRefusedIsShownAgainAtTheNextStart) {
