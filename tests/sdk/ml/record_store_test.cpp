@@ -134,6 +134,18 @@ TEST_F(RecordStoreTest, AReloadGivesEqualRecordsAndTheirStoredLength) {
   EXPECT_EQ(levels->Collection()->LastEntry()->GetDetail<IdentifierDetail>()->EntryID(), 4);
 }
 
+TEST_F(RecordStoreTest, TheStoredLengthCountsCharactersAsTheirUtf16CodeUnits) {
+  LoadAll();
+  // "é" is two bytes and one code unit; the emoji four bytes and two code units (a surrogate pair).
+  interstitials->AdRequested("interstitial-unit");
+  interstitials->AdTriggered("Caf\u00e9 \U0001F600");
+  auto bytes = Length(Stored(InterstitialAdContainer::Key));
+  Restart();
+  EXPECT_EQ(interstitials->Load(), bytes - 1 - 2);
+  EXPECT_EQ(interstitials->Collection()->LastEntry()->GetDetail<AdvertisementDetail>()->Context(),
+            "Caf\u00e9 \U0001F600");
+}
+
 TEST_F(RecordStoreTest, AStoreThatKeepsEachTextUnderItsOwnKeyLoadsUnchangedAndMovesIntoTheFolders) {
   UseSqlite();
   auto fixture = KeyedTexts("keyed-records.json");
