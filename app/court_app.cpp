@@ -28,6 +28,7 @@
 #include "engine/ui/query.h"
 #include "engine/world.h"
 #include "game/game_scenes.h"
+#include "sdk/ml/stored_records.h"
 
 namespace app {
 namespace {
@@ -51,6 +52,8 @@ int PrintPrefs(const CourtOptions& options) {
     for (auto& [key, value] : (*store)->Entries()) {
       std::visit([&out, &key](const auto& v) { out[key] = v; }, value);
     }
+    // The player-model records are kept apart from the values; shown in their stored form.
+    for (auto& [key, text] : plix::ml::StoredRecordTexts(**store)) out[key] = text;
   }
   std::cout << out.dump(2) << "\n";
   return 0;

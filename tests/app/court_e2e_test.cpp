@@ -130,12 +130,23 @@ TEST(CourtExecutable, PrefsCommandPrintsTheStoreAsJson) {
     (*store)->SetString("b", "text");
     (*store)->SetInt("a", 3);
     (*store)->SetFloat("c", 0.5f);
+    // Player-model records: one document per record of a container's list and one per detail.
+    for (const char* guid : {"g1", "g2"}) {
+      (*store)->AddDocument("session-container", "session-container",
+                            std::string(R"({"_entryGUID":")") + guid + R"(","_detailTags":["t"]})");
+      (*store)->AddDocument("session-container", std::string("ml-detail-") + guid + "-t",
+                            std::string(R"({"_detailTag":"t","_entryGUID":")") + guid + R"("})");
+    }
   }
   auto run = Court("prefs --data-dir " + dir.File("d"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto parsed = engine::json::Parse(run.output);
   ASSERT_TRUE(parsed.ok()) << run.output;
-  EXPECT_EQ(parsed->dump(), R"({"a":3,"b":"text","c":0.5})");
+  EXPECT_EQ(parsed->dump(), R"({"a":3,"b":"text","c":0.5,)"
+                            R"("ml-detail-g1-t":"{\"_detailTag\":\"t\",\"_entryGUID\":\"g1\"}",)"
+                            R"("ml-detail-g2-t":"{\"_detailTag\":\"t\",\"_entryGUID\":\"g2\"}",)"
+                            R"("session-container":"{\"_entries\":[{\"_entryGUID\":\"g1\",\"_detailTags\":[\"t\"]},)"
+                            R"({\"_entryGUID\":\"g2\",\"_detailTags\":[\"t\"]}]}"})");
 }
 
 TEST(CourtExecutable, StartsThePublisherSdkAndItsStartUpSteps) {
