@@ -98,6 +98,15 @@ int Screen::width() { return Device::Get().screenWidth; }
 int Screen::height() { return Device::Get().screenHeight; }
 float Screen::dpi() { return Device::Get().screenDpi; }
 
+bool Gyroscope::enabled() { return Device::Get().gyroscopeEnabled; }
+void Gyroscope::enabled(bool on) {
+  Device::Update([on](DeviceFacts& facts) { facts.gyroscopeEnabled = on; });
+}
+Vector3 Gyroscope::rotationRateUnbiased() {
+  auto facts = Device::Get();
+  return facts.gyroscopeEnabled ? facts.gyroscopeRotationRateUnbiased : Vector3::zero();
+}
+
 std::string SystemInfo::deviceModel() { return Device::Get().deviceModel; }
 std::string SystemInfo::deviceUniqueIdentifier() { return Device::Get().deviceUniqueIdentifier; }
 std::string SystemInfo::operatingSystem() { return Device::Get().operatingSystem; }

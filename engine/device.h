@@ -46,6 +46,10 @@ struct DeviceFacts {
   std::vector<std::string> qualityLevelNames{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
   int qualityLevel = 3;
   std::string persistentDataPath;
+  // The gyroscope: off until the game switches it on, and at rest (radians per second about the device's
+  // axes) unless a test turns the device.
+  bool gyroscopeEnabled = false;
+  Vector3 gyroscopeRotationRateUnbiased;
 
   static constexpr auto JsonFields() {
     using json::Field;
@@ -100,6 +104,15 @@ class Screen {
   static int width();
   static int height();
   static float dpi();
+};
+
+// The device's gyroscope.
+class Gyroscope {
+ public:
+  static bool enabled();
+  static void enabled(bool on);
+  // The rotation rate without the drift of the sensor, in radians per second; zero while switched off.
+  static Vector3 rotationRateUnbiased();
 };
 
 class SystemInfo {

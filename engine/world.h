@@ -132,6 +132,9 @@ class World {
   void PressKey(KeyCode key);
   // Whether the key was pressed for the frame that is running.
   bool KeyDown(KeyCode key) const;
+  // Where the pointer is, in screen pixels from the bottom-left corner.
+  void MovePointer(Vector2 screenPosition) { pointer_ = screenPosition; }
+  Vector2 pointerPosition() const { return pointer_; }
 
   // --- application notices ---
   void SendApplicationPause(bool paused);
@@ -229,6 +232,7 @@ class World {
 
   std::uint32_t keysPressed_ = 0;
   std::uint32_t keysDown_ = 0;
+  Vector2 pointer_;
 
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;

@@ -666,3 +666,35 @@ TEST(CourtExecutable, TheShopsRewardedButtonPaysOnceForARewardedAdWatchedToItsEn
 }
 
 }  // namespace
+
+TEST(CourtExecutable, AFirstCaseAnsweredRightStageByStageReachesTheWinScreenAndMovesTheLevelOn) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  // The first case starts by itself; its answers come up 3 s after each stage's talk.
+  std::ofstream(dir.File("case.script")) << "1.5 tap YesButton\n"
+                                            "8 tap Hear more from both sides\n"
+                                            "14 tap The baker may keep baking\n"
+                                            "22 quit\n";
+  auto run = Court("--ui text --fixed-dt 0.05 --data-dir " + data + " --script " + dir.File("case.script") + " --log " +
+                   dir.File("case.log") + " </dev/null");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("case.log"));
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  EXPECT_TRUE(Has(log, "Info: <color=white>CompleteLevel</color> uniqueLevelID:1\n")) << log;
+  EXPECT_TRUE(Has(run.output, "Case won")) << run.output;
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["BonusPopUpState"], 0);
+  auto saved = engine::json::Parse((*prefs)["Data"].get<std::string>());
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ((*saved)["Game"]["Level"]["Value"], 1);
+
+  // One light impulse per judged answer, each as its answer is decided (the diamonds of the win follow).
+  std::ifstream haptics(data + "/haptics.jsonl");
+  std::vector<std::string> impulses;
+  for (std::string line; std::getline(haptics, line);) impulses.push_back(engine::json::Parse(line).value()["impulse"]);
+  ASSERT_GE(impulses.size(), 2u);
+  EXPECT_EQ(impulses[0], "Light");
+  EXPECT_EQ(impulses[1], "Light");
+}
