@@ -103,7 +103,8 @@ class GalleryEndScreensTest : public economy_test::EndScreenTest {
 };
 
 TEST_F(GalleryEndScreensTest, TheRetryScreenShowsItsQuestionOnTwoLinesAndItsButtonsByNumber) {
-  Start();
+  // Development mode, so that the rewarded button takes taps without an ad.
+  Start({.developmentMode = true});
   app::BuildScreenGallery(tw.world());
   tw.Step();
   Choose("OpenRetryRevive");

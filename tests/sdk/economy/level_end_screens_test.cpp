@@ -403,6 +403,12 @@ TEST_F(RetryScreenTest, CallbacksForAHiddenScreenChangeNothing) {
 
 class RateUsPopupTest : public ResultScreenTest {
  protected:
+  RateUsPopupTest() {
+    engine::Application::urlOpened().Subscribe(this, "opened",
+                                               [this](const std::string& url) { opened.push_back(url); });
+  }
+  ~RateUsPopupTest() override { engine::Application::urlOpened().UnsubscribeAll(this); }
+
   // The economy started with analytics and the A/B module ready, the popup armed from level 10 on.
   void Arm(bool active = true) {
     abTesting->bools["PlixRateUsActive"] = active;
@@ -419,6 +425,8 @@ class RateUsPopupTest : public ResultScreenTest {
   }
   bool PopupShown() const { return RateUsPopup()->gameObject().activeSelf(); }
   int Stored() { return tw.prefs().GetInt(GameEconomicsController::RateUsPopupShowedKey); }
+
+  std::vector<std::string> opened;
 };
 
 TEST_F(RateUsPopupTest, SitsAboveTheOtherScreensOverABackgroundStretchedAcrossTheCanvas) {
@@ -451,7 +459,7 @@ TEST_F(RateUsPopupTest, OpensAtTheFirstResultScreenFromLevelTenOnAndNeverAgain) 
   EXPECT_FALSE(RateUsPopup()->_backgroundImage->gameObject().activeSelf());
   EXPECT_TRUE(tw.log().Has("[GEM] Rate us popup <color=red>NO</color> clicked"));
   EXPECT_EQ(Stored(), 1);
-  EXPECT_TRUE(engine::Application::lastOpenedURL().empty());
+  EXPECT_TRUE(opened.empty());
   ASSERT_TRUE(Tap("NoThanksButton"));
   FinishLevel(11);
   EXPECT_FALSE(PopupShown());
@@ -463,7 +471,7 @@ TEST_F(RateUsPopupTest, YesOpensTheAppsStorePageAndStoresTheFlag) {
   RateUsPopup()->RateUsPopupResulted().Subscribe([&answers](bool yes) { answers.push_back(yes); });
   FinishLevel(12);
   ASSERT_TRUE(Tap("RateUsYesButton"));
-  EXPECT_EQ(engine::Application::lastOpenedURL(), "market://details?id=" + engine::Application::identifier());
+  EXPECT_THAT(opened, ElementsAre("market://details?id=" + engine::Application::identifier()));
   EXPECT_TRUE(tw.log().Has("[GEM] Rate us popup <color=green>YES</color> clicked"));
   EXPECT_EQ(Stored(), 1);
   EXPECT_THAT(answers, ElementsAre(true));
