@@ -226,13 +226,8 @@ TEST(CourtExecutable, CreatesTheEconomyWhichSeedsTheCoinTotalOnlyOnce) {
   auto run = Court("--frames 120 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("first.txt"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto log = ReadFile(dir.File("first.txt"));
-  // The screens' templates come with the screens themselves; until then each is reported and left out.
-  for (const char* path :
-       {"PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelCompletedScreenHC",
-        "PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelFailedScreenHC", "PlixGameEconomics/RateUsPrefabs/UIRateUs"}) {
-    EXPECT_NE(log.find(std::string("Error: Template not found: ") + path), std::string::npos) << path << "\n" << log;
-  }
-  EXPECT_EQ(log.find("PlixShopScreenHC"), std::string::npos) << log;
+  // Every screen of the economy comes from its template.
+  EXPECT_EQ(log.find("Error: Template not found: PlixGameEconomics/"), std::string::npos) << log;
   EXPECT_NE(log.find("Info: [GEM] SetBuyButtonInteractability:3:Common"), std::string::npos) << log;
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());
@@ -636,20 +631,36 @@ TEST(CourtExecutable, TheGalleryOpensTheShopWhoseRewardsBuyARandomItemThatTheNex
   EXPECT_TRUE(Has(third, "Warning: Script tap found nothing to tap: OpenItemShop")) << third;
 }
 
+// court --ui none --gallery at a fixed frame time over a fresh data folder, running the script: its log and
+// the preferences it left.
+struct GalleryRun {
+  std::string log;
+  engine::json::Json prefs;
+};
+
+GalleryRun RunGallery(const testing_support::TempDir& dir, const std::string& script,
+                      const std::string& environment = "") {
+  auto data = dir.File("d");
+  std::ofstream(dir.File("gallery.script")) << script;
+  auto run = Court("--ui none --gallery --fixed-dt 0.0166667 --data-dir " + data + " --script " +
+                       dir.File("gallery.script") + " --log " + dir.File("gallery.log"),
+                   environment);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  EXPECT_TRUE(prefs.ok());
+  return {ReadFile(dir.File("gallery.log")), prefs.ok() ? *prefs : engine::json::Json::object()};
+}
+
 // Without development mode the shop's rewarded button waits for the ad module's rewarded ad (it loads
 // once consent is given) and the ad, watched to its end, pays once.
 TEST(CourtExecutable, TheShopsRewardedButtonPaysOnceForARewardedAdWatchedToItsEnd) {
   testing_support::TempDir dir;
-  auto data = dir.File("d");
-  std::ofstream(dir.File("rewarded.script")) << "1 tap YesButton\n"
-                                                "1.5 tap OpenItemShop\n"
-                                                "1.6 tap RewardedButton\n"
-                                                "6 tap RewardedButton\n"
-                                                "12 quit\n";
-  auto run = Court("--ui none --gallery --fixed-dt 0.0166667 --data-dir " + data + " --script " +
-                   dir.File("rewarded.script") + " --log " + dir.File("log.txt"));
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  auto log = ReadFile(dir.File("log.txt"));
+  auto [log, prefs] = RunGallery(dir,
+                                 "1 tap YesButton\n"
+                                 "1.5 tap OpenItemShop\n"
+                                 "1.6 tap RewardedButton\n"
+                                 "6 tap RewardedButton\n"
+                                 "12 quit\n");
   // The first tap comes before the ad has loaded: the button takes no tap then.
   auto refused = log.find("Warning: Script tap found nothing to tap: RewardedButton");
   auto loaded = log.find("OnRewardedVideoLoaded");
@@ -660,9 +671,43 @@ TEST(CourtExecutable, TheShopsRewardedButtonPaysOnceForARewardedAdWatchedToItsEn
   EXPECT_LT(loaded, shown) << log;
   EXPECT_EQ(log.find(show, shown + show.size()), std::string::npos) << log;
   EXPECT_LT(log.find("OnRewardedVideoReceivedRewardEvent", shown), log.find("Info: Shop screen unsubscribe events"));
-  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
-  ASSERT_TRUE(prefs.ok());
-  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 600);
+  EXPECT_EQ(prefs["plix-game-economics-module-coin-amount"], 600);
+}
+
+// The gallery's level-end screens and rate-us popup, through the economy's own controls, with the ad
+// module as it runs by default (no interstitial is ready then).
+TEST(CourtExecutable, TheGalleryOpensTheLevelEndScreensAndTheRateUsPopup) {
+  testing_support::TempDir dir;
+  auto [log, prefs] = RunGallery(dir,
+                                 "1 tap OpenResultWon\n"
+                                 "1.5 tap NoThanksButton\n"
+                                 "2 tap OpenRetryRevive\n"
+                                 "11 tap OpenRateUs\n"
+                                 "11.5 tap RateUsNoButton\n"
+                                 "12 quit\n");
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  std::size_t at = 0;
+  for (const char* line : {"Info: Result Screen: Skip Interstitial ad showing", "Info: Result Screen: Level Passed",
+                           "Info: Result Screen: Going back to main menu", "STATE CHANGED TO: MainMenu",
+                           "Info: Retry Screen: Starting countdown..", "Info: Retry Screen: End game",
+                           "STATE CHANGED TO: MainMenu", "Info: [GEM] Rate us popup <color=red>NO</color> clicked"}) {
+    auto found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << log;
+    at = found + 1;
+  }
+  EXPECT_EQ(prefs["plix-game-economics-module-coin-amount"], 205);
+  EXPECT_EQ(prefs["plix-game-economics-module-rate-us-popup-showed"], 1);
+}
+
+// In development mode the result screen's rewarded button triples the payout at once.
+TEST(CourtExecutable, InDevelopmentModeTheResultScreensRewardedButtonTriplesThePayout) {
+  testing_support::TempDir dir;
+  auto assets = DevelopmentModeAssets(dir);
+  auto [log, prefs] =
+      RunGallery(dir, "1 tap OpenResultWon\n1.5 tap RewardedButton\n2 quit\n", "COURT_ASSETS_DIR=" + assets + " ");
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  EXPECT_TRUE(Has(log, "Info: Result Screen: Rewarded Ad watched")) << log;
+  EXPECT_EQ(prefs["plix-game-economics-module-coin-amount"], 415);
 }
 
 }  // namespace
