@@ -22,6 +22,7 @@ std::string Usage() {
          "                   address such as https://127.0.0.1:8443 (a court-services run) takes their traffic\n"
          "  --backend-ca FILE  trust the certificates in FILE as well (with --backend URL)\n"
          "  --debug-panel    the local Kelto marks every login for the admin panel (with --backend local)\n"
+         "  --gallery        show the development canvas with the SDK's screens and widgets\n"
          "  --help           show this text\n"
          "\n"
          "court prefs prints every stored preference as one JSON object.\n";
@@ -96,6 +97,8 @@ engine::Result<CourtOptions> ParseOptions(const std::vector<std::string>& args) 
         if (auto address = ParseBackendAddress(*v); !address) return Error{address.error()};
       }
       options.backend = *v;
+    } else if (arg == "--gallery") {
+      options.gallery = true;
     } else if (arg == "--backend-ca") {
       auto v = value(arg);
       if (!v) return Error{v.error()};

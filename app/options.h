@@ -25,6 +25,8 @@ struct CourtOptions {
   std::optional<std::string> backendCa;
   // The local Kelto answers every login with the admin panel's flag.
   bool debugPanel = false;
+  // Shows the development canvas with the SDK's screens and widgets.
+  bool gallery = false;
 };
 
 // Parses the command line (without the program name). Errors name the bad argument.

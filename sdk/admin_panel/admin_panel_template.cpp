@@ -9,6 +9,7 @@
 #include "sdk/admin_panel/admin_panel_controller.h"
 #include "sdk/admin_panel/event_page.h"
 #include "sdk/admin_panel/log_page.h"
+#include "sdk/admin_panel/ml_page_template.h"
 #include "sdk/admin_panel/panel_widgets.h"
 #include "sdk/admin_panel/sdk_pages.h"
 #include "sdk/admin_panel/tabs_controller.h"
@@ -249,6 +250,9 @@ void RegisterAdminPanelTemplates() {
   Resources::RegisterTemplate(std::string(templates::RemotePage), BuildRemotePage);
   Resources::RegisterTemplate(std::string(templates::RemoteEntry), BuildRemoteEntry);
   Resources::RegisterTemplate(std::string(templates::ProfilePage), BuildProfilePage);
+#ifdef COURT_HAS_PLAYER_MODEL_RECORDS
+  RegisterMLPageTemplates();
+#endif
 }
 
 }  // namespace plix::admin_panel

@@ -47,9 +47,15 @@ inline constexpr std::string_view AdNetworkEntry = "AdminPanel/AdNetworkEntry";
 inline constexpr std::string_view RemotePage = "AdminPanel/RemotePage";
 inline constexpr std::string_view RemoteEntry = "AdminPanel/RemoteEntry";
 inline constexpr std::string_view ProfilePage = "AdminPanel/ProfilePage";
+inline constexpr std::string_view MLPage = "AdminPanel/MLPage";
+inline constexpr std::string_view MLRecordRow = "AdminPanel/MLRecordRow";
+inline constexpr std::string_view MLLine = "AdminPanel/MLLine";
+inline constexpr std::string_view MLFeatureBackground = "AdminPanel/MLFeatureBackground";
+inline constexpr std::string_view MLWedge = "AdminPanel/MLWedge";
 }  // namespace templates
 
-// Registers "AdminPanelCanvas" and the templates of its tabs, pages and entries.
+// Registers "AdminPanelCanvas" and the templates of its tabs, pages and entries; the player-model page's
+// when the player-model records are built in.
 void RegisterAdminPanelTemplates();
 
 }  // namespace plix::admin_panel

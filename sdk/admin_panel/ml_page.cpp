@@ -74,7 +74,7 @@ void MLPageElement::SetInitialMLTab() {
   auto* data = _mlTabs.front();
   OnTabClicked(data);
   data->Run();
-  if (auto* records = dynamic_cast<MLData*>(data)) records->LogMLData(0);
+  if (auto* tab = dynamic_cast<MLTab*>(data)) tab->ShowInitial();
   _activeMLTab = data;
   if (_initialToggle) _initialToggle->isOn(true);
 }

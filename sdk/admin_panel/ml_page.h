@@ -48,6 +48,8 @@ class MLTab : public engine::Component, public IMLTab {
   MLPageElement* MlPageElement() override { return _mlPageElement; }
   void SendClickEvent() override;
   void AddToMLPage() override;
+  // What the tab shows when the page opens on it; the data tab lists the session records.
+  virtual void ShowInitial() {}
 
   // Designer data.
   MLPageElement* _mlPageElement = nullptr;
@@ -102,6 +104,7 @@ class MLData : public MLTab {
   engine::ui::RectTransform* ContentContainer() override { return _trackRequestContainer; }
   void Run() override;
   void Dismiss() override;
+  void ShowInitial() override { LogMLData(0); }
   // Bound to the data sub-tabs: 0 sessions, 1 levels, 2 banners, 3 interstitials, 4 rewarded ads.
   void LogMLData(int value);
   void AddLog(const ml::CollectionEntry& entry);

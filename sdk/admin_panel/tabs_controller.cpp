@@ -46,6 +46,11 @@ void TabsController::Create() {
   engine::Ref<TabsController> self(this);
   for (const auto& config : _tabPageConfigurations) {
     if (!config) continue;
+    if (!engine::Resources::HasTemplate(config->TabPageTemplate)) {
+      engine::Log::Warning("[AdminPanel] There is no page template " + config->TabPageTemplate + "; the tab " +
+                           config->TabName + " is left out.");
+      continue;
+    }
     auto* tab = engine::Resources::Instantiate(_tabButtonTemplate, tabParent);
     auto* button = tab ? tab->GetComponent<TabButtonElement>() : nullptr;
     if (tab) tab->name("Tab" + config->TabName);
@@ -69,8 +74,8 @@ void TabsController::Create() {
     _pageMap.emplace_back(config->TabName, page);
   }
 
-  if (!_tabPageConfigurations.empty() && _tabPageConfigurations.front()) {
-    OnTabSelected(_tabPageConfigurations.front()->TabName);
+  if (!_pageMap.empty()) {
+    OnTabSelected(_pageMap.front().first);
     if (firstToggle) firstToggle->isOn(true);
   }
 

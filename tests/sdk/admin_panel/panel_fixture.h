@@ -9,6 +9,7 @@
 #include "engine/world.h"
 #include "sdk/admin_panel/admin_panel_controller.h"
 #include "sdk/admin_panel/admin_panel_template.h"
+#include "sdk/admin_panel/ml_readings.h"
 #include "sdk/admin_panel/tabs_controller.h"
 #include "tests/sdk/core/plix_fixture.h"
 
@@ -31,6 +32,29 @@ class ImpressionAds : public plix_test::FakeAdManager {
   plix::core::OnBannerAdImpression banner;
   plix::core::OnInterstitialAdImpression interstitial;
   plix::core::OnRewardedAdImpression rewarded;
+};
+
+// Readings the test sets.
+class FakeReadings : public IPlayerModelReadings {
+ public:
+  std::vector<std::string> FeatureNames() override { return names; }
+  float FeatureValue(std::size_t index) override {
+    ++reads;
+    return index < values.size() ? values[index] : 0;
+  }
+  engine::Result<float> HardcoreProbability() override {
+    if (failing) return engine::Error{"no configuration"};
+    return hardcore;
+  }
+  engine::Result<float> HighValueProbability() override { return 0.5f; }
+  engine::Result<bool> IsAdTolerator() override { return true; }
+  engine::Result<bool> IsSerialChurner() override { return false; }
+
+  std::vector<std::string> names{"ScoreUpto", "LevelsAttemptedUpto", "TotalRevenueUpto"};
+  std::vector<float> values{0, 3, 1.5f};
+  float hardcore = 0.25f;
+  bool failing = false;
+  int reads = 0;
 };
 
 // A page that counts its `Init` calls.

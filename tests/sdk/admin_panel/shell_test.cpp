@@ -114,6 +114,16 @@ TEST_F(ShellTest, NoConfigurationGivesNoTab) {
   EXPECT_TRUE(tabs->Initialized());
 }
 
+TEST_F(ShellTest, APageWhoseTemplateIsMissingIsLeftOutWithItsTab) {
+  StartHub();
+  auto* tabs = MakeHost({"Test/NoSuchPage", kCountingPage});
+  ASSERT_EQ(tabs->Pages().size(), 1u);
+  EXPECT_EQ(tabs->Pages()[0].first, "B");
+  EXPECT_TRUE(tabs->Page("B")->activeSelf()) << "the first page there is, is shown";
+  EXPECT_EQ(tabs->_tabContainerTransform->gameObject().GetComponentsInChildren<engine::ui::Toggle>(true).size(), 1u);
+  EXPECT_TRUE(tw.log().Contains("There is no page template Test/NoSuchPage; the tab A is left out."));
+}
+
 TEST_F(ShellTest, EventsAndStepsPagesStartAtCreationAndTheOthersOnceWhenTheSdkStarts) {
   StartHub();
   auto* tabs = MakeHost({kCountingPage, kEventsPage, kStepsPage, kCountingPage});
@@ -147,7 +157,7 @@ TEST_F(ShellTest, TheToggleButtonFlipsTheHiddenPanel) {
   ASSERT_NE(controller, nullptr);
   auto* parent = controller->AdminPanelParent();
   EXPECT_FALSE(parent->activeSelf()) << "hidden at start";
-  EXPECT_EQ(Tabs()->Pages().size(), 6u) << "its pages exist while it is hidden";
+  EXPECT_GE(Tabs()->Pages().size(), 6u) << "its pages exist while it is hidden";
   ASSERT_TRUE(engine::ui::TapByNameOrText(tw.world(), "AdminPanelToggleButton"));
   EXPECT_TRUE(parent->activeSelf());
   ASSERT_TRUE(engine::ui::TapByNameOrText(tw.world(), "AdminPanelToggleButton"));
