@@ -111,6 +111,7 @@ std::string SystemInfo::deviceModel() { return Device::Get().deviceModel; }
 std::string SystemInfo::deviceUniqueIdentifier() { return Device::Get().deviceUniqueIdentifier; }
 std::string SystemInfo::operatingSystem() { return Device::Get().operatingSystem; }
 int SystemInfo::systemMemorySize() { return Device::Get().systemMemorySize; }
+int SystemInfo::graphicsMemorySize() { return Device::Get().graphicsMemorySize; }
 
 std::vector<std::string> QualitySettings::names() { return Device::Get().qualityLevelNames; }
 int QualitySettings::count() { return static_cast<int>(Device::Get().qualityLevelNames.size()); }

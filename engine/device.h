@@ -39,6 +39,8 @@ struct DeviceFacts {
   std::string companyName = "Court";
   std::string systemLanguage = "English";
   int systemMemorySize = 4096;
+  // Megabytes of graphics memory.
+  int graphicsMemorySize = 1024;
   int screenWidth = 1080;
   int screenHeight = 2340;
   float screenDpi = 420;
@@ -60,7 +62,8 @@ struct DeviceFacts {
         Field("applicationIdentifier", &DeviceFacts::applicationIdentifier),
         Field("applicationVersion", &DeviceFacts::applicationVersion), Field("productName", &DeviceFacts::productName),
         Field("companyName", &DeviceFacts::companyName), Field("systemLanguage", &DeviceFacts::systemLanguage),
-        Field("systemMemorySize", &DeviceFacts::systemMemorySize), Field("screenWidth", &DeviceFacts::screenWidth),
+        Field("systemMemorySize", &DeviceFacts::systemMemorySize),
+        Field("graphicsMemorySize", &DeviceFacts::graphicsMemorySize), Field("screenWidth", &DeviceFacts::screenWidth),
         Field("screenHeight", &DeviceFacts::screenHeight), Field("screenDpi", &DeviceFacts::screenDpi),
         Field("internetReachability", &DeviceFacts::internetReachability),
         Field("qualityLevelNames", &DeviceFacts::qualityLevelNames), Field("qualityLevel", &DeviceFacts::qualityLevel));
@@ -121,6 +124,7 @@ class SystemInfo {
   static std::string deviceUniqueIdentifier();
   static std::string operatingSystem();
   static int systemMemorySize();
+  static int graphicsMemorySize();
 };
 
 class QualitySettings {

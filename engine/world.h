@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/clock.h"
@@ -66,6 +67,8 @@ class World {
 
   static World* Current();
   static World& Get();
+  // Whether the calling thread is the main thread of the current world; false when there is none.
+  static bool IsMainThread();
 
   // --- objects ---
   GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
@@ -170,6 +173,7 @@ class World {
   std::size_t RunningRoutineCount() const;
 
  private:
+  std::thread::id mainThread_ = std::this_thread::get_id();
   friend class GameObject;
   friend class Component;
   friend class Transform;
