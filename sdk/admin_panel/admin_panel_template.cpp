@@ -29,13 +29,6 @@ AdminPanelData LoadData() {
   return AdminPanelData{};
 }
 
-template <class C>
-void OnClick(Button* button, C* target, void (C::*action)()) {
-  button->onClick().AddListener([ref = engine::Ref<C>(target), action] {
-    if (auto* c = ref.Get()) (c->*action)();
-  });
-}
-
 RectTransform* RectOf(GameObject* object) { return object->GetComponent<RectTransform>(); }
 
 GameObject* MakeSized(GameObject& parent, std::string name, engine::Vector2 size) {
