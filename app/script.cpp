@@ -9,6 +9,46 @@
 
 namespace app {
 
+namespace {
+
+// The words of `text`, split at ASCII white space.
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  while ((start = text.find_first_not_of(" \t", start)) != std::string_view::npos) {
+    auto end = text.find_first_of(" \t", start);
+    words.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    start = end;
+  }
+  return words;
+}
+
+// Fills in a level step from "start N", "pass N" or "fail N RATIO"; the reason when it cannot.
+std::string ParseLevelStep(std::string_view argument, ScriptStep& step) {
+  namespace inv = engine::invariant;
+  constexpr const char* kUsage = "level needs 'start N', 'pass N' or 'fail N RATIO'";
+  auto words = Words(argument);
+  if (words.empty()) return kUsage;
+  if (words[0] == "start" || words[0] == "pass") {
+    if (words.size() != 2) return kUsage;
+    step.kind = words[0] == "start" ? ScriptStep::Kind::LevelStart : ScriptStep::Kind::LevelPass;
+  } else if (words[0] == "fail") {
+    if (words.size() != 3) return kUsage;
+    auto ratio = inv::ParseFloat(words[2]);
+    if (!ratio || !(*ratio >= 0 && *ratio <= 1)) return "a level's progress ratio is a number from 0 to 1";
+    step.kind = ScriptStep::Kind::LevelFail;
+    step.ratio = *ratio;
+  } else {
+    return kUsage;
+  }
+  auto level = inv::ParseInt(words[1]);
+  if (!level || *level < 1) return "a level is a whole number from 1";
+  step.level = *level;
+  return {};
+}
+
+}  // namespace
+
 engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
   namespace inv = engine::invariant;
   std::vector<ScriptStep> steps;
@@ -46,6 +86,9 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
       if (!argument.empty()) return fail(std::string(verb) + " takes no argument");
       step.kind = verb == "quit" ? ScriptStep::Kind::Quit
                                  : (verb == "pause" ? ScriptStep::Kind::Pause : ScriptStep::Kind::Resume);
+    } else if (verb == "level") {
+      auto parsed = ParseLevelStep(argument, step);
+      if (!parsed.empty()) return fail(parsed);
     } else {
       return fail("unknown step '" + std::string(verb) + "'");
     }
@@ -77,6 +120,11 @@ void ScriptRunner::Tick(engine::World& world) {
       case ScriptStep::Kind::Resume:
         world.SendApplicationPause(false);
         world.SendApplicationFocus(true);
+        break;
+      case ScriptStep::Kind::LevelStart:
+      case ScriptStep::Kind::LevelPass:
+      case ScriptStep::Kind::LevelFail:
+        if (level_) level_(step);
         break;
     }
   }

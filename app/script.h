@@ -13,13 +13,17 @@ class World;
 
 namespace app {
 
-// A scripted run: one step a line, "AT tap NAME", "AT quit", "AT pause", "AT resume", where AT is in
-// seconds of unscaled game time since start; '#' starts a comment.
+// A scripted run: one step a line, "AT tap NAME", "AT quit", "AT pause", "AT resume", "AT level start
+// N", "AT level pass N", "AT level fail N RATIO", where AT is in seconds of unscaled game time since
+// start; '#' starts a comment.
 struct ScriptStep {
-  enum class Kind { Tap, Quit, Pause, Resume };
+  enum class Kind { Tap, Quit, Pause, Resume, LevelStart, LevelPass, LevelFail };
   double at = 0;
   Kind kind = Kind::Tap;
   std::string target;
+  // The level steps' level and, for a failure, the progress ratio.
+  int level = 0;
+  float ratio = 1;
   int line = 0;
 };
 
@@ -31,9 +35,12 @@ engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path);
 class ScriptRunner {
  public:
   using TapHandler = std::function<bool(const std::string&)>;
+  // Reports a level step as the game's level flow does.
+  using LevelHandler = std::function<void(const ScriptStep&)>;
 
   explicit ScriptRunner(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
   void SetTapHandler(TapHandler handler) { tap_ = std::move(handler); }
+  void SetLevelHandler(LevelHandler handler) { level_ = std::move(handler); }
   // Runs every step that is due at the world's unscaled time.
   void Tick(engine::World& world);
   bool finished() const { return next_ >= steps_.size(); }
@@ -42,6 +49,7 @@ class ScriptRunner {
   std::vector<ScriptStep> steps_;
   std::size_t next_ = 0;
   TapHandler tap_;
+  LevelHandler level_;
 };
 
 }  // namespace app

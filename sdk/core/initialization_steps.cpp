@@ -82,6 +82,23 @@ void PlixSDKInitializationStep::InternalStep() {
   DereRazuredu::Initialize(std::move(appProperties), &PlixSDKInitializationStep::SessionProperties, nullptr);
 }
 
+void PlatformBridgeReadyStep::InternalStep() {
+  if (DereRazuredu::IsInitialized()) {
+    FinalizeStep();
+    return;
+  }
+  auto* hub = PlixGameManager::Instance();
+  if (!hub) {
+    engine::Log::Error("[INITIALIZER] " + Name() +
+                       " cannot wait for the platform bridge: there is no PlixGameManager.");
+    return;
+  }
+  hub->DoAfter([] { return DereRazuredu::IsInitialized(); },
+               [weak = weak_from_this(), this] {
+                 if (weak.lock()) FinalizeStep();
+               });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Consent
 

@@ -496,7 +496,8 @@ void KeltoDereRazuredu::OnAppQuitting() {
 
 // --- pending events
 
-void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) {
+void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName,
+                                            std::optional<AnalyticsParameters> parameters) {
   if (!runnerQueue_) {
     engine::Log::Error("[PLIX PLATFORM] TrackAnalyticsEvent called before Initialize; the event " + eventName +
                        " is dropped.");
@@ -504,7 +505,7 @@ void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, Analyt
   }
   AnalyticsEvent event;
   event.__set_name(eventName);
-  event.__set_data(std::move(parameters));
+  if (parameters) event.__set_data(std::move(*parameters));
   event.__set_timestamp(backend::kelto::DereRazureduUtils::ToUnixTimeMilliseconds(Client::ServerTime()));
   event.__set_replay_id(engine::Guid::NewGuid());
   if (_sessionPropertyFetcher) {
@@ -700,7 +701,8 @@ void LocalDereRazuredu::RunFromMainThread(std::function<void()> action) {
   QueueOnMainThread(std::move(runner), std::move(action));
 }
 
-void LocalDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) {
+void LocalDereRazuredu::TrackAnalyticsEvent(const std::string& eventName,
+                                            std::optional<AnalyticsParameters> parameters) {
   std::lock_guard lock(mutex_);
   trackedEvents_.push_back({eventName, std::move(parameters)});
 }
@@ -808,7 +810,7 @@ void DereRazuredu::UpdateUserConsent(bool adConsent, bool analyticsConsent) {
 
 void DereRazuredu::RunFromMainThread(std::function<void()> action) { Bridge()->RunFromMainThread(std::move(action)); }
 
-void DereRazuredu::TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) {
+void DereRazuredu::TrackAnalyticsEvent(const std::string& eventName, std::optional<AnalyticsParameters> parameters) {
   Bridge()->TrackAnalyticsEvent(eventName, std::move(parameters));
 }
 

@@ -46,8 +46,9 @@ class IDereRazuredu {
   virtual void UpdateUserConsent(bool adConsent, bool analyticsConsent) = 0;
   // Safe from any thread: the action runs on the main thread in a later frame.
   virtual void RunFromMainThread(std::function<void()> action) = 0;
-  // Builds, stores and sends one backend analytics event. Safe from any thread.
-  virtual void TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) = 0;
+  // Builds, stores and sends one backend analytics event; without parameters the event carries no
+  // data at all. Safe from any thread.
+  virtual void TrackAnalyticsEvent(const std::string& eventName, std::optional<AnalyticsParameters> parameters) = 0;
 
   // A copy of the login record (a default one while none is held).
   virtual UserLoginData LoginData() = 0;
@@ -95,7 +96,7 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
                   std::shared_ptr<const DereRazureduSettings> settingsOverride) override;
   void UpdateUserConsent(bool adConsent, bool analyticsConsent) override;
   void RunFromMainThread(std::function<void()> action) override;
-  void TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) override;
+  void TrackAnalyticsEvent(const std::string& eventName, std::optional<AnalyticsParameters> parameters) override;
 
   UserLoginData LoginData() override;
   std::shared_ptr<UserConsentData> ConsentData() override;
@@ -206,7 +207,7 @@ class LocalDereRazuredu : public IDereRazuredu {
                   std::shared_ptr<const DereRazureduSettings> settingsOverride) override;
   void UpdateUserConsent(bool adConsent, bool analyticsConsent) override;
   void RunFromMainThread(std::function<void()> action) override;
-  void TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) override;
+  void TrackAnalyticsEvent(const std::string& eventName, std::optional<AnalyticsParameters> parameters) override;
   UserLoginData LoginData() override;
   std::shared_ptr<UserConsentData> ConsentData() override;
   void LoadConsent() override;
@@ -230,7 +231,7 @@ class LocalDereRazuredu : public IDereRazuredu {
   };
   struct TrackedEvent {
     std::string name;
-    AnalyticsParameters parameters;
+    std::optional<AnalyticsParameters> parameters;
   };
   void LoginData(UserLoginData data);
   int InitializeCount() const;
@@ -259,7 +260,7 @@ class DereRazuredu {
                          std::shared_ptr<const DereRazureduSettings> settingsOverride = nullptr);
   static void UpdateUserConsent(bool adConsent, bool analyticsConsent);
   static void RunFromMainThread(std::function<void()> action);
-  static void TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters);
+  static void TrackAnalyticsEvent(const std::string& eventName, std::optional<AnalyticsParameters> parameters);
 
   static plix::platform::UserLoginData UserLoginData();
   static std::shared_ptr<plix::platform::UserConsentData> UserConsentData();

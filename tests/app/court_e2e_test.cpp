@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/json.h"
 #include "services/store.h"
@@ -270,11 +271,14 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   {
     auto service = services::ServiceStore::Open(data + "/kelto.sqlite3");
     ASSERT_TRUE(service.ok()) << service.error();
+    // The two left pending, beside what this run tracked itself.
     auto events = (*service)->Events();
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_GE(events.size(), 2u);
     for (const auto& event : events) EXPECT_EQ(event.userId, login["_plixUserId"].get<std::string>());
     auto deliveries = (*service)->ReplayIdDeliveries();
-    EXPECT_EQ(deliveries, (std::map<std::string, int>{{kPendingA, 1}, {kPendingB, 1}}));
+    EXPECT_EQ(deliveries[kPendingA], 1);
+    EXPECT_EQ(deliveries[kPendingB], 1);
+    for (const auto& [replayId, count] : deliveries) EXPECT_EQ(count, 1) << replayId;
   }
 
   std::ofstream(dir.File("second.script")) << "4 quit\n";
@@ -289,6 +293,82 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   ASSERT_TRUE(prefs.ok());
   auto again = engine::json::Parse((*prefs)["plix_platform_UserLoginData"].get<std::string>()).value();
   EXPECT_EQ(again["_plixUserId"], login["_plixUserId"]);
+}
+
+// The keys of the first event of that name the local Kelto accepted, in the order they arrived.
+std::vector<std::string> KeysOf(const std::vector<services::StoredEvent>& events, const std::string& name) {
+  for (const auto& event : events) {
+    if (event.name != name) continue;
+    std::vector<std::string> keys;
+    if (event.data) {
+      for (const auto& [key, value] : *event.data) keys.push_back(key);
+    }
+    return keys;
+  }
+  return {"(not accepted)"};
+}
+
+TEST(CourtExecutable, AFirstRunTracksItsSessionConsentPauseAndLevelsAndASecondStartSkipsTheConsentEvent) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  // Real time: the pause reaches the modules once the SDK has started, after the login over HTTPS.
+  std::ofstream(dir.File("first.script"))
+      << "1.5 tap YesButton\n5 pause\n5.5 resume\n6 level start 1\n6.5 level pass 1\n9 quit\n";
+  auto first = Court("--ui none --data-dir " + data + " --script " + dir.File("first.script") + " --log " +
+                     dir.File("first.log"));
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  auto log = ReadFile(dir.File("first.log"));
+  auto at = [&](const std::string& line) { return log.find(line); };
+  ASSERT_LT(at("[INITIALIZER] RootInitializationStep finalized initialization."), at("[TRACK] TrackSessionPause"))
+      << log;
+  for (const char* line :
+       {"Info: [TRACK] TrackSessionStart | SDK Version:2.0.0 | Session Start Time: ", "Info: [TRACK] TrackSignUp",
+        "Info: [TRACK] Plix_Consent_Popup_Result: plixConsentResult=True",
+        "Info: [TRACK] TrackConsentStatusChange | Reason: Forced", "Info: [TRACK] TrackSessionPause",
+        "Info: [TRACK] TrackSessionContinue", "Info: [TRACK] TrackLevelStart: level=1 segment=0",
+        "Info: [TRACK] TrackLevelComplete: level=1 total coins=0"}) {
+    EXPECT_NE(at(line), std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_EQ(at("Session ID"), std::string::npos) << "no session id in a log line";
+
+  using Keys = std::vector<std::string>;
+  {
+    auto service = services::ServiceStore::Open(data + "/kelto.sqlite3");
+    ASSERT_TRUE(service.ok()) << service.error();
+    auto events = (*service)->Events();
+    EXPECT_EQ(KeysOf(events, "SDKSession_Start"),
+              (Keys{"sdk_version", "session_id", "session_no", "start_time", "fresh_memory"}));
+    EXPECT_EQ(KeysOf(events, "Sign_Up"), (Keys{"app_version", "device_model"}));
+    EXPECT_EQ(KeysOf(events, "Plix_Consent_Popup_Result"), (Keys{"plix_consent_result"}));
+    EXPECT_EQ(KeysOf(events, "Consent_Status_Change"),
+              (Keys{"reason", "applicability", "analytics_consent", "ad_consent"}));
+    EXPECT_EQ(KeysOf(events, "SDKSession_Pause"),
+              (Keys{"sdk_version", "session_id", "session_no", "pause_time", "duration"}));
+    EXPECT_EQ(KeysOf(events, "SDKSession_Continue"),
+              (Keys{"sdk_version", "session_id", "session_no", "continue_time", "duration", "fresh_memory"}));
+    EXPECT_EQ(KeysOf(events, "Level_Start"), (Keys{"level", "score"}));
+    EXPECT_EQ(KeysOf(events, "Level_Completed"), (Keys{"level", "score"}));
+  }
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  auto tracking = engine::json::Parse((*prefs)["tracking_data"].get<std::string>());
+  ASSERT_TRUE(tracking.ok());
+  EXPECT_EQ((*tracking)["_sessionCountAllTime"], 1);
+  EXPECT_EQ((*tracking)["_visible"], false) << "the quit was tracked as a pause";
+
+  std::ofstream(dir.File("second.script")) << "4 quit\n";
+  auto second = Court("--ui none --data-dir " + data + " --script " + dir.File("second.script") + " --log " +
+                      dir.File("second.log"));
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  log = ReadFile(dir.File("second.log"));
+  EXPECT_NE(at("Info: [TRACK] Applying already collected consent, skipping analytics event."), std::string::npos)
+      << log;
+  EXPECT_EQ(at("[TRACK] TrackConsentStatusChange"), std::string::npos);
+  auto service = services::ServiceStore::Open(data + "/kelto.sqlite3");
+  ASSERT_TRUE(service.ok());
+  int consentEvents = 0;
+  for (const auto& event : (*service)->Events()) consentEvents += event.name == "Consent_Status_Change";
+  EXPECT_EQ(consentEvents, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/invariant.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -55,6 +56,37 @@ TEST(Script, RunnerPlaysDueStepsAndWarnsOnMissedTaps) {
   EXPECT_FALSE(t.log().Contains("nothing to tap: Present"));
   EXPECT_TRUE(t.world().quitRequested());
   EXPECT_TRUE(runner.finished());
+}
+
+TEST(Script, LevelStepsCarryTheirLevelAndRatioAndReachTheLevelHandler) {
+  auto steps = app::ParseScript("1 level start 3\n2 level fail 3 0.25\n3 level pass 4\n");
+  ASSERT_TRUE(steps.ok()) << steps.error();
+  testing_support::TestWorld t(0.5);
+  app::ScriptRunner runner(*steps);
+  std::vector<std::string> reported;
+  runner.SetLevelHandler([&](const ScriptStep& step) {
+    reported.push_back(std::to_string(static_cast<int>(step.kind)) + ":" + std::to_string(step.level) + ":" +
+                       engine::invariant::ToString(step.ratio));
+  });
+  for (int i = 0; i < 8; ++i) {
+    runner.Tick(t.world());
+    t.Step();
+  }
+  using K = ScriptStep::Kind;
+  auto kind = [](K k) { return std::to_string(static_cast<int>(k)); };
+  EXPECT_EQ(reported, (std::vector<std::string>{kind(K::LevelStart) + ":3:1", kind(K::LevelFail) + ":3:0.25",
+                                                kind(K::LevelPass) + ":4:1"}));
+}
+
+TEST(Script, ALevelStepNeedsItsWordsALevelAndARatioFromZeroToOne) {
+  for (const char* bad : {"1 level", "1 level start", "1 level begin 3", "1 level pass 3 0.5", "1 level fail 3"}) {
+    EXPECT_EQ(app::ParseScript(bad).error(), "script line 1: level needs 'start N', 'pass N' or 'fail N RATIO'") << bad;
+  }
+  EXPECT_EQ(app::ParseScript("1 level start zero").error(), "script line 1: a level is a whole number from 1");
+  EXPECT_EQ(app::ParseScript("1 level pass 0").error(), "script line 1: a level is a whole number from 1");
+  for (const char* bad : {"1 level fail 3 1.5", "1 level fail 3 half", "1 level fail 3 nan"}) {
+    EXPECT_EQ(app::ParseScript(bad).error(), "script line 1: a level's progress ratio is a number from 0 to 1") << bad;
+  }
 }
 
 }  // namespace

@@ -302,6 +302,21 @@ TEST_F(StepKindsTest, TheGameAnalyticsStepLabelsTheBuildAndInitialises) {
   EXPECT_TRUE(ReportsWithin(step, 3));
 }
 
+// --- the platform bridge's readiness ----------------------------------------------------------------
+
+TEST_F(StepKindsTest, TheBridgeReadyStepReportsOnceTheBridgeIsInitialisedWithoutWaitingForALogin) {
+  StartHub();
+  auto step = Run<PlatformBridgeReadyStep>();
+  EXPECT_FALSE(ReportsWithin(step, 5)) << "the bridge has not loaded its records yet";
+
+  bridge->Initialize({}, nullptr, nullptr);
+  EXPECT_TRUE(ReportsWithin(step, 3));
+  EXPECT_FALSE(client->LoginResponse()) << "no login was needed";
+
+  auto later = Run<PlatformBridgeReadyStep>("Later");
+  EXPECT_TRUE(ReportsWithin(later, 3)) << "a bridge already initialised";
+}
+
 // --- the shipped graph ------------------------------------------------------------------------------
 
 TEST_F(StepKindsTest, TheShippedGraphStartsTheSdkOnceConsentIsAppliedAndTheLoginHasSucceeded) {
@@ -317,6 +332,10 @@ TEST_F(StepKindsTest, TheShippedGraphStartsTheSdkOnceConsentIsAppliedAndTheLogin
   EXPECT_TRUE(consentSeenBeforeLogin) << "consent is applied while the platform step waits for its login";
   EXPECT_TRUE(SDKInitializationStepGraph::Find("ConsentInitializationStep")->IsInitialized());
   EXPECT_TRUE(SDKInitializationStepGraph::Find("AdManagerInitializationStep")->IsInitialized());
+  for (const char* analytics : {"AnalyticsInitializationStep", "DereRazureduAnalyticsAdaptorInitializationStep"}) {
+    EXPECT_TRUE(SDKInitializationStepGraph::Find(analytics)->IsInitialized())
+        << analytics << " reports once the bridge has loaded, before any login";
+  }
   EXPECT_FALSE(hub->Started());
 
   DereRazuredu::DereRazureduInitialized().Invoke();
