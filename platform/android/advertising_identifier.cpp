@@ -6,7 +6,7 @@
 #include "engine/world.h"
 #include "platform/android/android_bridge.h"
 
-namespace platform::android {
+namespace standin::android {
 namespace {
 
 // Looks once per frame whether the lookup has finished, as the engine polls its platform requests.
@@ -49,4 +49,4 @@ bool RequestAdvertisingIdentifierAsync(AdvertisingIdentifierCallback callback) {
   return true;
 }
 
-}  // namespace platform::android
+}  // namespace standin::android

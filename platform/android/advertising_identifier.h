@@ -5,7 +5,7 @@
 
 // The engine's advertising-id request, as this device serves it: through the device's advertising-id
 // service, the publisher's plug-in class (platform/android/android_bridge.h).
-namespace platform::android {
+namespace standin::android {
 
 using AdvertisingIdentifierCallback =
     std::function<void(const std::string& advertisingId, bool trackingEnabled, const std::string& errorMsg)>;
@@ -16,4 +16,4 @@ using AdvertisingIdentifierCallback =
 // and the error text when the lookup failed. Needs a running world; main thread or any other.
 bool RequestAdvertisingIdentifierAsync(AdvertisingIdentifierCallback callback);
 
-}  // namespace platform::android
+}  // namespace standin::android

@@ -10,7 +10,7 @@
 #include "backend/runtime/ordered_map.h"
 #include "engine/json.h"
 #include "engine/result.h"
-#include "sdk/core/ad_manager.h"
+#include "sdk/core/i_ad_manager.h"
 #include "sdk/core/module_enums.h"
 #include "sdk/core/module_types.h"
 #include "sdk/core/sdk_initialization_step.h"

@@ -8,14 +8,14 @@
 
 #include "sdk/analytics/analytics_adaptor.h"
 #include "sdk/analytics/analytics_settings.h"
-#include "sdk/core/ab_testing_manager.h"
-#include "sdk/core/ad_manager.h"
-#include "sdk/core/analytics_manager.h"
-#include "sdk/core/consent_manager.h"
-#include "sdk/core/game_event_manager.h"
+#include "sdk/core/i_ab_testing_manager.h"
+#include "sdk/core/i_ad_manager.h"
+#include "sdk/core/i_analytics_manager.h"
+#include "sdk/core/i_consent_manager.h"
+#include "sdk/core/i_game_event_manager.h"
+#include "sdk/core/i_ui_manager.h"
 #include "sdk/core/module_base.h"
 #include "sdk/core/module_factory.h"
-#include "sdk/core/ui_manager.h"
 
 namespace plix::analytics {
 

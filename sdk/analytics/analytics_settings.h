@@ -7,7 +7,7 @@
 
 #include "engine/json.h"
 #include "sdk/analytics/analytics_adaptor.h"
-#include "sdk/core/analytics_manager.h"
+#include "sdk/core/i_analytics_manager.h"
 #include "sdk/core/module_settings.h"
 
 namespace plix::analytics {

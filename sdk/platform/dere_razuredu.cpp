@@ -10,6 +10,7 @@
 #include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/process_instance.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "platform/android/advertising_identifier.h"
@@ -19,7 +20,7 @@
 namespace plix::platform {
 namespace {
 
-using Client = backend::kelto::DereRazureduClient;
+using backend::kelto::DereRazureduClient;
 using backend::kelto::TrackAnalyticsEventsRequestHandler;
 using engine::invariant::ToString;
 
@@ -70,17 +71,17 @@ float KeltoDereRazuredu::DefaultLoginDelay(int loginAttempts) {
 }
 
 KeltoDereRazuredu::KeltoDereRazuredu(LoginDelayPolicy loginDelay)
-    : loginDelay_(loginDelay ? std::move(loginDelay) : LoginDelayPolicy(&DefaultLoginDelay)) {}
+    : _loginDelay(loginDelay ? std::move(loginDelay) : LoginDelayPolicy(&DefaultLoginDelay)) {}
 
 // Handlers already taken for a dispatch hold only a weak reference; these go for good.
 void KeltoDereRazuredu::UnsubscribeFromClient() {
-  UnsubscribeAll(Client::RequestSucceededEvent(), this, kOnRequestSucceeded);
-  UnsubscribeAll(Client::RequestFailedEvent(), this, kOnRequestFailed);
-  UnsubscribeAll(Client::OpenTransportCompletedEvent(), this, kScheduleLogin);
-  UnsubscribeAll(Client::LoginSuccessfulEvent(), this, kOnLoginSuccessful);
-  UnsubscribeAll(Client::LoginFailedEvent(), this, kOnLoginFailed);
-  UnsubscribeAll(Client::LoginSuccessfulEvent(), this, kWaitForLoginSuccessful);
-  UnsubscribeAll(Client::LoginFailedEvent(), this, kWaitForLoginFailed);
+  UnsubscribeAll(DereRazureduClient::RequestSucceededEvent(), this, kOnRequestSucceeded);
+  UnsubscribeAll(DereRazureduClient::RequestFailedEvent(), this, kOnRequestFailed);
+  UnsubscribeAll(DereRazureduClient::OpenTransportCompletedEvent(), this, kScheduleLogin);
+  UnsubscribeAll(DereRazureduClient::LoginSuccessfulEvent(), this, kOnLoginSuccessful);
+  UnsubscribeAll(DereRazureduClient::LoginFailedEvent(), this, kOnLoginFailed);
+  UnsubscribeAll(DereRazureduClient::LoginSuccessfulEvent(), this, kWaitForLoginSuccessful);
+  UnsubscribeAll(DereRazureduClient::LoginFailedEvent(), this, kWaitForLoginFailed);
 }
 
 KeltoDereRazuredu::~KeltoDereRazuredu() { UnsubscribeFromClient(); }
@@ -93,7 +94,7 @@ std::function<void(Args...)> KeltoDereRazuredu::Guarded(void (KeltoDereRazuredu:
 }
 
 void KeltoDereRazuredu::Later(float delaySeconds, std::function<void(KeltoDereRazuredu&)> method) {
-  auto queue = runnerQueue_;
+  auto queue = _runnerQueue;
   if (!queue) {
     engine::Log::Error("[PLIX PLATFORM] The bridge has no main-thread runner before Initialize; the work is dropped.");
     return;
@@ -109,9 +110,10 @@ void KeltoDereRazuredu::Initialize(std::optional<AppProperties> appProperties,
                                    SessionPropertyDelegate sessionPropertyFetcher,
                                    std::shared_ptr<const DereRazureduSettings> settingsOverride) {
   if (_initialized.load()) return;
-  SubscribeOnce(Client::RequestSucceededEvent(), this, kOnRequestSucceeded,
+  SubscribeOnce(DereRazureduClient::RequestSucceededEvent(), this, kOnRequestSucceeded,
                 Guarded(&KeltoDereRazuredu::OnRequestSucceeded));
-  SubscribeOnce(Client::RequestFailedEvent(), this, kOnRequestFailed, Guarded(&KeltoDereRazuredu::OnRequestFailed));
+  SubscribeOnce(DereRazureduClient::RequestFailedEvent(), this, kOnRequestFailed,
+                Guarded(&KeltoDereRazuredu::OnRequestFailed));
 
   _appProperties = std::move(appProperties);
   _sessionPropertyFetcher = std::move(sessionPropertyFetcher);
@@ -132,26 +134,26 @@ void KeltoDereRazuredu::Initialize(std::optional<AppProperties> appProperties,
     return;
   }
 
-  if (_platformSettings->DebugMode && !consoleRedirect_) {
-    consoleRedirect_ = std::make_shared<ConsoleLogWriter>();
-    engine::Console::SetOut(consoleRedirect_);
+  if (_platformSettings->DebugMode && !_consoleRedirect) {
+    _consoleRedirect = std::make_shared<ConsoleLogWriter>();
+    engine::Console::SetOut(_consoleRedirect);
   }
   CreateRunner();
 
   {
-    std::lock_guard lock(pendingMutex_);
+    std::lock_guard lock(_pendingMutex);
     _pendingAnalyticsEvents.clear();
-    pendingOrder_.clear();
+    _pendingOrder.clear();
   }
-  eventLookupData_.Load();
-  if (eventLookupData_.Data()) {
+  _eventLookupData.Load();
+  if (_eventLookupData.Data()) {
     LoadEventCache();
     engine::Log::Info("Request buffer data cleared.");
   }
 
-  Client::Initialize(_platformSettings->Environment, _platformSettings->DebugMode);
+  DereRazureduClient::Initialize(_platformSettings->Environment, _platformSettings->DebugMode);
   {
-    std::lock_guard lock(loginMutex_);
+    std::lock_guard lock(_loginMutex);
     _idfa.reset();
   }
   _initialized.store(true);
@@ -175,7 +177,7 @@ void KeltoDereRazuredu::LoadDefaultSettings() {
 }
 
 void KeltoDereRazuredu::CreateRunner() {
-  if (runner_.IsAlive()) return;
+  if (_runner.IsAlive()) return;
   auto& world = engine::World::Get();
   engine::GameObject* object = nullptr;
   if (!_platformSettings->RunnerTemplate.empty())
@@ -188,19 +190,19 @@ void KeltoDereRazuredu::CreateRunner() {
   auto* runner = object->GetComponent<PlixMainThreadRunner>();
   if (!runner) runner = object->AddComponent<PlixMainThreadRunner>();
   world.DontDestroyOnLoad(object);
-  runner_ = runner;
-  runnerQueue_ = runner->Queue();
+  _runner = runner;
+  _runnerQueue = runner->Queue();
   SubscribeOnce(runner->ApplicationQuitting(), this, kOnAppQuitting, Guarded(&KeltoDereRazuredu::OnAppQuitting));
 }
 
 void KeltoDereRazuredu::Shutdown() {
   UnsubscribeFromClient();
-  if (auto* runner = runner_.Get()) {
+  if (auto* runner = _runner.Get()) {
     UnsubscribeAll(runner->ApplicationQuitting(), this, kOnAppQuitting);
-    if (pendingLoginRoutine_) runner->StopCoroutine(pendingLoginRoutine_);
+    if (_pendingLoginRoutine) runner->StopCoroutine(_pendingLoginRoutine);
   }
-  if (consoleRedirect_ && engine::Console::Out() == consoleRedirect_) engine::Console::SetOut(nullptr);
-  consoleRedirect_.reset();
+  if (_consoleRedirect && engine::Console::Out() == _consoleRedirect) engine::Console::SetOut(nullptr);
+  _consoleRedirect.reset();
 }
 
 // --- properties
@@ -211,7 +213,7 @@ std::string KeltoDereRazuredu::PlatformApiKey() const {
                                                                              : _platformSettings->ApiKeyIOS;
 }
 
-float KeltoDereRazuredu::LoginDelayTimer() const { return loginDelay_(_loginAttempts.load()); }
+float KeltoDereRazuredu::LoginDelayTimer() const { return _loginDelay(_loginAttempts.load()); }
 
 std::string KeltoDereRazuredu::PlixSDKVersion() const {
   if (_appProperties) return _appProperties->PlixSDKVersion;
@@ -233,32 +235,32 @@ std::int64_t KeltoDereRazuredu::AppInstallationTime() const {
 }
 
 std::optional<AdvertisingInfo> KeltoDereRazuredu::AdvertisingInfo() const {
-  std::lock_guard lock(loginMutex_);
-  return advertisingInfo_;
+  std::lock_guard lock(_loginMutex);
+  return _advertisingInfo;
 }
 
 // --- records
 
 UserLoginData KeltoDereRazuredu::LoginData() {
-  std::lock_guard lock(loginRecordMutex_);
-  return *userLoginData_.DataOrDefault();
+  std::lock_guard lock(_loginRecordMutex);
+  return *_userLoginData.DataOrDefault();
 }
 
-std::shared_ptr<UserConsentData> KeltoDereRazuredu::ConsentData() { return userConsentData_.DataOrDefault(); }
-void KeltoDereRazuredu::LoadConsent() { userConsentData_.Load(); }
-void KeltoDereRazuredu::SaveUserConsentData() { userConsentData_.Save(); }
-PlixEventLookup KeltoDereRazuredu::EventLookupData() { return *eventLookupData_.DataOrDefault(); }
+std::shared_ptr<UserConsentData> KeltoDereRazuredu::ConsentData() { return _userConsentData.DataOrDefault(); }
+void KeltoDereRazuredu::LoadConsent() { _userConsentData.Load(); }
+void KeltoDereRazuredu::SaveUserConsentData() { _userConsentData.Save(); }
+PlixEventLookup KeltoDereRazuredu::EventLookupData() { return *_eventLookupData.DataOrDefault(); }
 
 std::vector<AnalyticsEvent> KeltoDereRazuredu::PendingAnalyticsEvents() const {
-  std::lock_guard lock(pendingMutex_);
+  std::lock_guard lock(_pendingMutex);
   std::vector<AnalyticsEvent> events;
-  events.reserve(pendingOrder_.size());
-  for (const auto& [order, event] : pendingOrder_) events.push_back(*event);
+  events.reserve(_pendingOrder.size());
+  for (const auto& [order, event] : _pendingOrder) events.push_back(*event);
   return events;
 }
 
 void KeltoDereRazuredu::RunFromMainThread(std::function<void()> action) {
-  QueueOnMainThread(runnerQueue_, std::move(action));
+  QueueOnMainThread(_runnerQueue, std::move(action));
 }
 
 // --- the login chain
@@ -274,16 +276,17 @@ void KeltoDereRazuredu::UpdateUserConsent(bool adConsent, bool analyticsConsent)
     return;
   }
   if (_pendingLoginForUserConsentChange.exchange(true)) return;
-  Client::LoginFailedEvent().Subscribe(this, kWaitForLoginFailed, Guarded(&KeltoDereRazuredu::WaitForLoginFailed));
-  Client::LoginSuccessfulEvent().Subscribe(this, kWaitForLoginSuccessful,
-                                           Guarded(&KeltoDereRazuredu::WaitForLoginSuccessful));
+  DereRazureduClient::LoginFailedEvent().Subscribe(this, kWaitForLoginFailed,
+                                                   Guarded(&KeltoDereRazuredu::WaitForLoginFailed));
+  DereRazureduClient::LoginSuccessfulEvent().Subscribe(this, kWaitForLoginSuccessful,
+                                                       Guarded(&KeltoDereRazuredu::WaitForLoginSuccessful));
   // The answer may have come while the handlers were being armed; then no handler will hear it.
   if (!_pendingLogin.load()) WaitForLoginSuccessful();
 }
 
 void KeltoDereRazuredu::WaitForLoginSuccessful() {
-  UnsubscribeAll(Client::LoginFailedEvent(), this, kWaitForLoginFailed);
-  UnsubscribeAll(Client::LoginSuccessfulEvent(), this, kWaitForLoginSuccessful);
+  UnsubscribeAll(DereRazureduClient::LoginFailedEvent(), this, kWaitForLoginFailed);
+  UnsubscribeAll(DereRazureduClient::LoginSuccessfulEvent(), this, kWaitForLoginSuccessful);
   _pendingLoginForUserConsentChange.store(false);
   AttemptLogin();
 }
@@ -294,16 +297,16 @@ void KeltoDereRazuredu::AttemptLogin() {
   enum class Next { RequestAdvertisingId, OpenTransport };
   Next next;
   {
-    std::lock_guard lock(loginMutex_);
-    if (_pendingLogin.load() || _loggedIn.load() || loginScheduled_) return;
+    std::lock_guard lock(_loginMutex);
+    if (_pendingLogin.load() || _loggedIn.load() || _loginScheduled) return;
     if (!_idfa) {
       // Asked once per process: the answer calls back in here.
-      if (idfaRequested_) return;
-      idfaRequested_ = true;
+      if (_idfaRequested) return;
+      _idfaRequested = true;
       next = Next::RequestAdvertisingId;
     } else {
       if (PlatformApiKey().empty()) return;
-      loginScheduled_ = true;
+      _loginScheduled = true;
       next = Next::OpenTransport;
     }
   }
@@ -312,21 +315,21 @@ void KeltoDereRazuredu::AttemptLogin() {
       auto answer = [weak = weak_from_this()](const std::string& id, bool trackingEnabled, const std::string& error) {
         if (auto self = weak.lock()) self->OnAdvertisingIdentifierResponse(id, trackingEnabled, error);
       };
-      if (!::platform::android::RequestAdvertisingIdentifierAsync(std::move(answer))) {
+      if (!standin::android::RequestAdvertisingIdentifierAsync(std::move(answer))) {
         {
-          std::lock_guard lock(loginMutex_);
+          std::lock_guard lock(_loginMutex);
           _idfa = std::string();
         }
         AttemptLogin();
       }
       return;
     }
-    SubscribeOnce(Client::OpenTransportCompletedEvent(), this, kScheduleLogin,
+    SubscribeOnce(DereRazureduClient::OpenTransportCompletedEvent(), this, kScheduleLogin,
                   Guarded(&KeltoDereRazuredu::ScheduleLoginRequestToMainThread));
-    Client::OpenTransport();
+    DereRazureduClient::OpenTransport();
   } catch (const std::exception& error) {
-    std::lock_guard lock(loginMutex_);
-    loginScheduled_ = false;
+    std::lock_guard lock(_loginMutex);
+    _loginScheduled = false;
     engine::Log::Error(std::string("[LOGIN] The login attempt ended with an error: ") + error.what());
   }
 }
@@ -337,25 +340,25 @@ void KeltoDereRazuredu::OnAdvertisingIdentifierResponse(const std::string& adver
                        std::string(ToString(trackingEnabled)) + ", error: " + errorMsg);
   DereRazuredu::IDFAResponseReceived().Invoke(advertisingId, trackingEnabled, errorMsg);
   {
-    std::lock_guard lock(loginMutex_);
+    std::lock_guard lock(_loginMutex);
     _idfa = advertisingId;
     _trackingEnabled = trackingEnabled;
-    advertisingInfo_ = plix::platform::AdvertisingInfo{advertisingId, !trackingEnabled};
+    _advertisingInfo = plix::platform::AdvertisingInfo{advertisingId, !trackingEnabled};
   }
   if (!errorMsg.empty()) engine::Log::Error("IDFA could not be fetched: \n" + errorMsg);
   AttemptLogin();
 }
 
 void KeltoDereRazuredu::ScheduleLoginRequestToMainThread(bool success) {
-  UnsubscribeAll(Client::OpenTransportCompletedEvent(), this, kScheduleLogin);
+  UnsubscribeAll(DereRazureduClient::OpenTransportCompletedEvent(), this, kScheduleLogin);
   if (success) {
     engine::Log::Info("[LOGIN] Scheduling login attempt.");
     Later(0, [](KeltoDereRazuredu& self) { self.ContinueLogin(); });
     return;
   }
   {
-    std::lock_guard lock(loginMutex_);
-    loginScheduled_ = false;
+    std::lock_guard lock(_loginMutex);
+    _loginScheduled = false;
   }
   engine::Log::Error("Login attempt #" + ToString(_loginAttempts.load()) + " failed on Open transport.");
   float delay = LoginDelayTimer();
@@ -376,7 +379,7 @@ backend::kelto::LoginRequest KeltoDereRazuredu::BuildLoginRequest() {
   backend::kelto::SessionProperties properties;
   properties.__set_os(backend::kelto::OS::Android);
   {
-    std::lock_guard lock(loginMutex_);
+    std::lock_guard lock(_loginMutex);
     if (_idfa && !_idfa->empty()) properties.__set_idfa(*_idfa);
   }
   properties.__set_idfv(engine::SystemInfo::deviceUniqueIdentifier());
@@ -396,28 +399,28 @@ backend::kelto::LoginRequest KeltoDereRazuredu::BuildLoginRequest() {
 
 void KeltoDereRazuredu::ContinueLogin() {
   {
-    std::lock_guard lock(loginRecordMutex_);
-    userLoginData_.Load();
+    std::lock_guard lock(_loginRecordMutex);
+    _userLoginData.Load();
   }
   _loggedIn.store(false);
   auto request = BuildLoginRequest();
   {
-    std::lock_guard lock(loginMutex_);
+    std::lock_guard lock(_loginMutex);
     _pendingLogin.store(true);
-    loginScheduled_ = false;
+    _loginScheduled = false;
   }
   // Credentials and device identifiers stay out of the log.
   engine::Log::Info("[LOGIN] Login attempt #" + ToString(++_loginAttempts) + ".");
 
-  if (auto* runner = runner_.Get()) {
-    if (pendingLoginRoutine_) runner->StopCoroutine(pendingLoginRoutine_);
-    pendingLoginRoutine_ = runner->StartCoroutine(PendingLoginRoutine(weak_from_this()));
+  if (auto* runner = _runner.Get()) {
+    if (_pendingLoginRoutine) runner->StopCoroutine(_pendingLoginRoutine);
+    _pendingLoginRoutine = runner->StartCoroutine(PendingLoginRoutine(weak_from_this()));
   }
-  SubscribeOnce(Client::LoginFailedEvent(), this, kOnLoginFailed,
+  SubscribeOnce(DereRazureduClient::LoginFailedEvent(), this, kOnLoginFailed,
                 Guarded(&KeltoDereRazuredu::OnDereRazureduLoginFailed));
-  SubscribeOnce(Client::LoginSuccessfulEvent(), this, kOnLoginSuccessful,
+  SubscribeOnce(DereRazureduClient::LoginSuccessfulEvent(), this, kOnLoginSuccessful,
                 Guarded(&KeltoDereRazuredu::OnDereRazureduLoginSuccessful));
-  Client::Login(std::move(request));
+  DereRazureduClient::Login(std::move(request));
 }
 
 engine::Routine KeltoDereRazuredu::PendingLoginRoutine(std::weak_ptr<KeltoDereRazuredu> weak) {
@@ -438,21 +441,21 @@ engine::Routine KeltoDereRazuredu::PendingLoginRoutine(std::weak_ptr<KeltoDereRa
   }
   engine::Log::Info("Login successful, firing initialized event!");
   {
-    std::lock_guard lock(self->loginRecordMutex_);
-    self->userLoginData_.DataOrDefault();
-    self->userLoginData_.Save();
+    std::lock_guard lock(self->_loginRecordMutex);
+    self->_userLoginData.DataOrDefault();
+    self->_userLoginData.Save();
   }
   DereRazuredu::DereRazureduInitialized().Invoke();
 }
 
 void KeltoDereRazuredu::OnDereRazureduLoginSuccessful() {
   engine::Log::Info("[LOGIN] Login attempt #" + ToString(_loginAttempts.load()) + " successful!");
-  UnsubscribeAll(Client::LoginFailedEvent(), this, kOnLoginFailed);
-  UnsubscribeAll(Client::LoginSuccessfulEvent(), this, kOnLoginSuccessful);
-  auto response = Client::LoginResponse();
+  UnsubscribeAll(DereRazureduClient::LoginFailedEvent(), this, kOnLoginFailed);
+  UnsubscribeAll(DereRazureduClient::LoginSuccessfulEvent(), this, kOnLoginSuccessful);
+  auto response = DereRazureduClient::LoginResponse();
   if (response) {
-    std::lock_guard lock(loginRecordMutex_);
-    auto& record = *userLoginData_.DataOrDefault();
+    std::lock_guard lock(_loginRecordMutex);
+    auto& record = *_userLoginData.DataOrDefault();
     // An empty answer keeps what the record had.
     if (!response->authToken.empty()) record.AuthToken = response->authToken;
     if (!response->plixUserID.empty()) record.PlixUserID = response->plixUserID;
@@ -470,16 +473,16 @@ void KeltoDereRazuredu::OnDereRazureduLoginFailed(RequestStatus status) {
   if (status == RequestStatus::FailedInvalidData) {
     engine::Log::Info("[LOGIN] Login data cleared.");
     {
-      std::lock_guard lock(loginRecordMutex_);
-      *userLoginData_.DataOrDefault() = UserLoginData("", "", "");
+      std::lock_guard lock(_loginRecordMutex);
+      *_userLoginData.DataOrDefault() = UserLoginData("", "", "");
     }
     Later(0, [](KeltoDereRazuredu& self) {
-      std::lock_guard lock(self.loginRecordMutex_);
-      self.userLoginData_.Save();
+      std::lock_guard lock(self._loginRecordMutex);
+      self._userLoginData.Save();
     });
   }
-  UnsubscribeAll(Client::LoginFailedEvent(), this, kOnLoginFailed);
-  UnsubscribeAll(Client::LoginSuccessfulEvent(), this, kOnLoginSuccessful);
+  UnsubscribeAll(DereRazureduClient::LoginFailedEvent(), this, kOnLoginFailed);
+  UnsubscribeAll(DereRazureduClient::LoginSuccessfulEvent(), this, kOnLoginSuccessful);
   _pendingLogin.store(false);
   engine::Log::Error("Login attempt #" + ToString(_loginAttempts.load()) + " failed.");
   float delay = LoginDelayTimer();
@@ -490,7 +493,7 @@ void KeltoDereRazuredu::OnDereRazureduLoginFailed(RequestStatus status) {
 }
 
 void KeltoDereRazuredu::OnAppQuitting() {
-  Client::Close();
+  DereRazureduClient::Close();
   engine::Log::Info("Disposed DereRazureduClient");
 }
 
@@ -498,7 +501,7 @@ void KeltoDereRazuredu::OnAppQuitting() {
 
 void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName,
                                             std::optional<AnalyticsParameters> parameters) {
-  if (!runnerQueue_) {
+  if (!_runnerQueue) {
     engine::Log::Error("[PLIX PLATFORM] TrackAnalyticsEvent called before Initialize; the event " + eventName +
                        " is dropped.");
     return;
@@ -506,7 +509,7 @@ void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName,
   AnalyticsEvent event;
   event.__set_name(eventName);
   if (parameters) event.__set_data(std::move(*parameters));
-  event.__set_timestamp(backend::kelto::DereRazureduUtils::ToUnixTimeMilliseconds(Client::ServerTime()));
+  event.__set_timestamp(backend::kelto::DereRazureduUtils::ToUnixTimeMilliseconds(DereRazureduClient::ServerTime()));
   event.__set_replay_id(engine::Guid::NewGuid());
   if (_sessionPropertyFetcher) {
     auto session = _sessionPropertyFetcher();
@@ -514,7 +517,7 @@ void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName,
     event.__set_isOffline(session.IsOffline);
   }
 
-  std::lock_guard lock(pendingMutex_);
+  std::lock_guard lock(_pendingMutex);
   if (!AddPendingLocked(event)) {
     engine::Log::Warning("Event with replay_id (" + event.replay_id + ") is already pending.");
     return;
@@ -522,13 +525,13 @@ void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName,
   // Queued before the client can send it, so its stored copy is written before it is deleted.
   Later(0, [event](KeltoDereRazuredu& self) { self.StoreEvent(event); });
   DereRazuredu::AnalyticsEventRequested().Invoke(event);
-  Client::TrackAnalyticsEvent({event});
+  DereRazureduClient::TrackAnalyticsEvent({event});
   engine::Log::Info("Tracking \"" + backend::kelto::DereRazureduUtils::ToPrettyString(event) + "\"");
 }
 
 bool KeltoDereRazuredu::AddPendingLocked(const AnalyticsEvent& event) {
-  auto [entry, added] = _pendingAnalyticsEvents.emplace(event, nextPending_);
-  if (added) pendingOrder_.emplace(nextPending_++, &entry->first);
+  auto [entry, added] = _pendingAnalyticsEvents.emplace(event, _nextPending);
+  if (added) _pendingOrder.emplace(_nextPending++, &entry->first);
   return added;
 }
 
@@ -551,9 +554,9 @@ void KeltoDereRazuredu::DeleteStoredEvent(const AnalyticsEvent& event) {
 }
 
 std::string KeltoDereRazuredu::CreateEventLookupString() {
-  std::lock_guard lock(pendingMutex_);
+  std::lock_guard lock(_pendingMutex);
   std::string lookup;
-  for (const auto& [order, event] : pendingOrder_) {
+  for (const auto& [order, event] : _pendingOrder) {
     lookup += event->replay_id;
     lookup += ',';
   }
@@ -563,24 +566,24 @@ std::string KeltoDereRazuredu::CreateEventLookupString() {
 void KeltoDereRazuredu::SaveEventCache() {
   auto lookup = CreateEventLookupString();
   // Several events stored in one frame give the same list; it is written once.
-  if (savedLookup_ == lookup && eventLookupData_.Data()) return;
-  eventLookupData_.Data(std::make_shared<PlixEventLookup>(lookup));
-  eventLookupData_.Save();
-  savedLookup_ = std::move(lookup);
+  if (_savedLookup == lookup && _eventLookupData.Data()) return;
+  _eventLookupData.Data(std::make_shared<PlixEventLookup>(lookup));
+  _eventLookupData.Save();
+  _savedLookup = std::move(lookup);
 }
 
 void KeltoDereRazuredu::OnRequestSucceeded(const std::shared_ptr<RequestHandler>& handler) {
   auto batch = std::dynamic_pointer_cast<TrackAnalyticsEventsRequestHandler>(handler);
   if (!batch) return;
   auto events = batch->AnalyticsEvents();
-  std::lock_guard lock(pendingMutex_);
+  std::lock_guard lock(_pendingMutex);
   for (auto& event : events) {
     auto pending = _pendingAnalyticsEvents.find(event);
     if (pending == _pendingAnalyticsEvents.end()) {
       engine::Log::Warning("Successfully sent event was not on the event cache! " + EventLabel(event));
       continue;
     }
-    pendingOrder_.erase(pending->second);
+    _pendingOrder.erase(pending->second);
     _pendingAnalyticsEvents.erase(pending);
     Later(0, [event = std::move(event)](KeltoDereRazuredu& self) {
       engine::Log::Info("Analytics event removed from queue. " + EventLabel(event));
@@ -609,7 +612,7 @@ void KeltoDereRazuredu::OnRequestFailed(const std::shared_ptr<RequestHandler>& h
 }
 
 void KeltoDereRazuredu::LoadEventCache() {
-  const std::string lookup = eventLookupData_.Data()->EventLookup;
+  const std::string lookup = _eventLookupData.Data()->EventLookup;
   std::vector<AnalyticsEvent> loaded;
   bool dropped = false;
   std::size_t start = 0;
@@ -643,18 +646,18 @@ void KeltoDereRazuredu::LoadEventCache() {
 
   std::vector<AnalyticsEvent> replayed;
   {
-    std::lock_guard lock(pendingMutex_);
+    std::lock_guard lock(_pendingMutex);
     for (auto& event : loaded) {
       if (AddPendingLocked(event)) replayed.push_back(event);
     }
   }
-  savedLookup_ = lookup;
+  _savedLookup = lookup;
   if (dropped) SaveEventCache();
   if (replayed.empty()) return;
-  runner_->DoAfter([] { return Client::LoggedIn(); },
+  _runner->DoAfter([] { return DereRazureduClient::LoggedIn(); },
                    [replayed] {
                      // The client consumes the list it is given; the events are announced from this one.
-                     Client::TrackAnalyticsEvent(replayed);
+                     DereRazureduClient::TrackAnalyticsEvent(replayed);
                      for (const auto& event : replayed) DereRazuredu::AnalyticsEventRequested().Invoke(event);
                    });
 }
@@ -779,22 +782,11 @@ std::vector<LocalDereRazuredu::TrackedEvent> LocalDereRazuredu::TrackedEvents() 
 
 namespace {
 
-struct Body {
-  std::mutex mutex;
-  std::shared_ptr<IDereRazuredu> instance;
-};
+void ShutDown(IDereRazuredu& body) { body.Shutdown(); }
 
-Body& TheBody() {
-  static auto* body = new Body;
-  return *body;
-}
+using Body = engine::StaticInstance<IDereRazuredu, &engine::MakeShared<IDereRazuredu, KeltoDereRazuredu>, &ShutDown>;
 
-std::shared_ptr<IDereRazuredu> Bridge() {
-  auto& body = TheBody();
-  std::lock_guard lock(body.mutex);
-  if (!body.instance) body.instance = std::make_shared<KeltoDereRazuredu>();
-  return body.instance;
-}
+std::shared_ptr<IDereRazuredu> Bridge() { return Body::Get(); }
 
 }  // namespace
 
@@ -847,15 +839,7 @@ AnalyticsEventRequestedEvent& DereRazuredu::AnalyticsEventRequested() {
 
 std::shared_ptr<IDereRazuredu> DereRazuredu::Instance() { return Bridge(); }
 
-void DereRazuredu::SetInstance(std::shared_ptr<IDereRazuredu> instance) {
-  std::shared_ptr<IDereRazuredu> old;
-  {
-    auto& body = TheBody();
-    std::lock_guard lock(body.mutex);
-    old = std::exchange(body.instance, std::move(instance));
-  }
-  if (old) old->Shutdown();
-}
+void DereRazuredu::SetInstance(std::shared_ptr<IDereRazuredu> instance) { Body::Set(std::move(instance)); }
 
 void DereRazuredu::Reset() {
   SetInstance(nullptr);

@@ -117,7 +117,7 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   void Shutdown() override;
 
   // The runner the bridge made; null before `Initialize` and once its object is gone.
-  PlixMainThreadRunner* Runner() const { return runner_.Get(); }
+  PlixMainThreadRunner* Runner() const { return _runner.Get(); }
 
  private:
   using RequestHandler = backend::kelto::RequestHandler;
@@ -143,7 +143,7 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   void LoadEventCache();
   void SaveEventCache();
   std::string CreateEventLookupString();
-  // Appends `event` to the pending events unless it is there already; `pendingMutex_` is held.
+  // Appends `event` to the pending events unless it is there already; `_pendingMutex` is held.
   bool AddPendingLocked(const AnalyticsEvent& event);
   void StoreEvent(const AnalyticsEvent& event);
   void DeleteStoredEvent(const AnalyticsEvent& event);
@@ -156,16 +156,16 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   template <class... Args>
   std::function<void(Args...)> Guarded(void (KeltoDereRazuredu::*method)(Args...));
 
-  LoginDelayPolicy loginDelay_;
+  LoginDelayPolicy _loginDelay;
 
   // Set once by `Initialize` on the main thread, read from any thread after.
   std::optional<AppProperties> _appProperties;
   SessionPropertyDelegate _sessionPropertyFetcher;
   std::shared_ptr<const DereRazureduSettings> _platformSettings;
-  engine::Ref<PlixMainThreadRunner> runner_;
-  std::shared_ptr<MainThreadQueue> runnerQueue_;
-  engine::Coroutine pendingLoginRoutine_;
-  std::shared_ptr<engine::TextWriter> consoleRedirect_;
+  engine::Ref<PlixMainThreadRunner> _runner;
+  std::shared_ptr<MainThreadQueue> _runnerQueue;
+  engine::Coroutine _pendingLoginRoutine;
+  std::shared_ptr<engine::TextWriter> _consoleRedirect;
 
   std::atomic<bool> _initialized{false};
   std::atomic<bool> _pendingLogin{false};
@@ -175,27 +175,27 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
 
   // The advertising id and the steps of an attempt before its login request, checked and changed
   // together.
-  mutable std::mutex loginMutex_;
+  mutable std::mutex _loginMutex;
   std::optional<std::string> _idfa;
   bool _trackingEnabled = false;
-  bool idfaRequested_ = false;
+  bool _idfaRequested = false;
   // From opening the transport until the login request is built, or the opening failed.
-  bool loginScheduled_ = false;
-  std::optional<plix::platform::AdvertisingInfo> advertisingInfo_;
+  bool _loginScheduled = false;
+  std::optional<plix::platform::AdvertisingInfo> _advertisingInfo;
 
   // The login record is filled in by the client's worker thread after a login.
-  mutable std::mutex loginRecordMutex_;
-  StorableData<UserLoginData> userLoginData_;
-  StorableData<UserConsentData> userConsentData_;
-  StorableData<PlixEventLookup> eventLookupData_;
+  mutable std::mutex _loginRecordMutex;
+  StorableData<UserLoginData> _userLoginData;
+  StorableData<UserConsentData> _userConsentData;
+  StorableData<PlixEventLookup> _eventLookupData;
 
   // The pending events in the order they were added. `AnalyticsEventRequested` is raised under this
   // lock.
-  mutable std::mutex pendingMutex_;
+  mutable std::mutex _pendingMutex;
   std::unordered_map<AnalyticsEvent, std::uint64_t, Hash> _pendingAnalyticsEvents;
-  std::map<std::uint64_t, const AnalyticsEvent*> pendingOrder_;
-  std::uint64_t nextPending_ = 0;
-  std::string savedLookup_;
+  std::map<std::uint64_t, const AnalyticsEvent*> _pendingOrder;
+  std::uint64_t _nextPending = 0;
+  std::string _savedLookup;
 };
 
 // Stands in for the bridge in tests of the SDK's modules: it keeps what it was given, queues

@@ -8,7 +8,7 @@
 namespace plix::platform {
 namespace {
 
-using ::platform::android::AndroidObject;
+using standin::android::AndroidObject;
 
 // The polling thread names and makes objects too; never destroyed, as that thread may outlive statics.
 PluginClass& Plugin() {

@@ -35,7 +35,7 @@ class FrameworkBridge {
   static void NATIVE_CLASS_NAME(std::string className);
   // A new plug-in object of class `NATIVE_CLASS_NAME` with the current activity, kept as the last one
   // made; every call makes another.
-  static engine::Result<std::shared_ptr<::platform::android::AndroidObject>> UtilsClass();
+  static engine::Result<std::shared_ptr<standin::android::AndroidObject>> UtilsClass();
 
   // Starts the plug-in's lookup, then asks every `pollInterval` (on a thread of its own) whether it
   // has finished; the result is the id and the limit flag, or the plug-in's first error. There is no

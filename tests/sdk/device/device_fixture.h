@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/android/android_bridge.h"
+#include "platform/android/local_android_bridge.h"
 #include "platform/notifications/local_notifications.h"
 #include "tests/sdk/sdk_fixture.h"
 
@@ -45,10 +45,10 @@ class DeviceTest : public sdk_test::SdkTest {
 
   std::shared_ptr<RemoteValues> remote;
   std::shared_ptr<FakeConsentManager> consent;
-  std::shared_ptr<platform::notifications::LocalNotifications> notifications =
-      std::make_shared<platform::notifications::LocalNotifications>();
-  std::shared_ptr<platform::android::LocalAndroidBridge> android =
-      std::make_shared<platform::android::LocalAndroidBridge>();
+  std::shared_ptr<standin::notifications::LocalNotifications> notifications =
+      std::make_shared<standin::notifications::LocalNotifications>();
+  std::shared_ptr<standin::android::LocalAndroidBridge> android =
+      std::make_shared<standin::android::LocalAndroidBridge>();
   std::shared_ptr<HeldStep> root = std::make_shared<HeldStep>("Root");
 };
 

@@ -10,22 +10,23 @@
 
 #include "engine/device.h"
 #include "platform/android/advertising_identifier.h"
+#include "platform/android/local_android_bridge.h"
 #include "sdk/platform/console_redirect.h"
 #include "tests/support/test_world.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using platform::AnswerMode;
-using platform::android::AndroidArgs;
-using platform::android::AndroidBridge;
-using platform::android::AndroidObject;
-using platform::android::LocalAndroidBridge;
 using plix::platform::FrameworkBridge;
+using standin::AnswerMode;
+using standin::android::AndroidArgs;
+using standin::android::AndroidBridge;
+using standin::android::AndroidObject;
+using standin::android::LocalAndroidBridge;
 
 // A plug-in whose lookup finishes after a set number of "idfaReturned" questions, and that notes on
 // which object each call lands.
-class CountingPlugin : public platform::android::IAndroidBridge {
+class CountingPlugin : public standin::android::IAndroidBridge {
  public:
   explicit CountingPlugin(int unfinishedAnswers) : unfinished_(unfinishedAnswers) {}
 
@@ -169,7 +170,7 @@ TEST_F(FrameworkBridgeTest, TheEnginesAdvertisingIdRequestAnswersOnTheMainThread
     std::string id = "unset";
     bool trackingEnabled = !c.limited;
     std::thread::id on;
-    bool supported = platform::android::RequestAdvertisingIdentifierAsync(
+    bool supported = standin::android::RequestAdvertisingIdentifierAsync(
         [&](const std::string& advertisingId, bool enabled, const std::string& error) {
           ++answers;
           id = advertisingId;

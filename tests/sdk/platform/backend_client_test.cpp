@@ -1,4 +1,4 @@
-#include "sdk/platform/dere_razuredu_client.h"
+#include "sdk/platform/backend_client.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Backend = backend::kelto::DereRazureduClient;
-using plix::platform::DereRazureduClient;
+using plix::platform::BackendClient;
 
 template <class Pred>
 bool WaitUntil(Pred pred) {
@@ -44,11 +44,11 @@ class SdkClientViewTest : public ::testing::Test {
     backend::runtime::RuntimeTiming timing;
     timing.pollInterval = 2ms;
     Backend::Reset({"kelto.court.test", service_->TransportSettings(), timing});
-    DereRazureduClient::Reset();
+    BackendClient::Reset();
   }
 
   void TearDown() override {
-    DereRazureduClient::Reset();
+    BackendClient::Reset();
     Backend::Reset();
   }
 
@@ -58,8 +58,8 @@ class SdkClientViewTest : public ::testing::Test {
 
 TEST_F(SdkClientViewTest, TheCoreSeesTheBackendClientsLoginServerTimeAndDataRequests) {
   std::atomic<int> logins{0};
-  DereRazureduClient::LoginSuccessfulEvent().Subscribe([&] { ++logins; });
-  EXPECT_FALSE(DereRazureduClient::LoginResponse());
+  BackendClient::LoginSuccessfulEvent().Subscribe([&] { ++logins; });
+  EXPECT_FALSE(BackendClient::LoginResponse());
 
   backend::kelto::LoginRequest request;
   request.__set_apiKey("view-key");
@@ -68,15 +68,15 @@ TEST_F(SdkClientViewTest, TheCoreSeesTheBackendClientsLoginServerTimeAndDataRequ
   Backend::Login(request);
   ASSERT_TRUE(WaitUntil([&] { return logins.load() == 1 && Backend::Instance()->DeltaTimeWithServer() > 1s; }));
 
-  auto response = DereRazureduClient::LoginResponse();
+  auto response = BackendClient::LoginResponse();
   ASSERT_TRUE(response);
   EXPECT_TRUE(response->debugPanel);
-  auto behind = engine::Clock::UtcNow() - DereRazureduClient::ServerTime();
+  auto behind = engine::Clock::UtcNow() - BackendClient::ServerTime();
   EXPECT_GT(behind, 4s);
   EXPECT_LT(behind, 6s);
 
-  DereRazureduClient::RequestDataDownload("player@example.com", "+1");
-  DereRazureduClient::RequestDataRemoval("player@example.com", "");
+  BackendClient::RequestDataDownload("player@example.com", "+1");
+  BackendClient::RequestDataRemoval("player@example.com", "");
   ASSERT_TRUE(WaitUntil([&] { return service_->Store().DataRequests().size() == 2; }));
   EXPECT_EQ(service_->Store().DataRequests()[0].kind, "download");
   EXPECT_EQ(service_->Store().DataRequests()[1].kind, "removal");

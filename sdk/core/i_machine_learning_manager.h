@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "sdk/core/module.h"
+#include "sdk/core/i_module.h"
 
 namespace plix::core {
 

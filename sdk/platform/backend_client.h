@@ -18,9 +18,9 @@ struct LoginResponse {
 };
 
 // The client of the publisher's backend service, as the SDK core uses it.
-class IDereRazureduClient {
+class IBackendClient {
  public:
-  virtual ~IDereRazureduClient() = default;
+  virtual ~IBackendClient() = default;
   virtual std::optional<plix::platform::LoginResponse> LoginResponse() const = 0;
   // UTC now corrected by the clock difference measured at the last successful login.
   virtual engine::UtcTime ServerTime() const = 0;
@@ -30,7 +30,7 @@ class IDereRazureduClient {
 
 // The SDK core's view of the backend client `backend::kelto::DereRazureduClient`, the default
 // instance: every call goes to it.
-class KeltoDereRazureduClient : public IDereRazureduClient {
+class KeltoBackendClient : public IBackendClient {
  public:
   std::optional<plix::platform::LoginResponse> LoginResponse() const override;
   engine::UtcTime ServerTime() const override;
@@ -40,7 +40,7 @@ class KeltoDereRazureduClient : public IDereRazureduClient {
 
 // Stands in for the backend client in tests of the SDK core: no login, server time is the clock's UTC
 // now, and the personal-data requests are only kept.
-class LocalDereRazureduClient : public IDereRazureduClient {
+class LocalBackendClient : public IBackendClient {
  public:
   struct DataRequest {
     std::string kind;  // "download" or "removal"
@@ -63,7 +63,7 @@ class LocalDereRazureduClient : public IDereRazureduClient {
   std::vector<DataRequest> dataRequests_;
 };
 
-class DereRazureduClient {
+class BackendClient {
  public:
   // Raised on a worker thread after every successful backend login: the backend client's own event.
   static engine::Event<>& LoginSuccessfulEvent();
@@ -73,16 +73,11 @@ class DereRazureduClient {
   static void RequestDataDownload(const std::string& email, const std::string& phone);
   static void RequestDataRemoval(const std::string& email, const std::string& phone);
 
-  static std::shared_ptr<IDereRazureduClient> Instance();
+  static std::shared_ptr<IBackendClient> Instance();
   // Null puts back the view of the backend client.
-  static void SetInstance(std::shared_ptr<IDereRazureduClient> instance);
+  static void SetInstance(std::shared_ptr<IBackendClient> instance);
   // The view of the backend client and no login subscribers (tests).
   static void Reset();
-};
-
-class DereRazureduUtils {
- public:
-  static std::int64_t ToUnixTimeMilliseconds(engine::UtcTime time) { return engine::ToUnixMilliseconds(time); }
 };
 
 }  // namespace plix::platform

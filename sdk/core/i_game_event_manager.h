@@ -4,7 +4,7 @@
 
 #include "sdk/core/delegate.h"
 #include "sdk/core/game_event_type.h"
-#include "sdk/core/module.h"
+#include "sdk/core/i_module.h"
 
 namespace plix::core {
 

@@ -7,7 +7,7 @@
 
 #include "engine/clock.h"
 #include "sdk/core/delegate.h"
-#include "sdk/core/module.h"
+#include "sdk/core/i_module.h"
 #include "sdk/core/module_enums.h"
 
 namespace plix::core {

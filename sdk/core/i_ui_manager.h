@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "sdk/core/delegate.h"
-#include "sdk/core/game_mod_manager.h"
-#include "sdk/core/module.h"
+#include "sdk/core/i_game_mod_manager.h"
+#include "sdk/core/i_module.h"
 #include "sdk/core/module_enums.h"
 
 namespace plix::core {

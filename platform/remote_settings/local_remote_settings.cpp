@@ -1,8 +1,8 @@
-#include "platform/remote_settings/remote_settings.h"
+#include "platform/remote_settings/local_remote_settings.h"
 
 #include "engine/log.h"
 
-namespace platform::remote_settings {
+namespace standin::remote_settings {
 
 template <class T>
 T LocalRemoteSettings::Get(const std::string& key, T defaultValue) {
@@ -38,4 +38,6 @@ void LocalRemoteSettings::Values(std::optional<engine::json::Json> values) {
   values_ = std::move(values);
 }
 
-}  // namespace platform::remote_settings
+std::shared_ptr<IRemoteSettings> MakeLocalRemoteSettings() { return std::make_shared<LocalRemoteSettings>(); }
+
+}  // namespace standin::remote_settings

@@ -1,6 +1,6 @@
-#include "platform/game_analytics/game_analytics_sdk.h"
+#include "platform/game_analytics/local_game_analytics_sdk.h"
 
-namespace platform::game_analytics {
+namespace standin::game_analytics {
 
 void LocalGameAnalyticsSdk::SetBuildAllPlatforms(const std::string& build) {
   {
@@ -25,4 +25,6 @@ bool LocalGameAnalyticsSdk::IsInitialized() const {
   return initialized_;
 }
 
-}  // namespace platform::game_analytics
+std::shared_ptr<IGameAnalyticsSdk> MakeLocalGameAnalyticsSdk() { return std::make_shared<LocalGameAnalyticsSdk>(); }
+
+}  // namespace standin::game_analytics

@@ -1,6 +1,6 @@
-#include "platform/social/social_sdk.h"
+#include "platform/social/local_social_sdk.h"
 
-namespace platform::social {
+namespace standin::social {
 
 bool LocalSocialSdk::IsInitialized() const {
   std::lock_guard lock(mutex_);
@@ -23,4 +23,6 @@ void LocalSocialSdk::Init(std::function<void()> onInitComplete) {
 
 void LocalSocialSdk::ActivateApp() { sent_.Append("activateApp", {{"initialized", IsInitialized()}}); }
 
-}  // namespace platform::social
+std::shared_ptr<ISocialSdk> MakeLocalSocialSdk() { return std::make_shared<LocalSocialSdk>(); }
+
+}  // namespace standin::social

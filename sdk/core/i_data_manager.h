@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "sdk/core/module.h"
+#include "sdk/core/i_module.h"
 
 namespace plix::core {
 

@@ -9,7 +9,7 @@
 
 #include "engine/event.h"
 #include "engine/result.h"
-#include "sdk/core/module.h"
+#include "sdk/core/i_module.h"
 #include "sdk/core/module_enums.h"
 
 namespace plix::core {

@@ -1,6 +1,6 @@
-#include "platform/ads/ad_mediation_sdk.h"
+#include "platform/ads/local_ad_mediation_sdk.h"
 
-namespace platform::ads {
+namespace standin::ads {
 
 void LocalAdMediationSdk::SetVerboseLogging(bool enabled) {
   {
@@ -69,4 +69,6 @@ std::string LocalAdMediationSdk::UserId() const {
   return userId_;
 }
 
-}  // namespace platform::ads
+std::shared_ptr<IAdMediationSdk> MakeLocalAdMediationSdk() { return std::make_shared<LocalAdMediationSdk>(); }
+
+}  // namespace standin::ads

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sdk/core/delegate.h"
-#include "sdk/core/module.h"
+#include "sdk/core/i_module.h"
 
 namespace plix::core {
 

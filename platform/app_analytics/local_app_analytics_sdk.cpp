@@ -1,6 +1,6 @@
-#include "platform/app_analytics/app_analytics_sdk.h"
+#include "platform/app_analytics/local_app_analytics_sdk.h"
 
-namespace platform::app_analytics {
+namespace standin::app_analytics {
 
 void LocalAppAnalyticsSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
   auto status = answers_.Fail() ? DependencyStatus::UnavailableOther : DependencyStatus::Available;
@@ -16,4 +16,6 @@ void LocalAppAnalyticsSdk::SetUserProperty(const std::string& name, const std::s
   sent_.Append("setUserProperty", {{"name", name}, {"value", value}});
 }
 
-}  // namespace platform::app_analytics
+std::shared_ptr<IAppAnalyticsSdk> MakeLocalAppAnalyticsSdk() { return std::make_shared<LocalAppAnalyticsSdk>(); }
+
+}  // namespace standin::app_analytics

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/core/module.h"
+#include "sdk/core/i_module.h"
 
 namespace plix::core {
 
