@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "engine/container.h"
-#include "engine/log.h"
 #include "engine/resources.h"
 #include "sdk/abtesting/ab_testing_module.h"
+#include "sdk/ads/ad_module.h"
 #include "sdk/analytics/analytics_module.h"
 #include "sdk/consent/consent_module.h"
 #include "sdk/content/content_module.h"
@@ -15,7 +15,6 @@
 #include "sdk/data/data_module.h"
 #include "sdk/device/device_services.h"
 #include "sdk/events/event_modules.h"
-#include "sdk/events/integration_events.h"
 #include "sdk/modules/ui/ui_module.h"
 
 namespace app {
@@ -36,6 +35,7 @@ void StartPlix(engine::World& world) {
   plix::abtesting::UseABTestingModule(installers);
   plix::events::UseGameStateModule(installers);
   plix::data::UseDataModule(installers);
+  plix::ads::UseAdModule(installers);
   plix::events::UseGameEventModule(installers);
   plix::analytics::UseAnalyticsModule(installers);
   plix::content::UseGameModModule(installers);
@@ -45,23 +45,6 @@ void StartPlix(engine::World& world) {
   world.SetContainer(container);
 
   engine::Resources::Instantiate(PlixGameManager::TemplatePath);
-}
-
-void ReportLevelStep(const ScriptStep& step) {
-  auto* hub = plix::core::PlixGameManager::Instance();
-  auto events = hub ? hub->GameEventManager() : nullptr;
-  if (!events) {
-    engine::Log::Warning("Script level step before the SDK's game event module is there; it is dropped.");
-    return;
-  }
-  constexpr int kCoins = 0;
-  auto& integration = events->IntegrationEvents();
-  switch (step.kind) {
-    case ScriptStep::Kind::LevelStart: integration.StartLevel(step.level, kCoins); break;
-    case ScriptStep::Kind::LevelPass: integration.FinishLevel(true, step.level, kCoins); break;
-    case ScriptStep::Kind::LevelFail: integration.FinishLevel(false, step.level, kCoins, step.ratio); break;
-    default: break;
-  }
 }
 
 }  // namespace app

@@ -33,6 +33,10 @@ class Canvas : public Component {
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
 };
 
+// Makes its canvas take every tap while it is shown: nothing on a canvas drawn beneath it (a lower
+// sorting order) can be tapped. A full-screen overlay puts one on its canvas.
+class BlockingCanvas : public Component {};
+
 class CanvasScaler : public Component {
  public:
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, ConstantPhysicalSize };

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/invariant.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -33,6 +32,35 @@ TEST(Script, ErrorsNameTheLine) {
   EXPECT_EQ(app::ParseScript("1 quit now").error(), "script line 1: quit takes no argument");
 }
 
+TEST(Script, ParsesTheAdRequests) {
+  auto steps = app::ParseScript(
+      "1 ad interstitial\n"
+      "2 ad rewarded Open_Paid_Dialog\n"
+      "3 ad banner\n"
+      "4 ad hide-banner\n");
+  ASSERT_TRUE(steps.ok()) << steps.error();
+  ASSERT_EQ(steps->size(), 4u);
+  EXPECT_EQ((*steps)[0].kind, ScriptStep::Kind::AdInterstitial);
+  EXPECT_EQ((*steps)[1].kind, ScriptStep::Kind::AdRewarded);
+  EXPECT_EQ((*steps)[1].target, "Open_Paid_Dialog");
+  EXPECT_EQ((*steps)[2].kind, ScriptStep::Kind::AdBanner);
+  EXPECT_EQ((*steps)[3].kind, ScriptStep::Kind::AdHideBanner);
+
+  EXPECT_EQ(app::ParseScript("1 ad rewarded").error(),
+            "script line 1: ad rewarded needs the context of the rewarded ad");
+  EXPECT_EQ(app::ParseScript("1 ad banner top").error(), "script line 1: ad banner takes no argument");
+  EXPECT_EQ(app::ParseScript("1 ad video").error(),
+            "script line 1: ad needs interstitial, rewarded CONTEXT, banner or hide-banner");
+}
+
+TEST(Script, AnAdRequestWithoutTheSdkWarns) {
+  testing_support::TestWorld t;
+  app::ScriptRunner runner(*app::ParseScript("0 ad interstitial\n"));
+  runner.Tick(t.world());
+  EXPECT_TRUE(t.log().Contains("Script line 1: there is no ad module to ask for an ad"));
+  EXPECT_TRUE(runner.finished());
+}
+
 TEST(Script, RunnerPlaysDueStepsAndWarnsOnMissedTaps) {
   struct Listener : engine::Component {
     std::vector<std::string> heard;
@@ -58,24 +86,24 @@ TEST(Script, RunnerPlaysDueStepsAndWarnsOnMissedTaps) {
   EXPECT_TRUE(runner.finished());
 }
 
-TEST(Script, LevelStepsCarryTheirLevelAndRatioAndReachTheLevelHandler) {
+TEST(Script, ParsesTheLevelReports) {
   auto steps = app::ParseScript("1 level start 3\n2 level fail 3 0.25\n3 level pass 4\n");
   ASSERT_TRUE(steps.ok()) << steps.error();
-  testing_support::TestWorld t(0.5);
-  app::ScriptRunner runner(*steps);
-  std::vector<std::string> reported;
-  runner.SetLevelHandler([&](const ScriptStep& step) {
-    reported.push_back(std::to_string(static_cast<int>(step.kind)) + ":" + std::to_string(step.level) + ":" +
-                       engine::invariant::ToString(step.ratio));
-  });
-  for (int i = 0; i < 8; ++i) {
-    runner.Tick(t.world());
-    t.Step();
-  }
-  using K = ScriptStep::Kind;
-  auto kind = [](K k) { return std::to_string(static_cast<int>(k)); };
-  EXPECT_EQ(reported, (std::vector<std::string>{kind(K::LevelStart) + ":3:1", kind(K::LevelFail) + ":3:0.25",
-                                                kind(K::LevelPass) + ":4:1"}));
+  ASSERT_EQ(steps->size(), 3u);
+  EXPECT_EQ((*steps)[0].kind, ScriptStep::Kind::LevelStart);
+  EXPECT_EQ((*steps)[0].level, 3);
+  EXPECT_EQ((*steps)[1].kind, ScriptStep::Kind::LevelFail);
+  EXPECT_EQ((*steps)[1].ratio, 0.25f);
+  EXPECT_EQ((*steps)[2].kind, ScriptStep::Kind::LevelPass);
+  EXPECT_EQ((*steps)[2].level, 4);
+}
+
+TEST(Script, ALevelReportWithoutTheSdkWarns) {
+  testing_support::TestWorld t;
+  app::ScriptRunner runner(*app::ParseScript("0 level start 1\n"));
+  runner.Tick(t.world());
+  EXPECT_TRUE(t.log().Contains("Script line 1: there is no game event module to report to"));
+  EXPECT_TRUE(runner.finished());
 }
 
 TEST(Script, ALevelStepNeedsItsWordsALevelAndARatioFromZeroToOne) {

@@ -104,6 +104,29 @@ TEST_F(UiTest, TopmostCanvasWinsAndTheSnapshotListsItFirst) {
   EXPECT_NE(std::find(view.texts.begin(), view.texts.end(), "Your privacy matters"), view.texts.end());
 }
 
+TEST_F(UiTest, ABlockingCanvasTakesEveryTapFromTheCanvasesBeneathIt) {
+  auto* game = MakeCanvas("GameCanvas", 0);
+  auto* level = MakeCanvas("SameLevelCanvas", 20);
+  auto* overlay = MakeCanvas("OverlayCanvas", 20);
+  MakeButton(game, "Below", "Play");
+  MakeButton(level, "Beside", "Shop");
+  MakeButton(overlay, "Close", "Close");
+  auto* blocker = overlay->AddComponent<BlockingCanvas>();
+
+  EXPECT_EQ(FindTappable(t.world(), "Below"), nullptr);
+  EXPECT_FALSE(TapByNameOrText(t.world(), "Play"));
+  EXPECT_NE(FindTappable(t.world(), "Beside"), nullptr);  // drawn at the same order, not beneath
+  EXPECT_NE(FindTappable(t.world(), "Close"), nullptr);
+  auto view = Snapshot(t.world());
+  ASSERT_EQ(view.controls.size(), 2u);
+
+  blocker->enabled(false);
+  EXPECT_NE(FindTappable(t.world(), "Below"), nullptr);
+  blocker->enabled(true);
+  overlay->SetActive(false);
+  EXPECT_NE(FindTappable(t.world(), "Below"), nullptr);
+}
+
 TEST_F(UiTest, ToggleGroupKeepsOneOn) {
   auto* canvas = MakeCanvas("Canvas", 0);
   auto* group = canvas->AddComponent<ToggleGroup>();

@@ -217,6 +217,7 @@ AnalyticsTest::AnalyticsTest() {
   auto& container = tw.container();
   container.BindInstance<plix::core::IAnalyticsManager>(analytics);
   container.BindInstance<plix::core::IAnalyticsSettings>(settings);
+  container.BindInstance<plix::core::IAdManager>(ads);
   ui = Bind<ScreenEvents, plix::core::IUIManager>("ui");
   abTesting = Bind<RemoteValues, plix::core::IABTestingManager>("abTesting");
   consent = Bind<plix_test::FakeConsentManager, plix::core::IConsentManager>("consent");
@@ -239,9 +240,10 @@ void AnalyticsTest::List(const std::shared_ptr<AnalyticsAdaptor>& adaptor) {
   settings->SetAnalyticsAdaptors(std::move(adaptors));
 }
 
-void AnalyticsTest::Start(bool analyticsEnabled) {
+void AnalyticsTest::Start(bool analyticsEnabled, bool advertisementEnabled) {
   auto config = std::make_shared<plix::core::PlixGlobalConfig>();
   config->analyticsEnabled = analyticsEnabled;
+  config->advertisementEnabled = advertisementEnabled;
   StartHub(nullptr, config);
   ReportDataStep();
   Report(moduleStep);

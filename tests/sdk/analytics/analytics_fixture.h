@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/ads/ad_manager.h"
 #include "sdk/analytics/analytics_manager.h"
 #include "sdk/analytics/analytics_settings.h"
 #include "tests/sdk/sdk_fixture.h"
@@ -143,8 +144,8 @@ class RemoteValues : public plix_test::FakeABTestingManager {
 };
 
 // The hub with the real analytics module over recording adaptors, each with a start-up step the test
-// reports, the module's own step held likewise; real game event and data modules, and stand-ins of
-// the UI, A/B and consent modules.
+// reports, the module's own step held likewise; real game event, data and ad modules (the ad module
+// only as the callback hub), and stand-ins of the UI, A/B and consent modules.
 class AnalyticsTest : public sdk_test::SdkTest {
  protected:
   AnalyticsTest();
@@ -155,8 +156,9 @@ class AnalyticsTest : public sdk_test::SdkTest {
   // Lists an adaptor in the settings (again).
   void List(const std::shared_ptr<AnalyticsAdaptor>& adaptor);
   std::shared_ptr<sdk_test::HeldStep> StepOf(const std::string& adaptorName) { return adaptorSteps.at(adaptorName); }
-  // Starts the hub with analytics on or off, reports the data module's step and then the module's.
-  void Start(bool analyticsEnabled = true);
+  // Starts the hub with analytics (and ads) on or off, reports the data module's step and then the
+  // module's.
+  void Start(bool analyticsEnabled = true, bool advertisementEnabled = true);
   // Reports the step and steps frames until it has reported.
   void Report(const std::shared_ptr<sdk_test::HeldStep>& step);
   // Forgets the adaptor calls so far.
@@ -167,6 +169,7 @@ class AnalyticsTest : public sdk_test::SdkTest {
   std::shared_ptr<AnalyticsSettings> settings = std::make_shared<AnalyticsSettings>();
   std::shared_ptr<sdk_test::HeldStep> moduleStep = std::make_shared<sdk_test::HeldStep>("AnalyticsStep");
   std::map<std::string, std::shared_ptr<sdk_test::HeldStep>> adaptorSteps;
+  std::shared_ptr<plix::ads::AdManager> ads = std::make_shared<plix::ads::AdManager>();
   std::shared_ptr<ScreenEvents> ui;
   std::shared_ptr<RemoteValues> abTesting;
   std::shared_ptr<plix_test::FakeConsentManager> consent;

@@ -278,9 +278,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the ad events, as the ad module's callbacks hand them over ----------------------------------
 
+// Raised by the ad module's callback hub, or for the few operations no source calls, on the module.
+using Raise = std::function<void(plix::core::IAdManager&, AnalyticsManager&)>;
+
 struct AdRow {
   const char* name;
-  std::function<void(AnalyticsManager&)> raise;
+  Raise raise;
   const char* call;
   const char* line;
 };
@@ -295,7 +298,7 @@ TEST_P(AdRowTest, ReachesItsAdaptorOperationAfterItsLogLine) {
   Start();
   adaptor->calls.clear();
   tw.log().Clear();
-  row.raise(*analytics);
+  row.raise(*ads, *analytics);
   ASSERT_FALSE(adaptor->calls.empty());
   EXPECT_EQ(adaptor->calls.front(), row.call);
   ASSERT_FALSE(tw.log().lines().empty());
@@ -306,72 +309,127 @@ INSTANTIATE_TEST_SUITE_P(
     AdEvents, AdRowTest,
     testing::Values(
         AdRow{"ImpressionData",
-              [](AnalyticsManager& m) {
+              [](plix::core::IAdManager& a, AnalyticsManager&) {
                 plix::core::AdImpressionData data;
                 data.AdNetworkName = "Network";
-                m.TrackCustomAdImpression(data);
+                a.DispatchImpressionDataEvent(data);
               },
               "TrackCustomAdImpression(Network)", "[TRACK] Custom ad impression"},
-        AdRow{"RewardedTriggered", [](AnalyticsManager& m) { m.TrackRewardedAdTrigger("Open_Paid_Dialog", "rw"); },
+        AdRow{"RewardedTriggered",
+              [](plix::core::IAdManager& a, AnalyticsManager&) {
+                a.CallbackRewardedAdTriggered("Open_Paid_Dialog", "rw");
+              },
               "TrackRewardedAdTrigger(Open_Paid_Dialog,rw)", "[TRACK] TrackRewardedAdTrigger"},
-        AdRow{
-            "RewardedImpression",
-            [](AnalyticsManager& m) { m.TrackRewardedAdImpression("Open_Paid_Dialog", "Net", "p1", 0.0025, "rw", -1); },
-            "TrackRewardedAdImpression(Open_Paid_Dialog,Net,p1,0.0025,rw)", "[TRACK] TrackRewardedAdImpression"},
-        AdRow{"RewardedClicked", [](AnalyticsManager& m) { m.TrackRewardedAdClick("c", "rw"); },
+        AdRow{"RewardedImpression",
+              [](plix::core::IAdManager& a, AnalyticsManager&) {
+                a.CallbackRewardedAdImpression("Open_Paid_Dialog", "Net", "p1", 0.0025, "rw", -1);
+              },
+              "TrackRewardedAdImpression(Open_Paid_Dialog,Net,p1,0.0025,rw)", "[TRACK] TrackRewardedAdImpression"},
+        AdRow{"RewardedClicked",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackRewardedAdClicked("c", "rw"); },
               "TrackRewardedAdClick(c,rw)", "[TRACK] TrackRewardedAdClick"},
-        AdRow{"RewardedDismissed", [](AnalyticsManager& m) { m.TrackRewardedAdDismiss("c", "rw"); },
+        AdRow{"RewardedDismissed",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackRewardedAdDismissed("c", "rw"); },
               "TrackRewardedAdDismiss(c,rw)", "[TRACK] TrackRewardedAdDismiss"},
-        AdRow{"RewardedStatusChanged", [](AnalyticsManager& m) { m.TrackRewardedAdStatusChanged("rw", false); },
+        AdRow{"RewardedStatusChanged",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackRewardedAdStatusChanged("rw", false); },
               "TrackRewardedAdStatusChanged(rw,False)",
               "[TRACK] TrackRewardedAdStatusChanged:adUnitId:rw:status:False"},
-        AdRow{"RewardedRewarded", [](AnalyticsManager& m) { m.TrackRewardedAdReward("c", "rw"); },
+        AdRow{"RewardedRewarded",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackRewardedAdRewarded("c", "rw"); },
               "TrackRewardedAdReward(c,rw)", "[TRACK] TrackRewardedAdReward"},
-        AdRow{"RewardedRequested", [](AnalyticsManager& m) { m.TrackRewardedAdRequested("rw", "level:3"); },
+        AdRow{"RewardedRequested",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackRewardedAdRequested("rw", "level:3"); },
               "TrackRewardedAdRequested(rw,level:3)", "[TRACK] TrackRewardedAdRequested"},
-        AdRow{"RewardedLoaded", [](AnalyticsManager& m) { m.TrackRewardedAdLoaded("rw"); }, "TrackRewardedAdLoaded(rw)",
-              "[TRACK] TrackRewardedAdLoaded"},
-        AdRow{"RewardedFailed", [](AnalyticsManager& m) { m.TrackRewardedAdFailed("rw", "No fill"); },
+        AdRow{"RewardedLoaded", [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackRewardedAdLoaded("rw"); },
+              "TrackRewardedAdLoaded(rw)", "[TRACK] TrackRewardedAdLoaded"},
+        AdRow{"RewardedFailed",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackRewardedAdFailed("rw", "No fill"); },
               "TrackRewardedAdFailed(rw,No fill)", "[TRACK] TrackRewardedAdFailed"},
-        AdRow{"InterstitialTriggered", [](AnalyticsManager& m) { m.TrackInterstitialAdTrigger("Default", "in"); },
+        AdRow{"InterstitialTriggered",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackInterstitialAdTriggered("Default", "in"); },
               "TrackInterstitialAdTrigger(Default,in)", "[TRACK] TrackInterstitialAdTriggered"},
         AdRow{"InterstitialRejected",
-              [](AnalyticsManager& m) { m.TrackInsterstitialAdRejected("Default", "in", "firstSession"); },
+              [](plix::core::IAdManager& a, AnalyticsManager&) {
+                a.CallbackInterstitialAdRejected("Default", "in", "firstSession");
+              },
               "TrackInterstitialAdRejected(Default,in,firstSession)", "[TRACK] TrackInterstitialAdRejected"},
         AdRow{"InterstitialImpression",
-              [](AnalyticsManager& m) { m.TrackInterstitialAdImpression("Default", "Net", "p2", 0.5, "in", -1); },
+              [](plix::core::IAdManager& a, AnalyticsManager&) {
+                a.CallbackInterstitialAdImpression("Default", "Net", "p2", 0.5, "in", -1);
+              },
               "TrackInterstitialAdImpression(Default,Net,p2,0.5,in)", "[TRACK] TrackInterstitialAdImpression"},
-        AdRow{"InterstitialClicked", [](AnalyticsManager& m) { m.TrackInterstitialAdClick("Default", "in"); },
+        AdRow{"InterstitialClicked",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackInterstitialAdClicked("Default", "in"); },
               "TrackInterstitialAdClick(Default,in)", "[TRACK] TrackInterstitialAdClick"},
-        AdRow{"InterstitialDismissed", [](AnalyticsManager& m) { m.TrackInterstitialAdDismiss("Default", "in"); },
+        AdRow{"InterstitialDismissed",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackInterstitialAdDismissed("Default", "in"); },
               "TrackInterstitialAdDismiss(Default,in)", "[TRACK] TrackInterstitialAdDismiss"},
         AdRow{"InterstitialRequested",
-              [](AnalyticsManager& m) { m.TrackInterstitialAdRequested("Default", "in", "k:v"); },
+              [](plix::core::IAdManager& a, AnalyticsManager&) {
+                a.CallbackInterstitialAdRequested("Default", "in", "k:v");
+              },
               "TrackInterstitialAdRequested(Default,in,k:v)", "[TRACK] TrackInterstitialAdRequested"},
-        AdRow{"InterstitialLoaded", [](AnalyticsManager& m) { m.TrackInterstitialAdLoaded("Default", "in"); },
+        AdRow{"InterstitialLoaded",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackInterstitialAdLoaded("Default", "in"); },
               "TrackInterstitialAdLoaded(Default,in)", "[TRACK] TrackInterstitialAdLoaded"},
         AdRow{"InterstitialFailed",
-              [](AnalyticsManager& m) { m.TrackInterstitialAdFailed("Default", "in", "No fill"); },
+              [](plix::core::IAdManager& a, AnalyticsManager&) {
+                a.CallbackInterstitialAdFailed("Default", "in", "No fill");
+              },
               "TrackInterstitialAdFailed(Default,in,No fill)", "[TRACK] TrackInterstitialAdFailed"},
-        AdRow{"BannerImpression", [](AnalyticsManager& m) { m.TrackBannerImpression("Net", "p3", 0.001, "bn", -1); },
+        AdRow{"BannerImpression",
+              [](plix::core::IAdManager& a, AnalyticsManager&) {
+                a.CallbackBannerAdImpression("Net", "p3", 0.001, "bn", -1);
+              },
               "TrackBannerAdImpression(Net,p3,0.001,bn)", "[TRACK] TrackBannerImpression"},
-        AdRow{"BannerRequested", [](AnalyticsManager& m) { m.TrackBannerAdRequested("bn", "k:v"); },
+        AdRow{"BannerRequested",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackBannerAdRequested("bn", "k:v"); },
               "TrackBannerRequested(bn,k:v)", "[TRACK] TrackBannerRequested"},
-        AdRow{"BannerLoaded", [](AnalyticsManager& m) { m.TrackBannerAdLoaded("bn"); }, "TrackBannerLoaded(bn)",
-              "[TRACK] TrackBannerLoaded"},
-        AdRow{"BannerFailed", [](AnalyticsManager& m) { m.TrackBannerAdFailed("bn", "No fill"); },
+        AdRow{"BannerLoaded", [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackBannerAdLoaded("bn"); },
+              "TrackBannerLoaded(bn)", "[TRACK] TrackBannerLoaded"},
+        AdRow{"BannerFailed",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackBannerAdFailed("bn", "No fill"); },
               "TrackBannerFailed(bn,No fill)", "[TRACK] TrackBannerFailed"},
-        AdRow{"BannerClicked", [](AnalyticsManager& m) { m.TrackBannerClick(true, "bn"); }, "TrackBannerClick(bn)",
-              "[TRACK] TrackBannerClick"},
-        AdRow{"ResourceProgression", [](AnalyticsManager& m) { m.TrackResourceProgression(40); },
+        AdRow{"BannerClicked",
+              [](plix::core::IAdManager& a, AnalyticsManager&) { a.CallbackBannerAdClicked(true, "bn"); },
+              "TrackBannerClick(bn)", "[TRACK] TrackBannerClick"},
+        AdRow{"ResourceProgression",
+              [](plix::core::IAdManager&, AnalyticsManager& m) { m.TrackResourceProgression(40); },
               "TrackResourceProgression(40)", "[TRACK] TrackResourceProgression: amount=40"},
-        AdRow{"ResourceAd", [](AnalyticsManager& m) { m.TrackResourceAd(15); }, "TrackResourceAd(15)",
-              "[TRACK] TracResourceAd: amount=15"},
-        AdRow{"FakeNativeOpened", [](AnalyticsManager& m) { m.TrackFakeNativeConsentPopupOpened(std::nullopt); },
+        AdRow{"ResourceAd", [](plix::core::IAdManager&, AnalyticsManager& m) { m.TrackResourceAd(15); },
+              "TrackResourceAd(15)", "[TRACK] TracResourceAd: amount=15"},
+        AdRow{"FakeNativeOpened",
+              [](plix::core::IAdManager&, AnalyticsManager& m) { m.TrackFakeNativeConsentPopupOpened(std::nullopt); },
               "TrackFakeNativeConsentPopupOpened()", "[TRACK] Fake_Popup_Opened"},
-        AdRow{"FakeNativeResult", [](AnalyticsManager& m) { m.TrackFakeNativeConsentPopupResult(TextArray{"Yes"}); },
-              "TrackFakeNativeConsentPopupResult([Yes])", "[TRACK] Fake_Popup_Result: attResult=Yes "}),
+        AdRow{
+            "FakeNativeResult",
+            [](plix::core::IAdManager&, AnalyticsManager& m) { m.TrackFakeNativeConsentPopupResult(TextArray{"Yes"}); },
+            "TrackFakeNativeConsentPopupResult([Yes])", "[TRACK] Fake_Popup_Result: attResult=Yes "}),
     [](const testing::TestParamInfo<AdRow>& info) { return std::string(info.param.name); });
+
+TEST_F(AnalyticsTest, TheFinishedExpiredAndVisibilityNoticesReachNoAdaptor) {
+  auto adaptor = AddAdaptor("Recorder");
+  Start();
+  adaptor->calls.clear();
+  ads->CallbackRewardedAdFinished("c", "rw");
+  ads->CallbackRewardedAdExpired("rw");
+  ads->CallbackInterstitialAdFinished("Default", "in");
+  ads->CallbackInterstitialAdExpired("Default", "in");
+  ads->CallbackBannerVisibilityChanged(true);
+  EXPECT_TRUE(adaptor->calls.empty());
+}
+
+TEST_F(AnalyticsTest, WithAdsOffTheAdNoticesAreRefusedAndTheRestIsTracked) {
+  auto adaptor = AddAdaptor("Recorder");
+  Start(true, false);
+  EXPECT_TRUE(analytics->IsReadyToTrack());
+  adaptor->calls.clear();
+  ads->CallbackRewardedAdTriggered("c", "rw");
+  EXPECT_TRUE(adaptor->calls.empty());
+  gameEvents->DispatchGameEvent(GameEventType::OnLevelStarted, TextArray{"1", "0"});
+  EXPECT_EQ(adaptor->calls, std::vector<std::string>{"TrackLevelStart([1,0])"});
+}
 
 // --- consent and remote values ---------------------------------------------------------------------
 
@@ -417,7 +475,7 @@ TEST_F(AnalyticsTest, AShownRewardedAdPausesSessionTrackingAndEveryAdaptorUntilI
   Start();
   ClearCalls();
 
-  analytics->TrackRewardedAdTrigger("Open_Paid_Dialog", "rw");
+  ads->CallbackRewardedAdTriggered("Open_Paid_Dialog", "rw");
   EXPECT_EQ(Operations(*adaptorCalls),
             (std::vector<std::string>{"A: TrackRewardedAdTrigger", "B: TrackRewardedAdTrigger", "A: TrackSessionPause",
                                       "B: TrackSessionPause", "A: OnApplicationPause", "B: OnApplicationPause"}));
@@ -426,7 +484,7 @@ TEST_F(AnalyticsTest, AShownRewardedAdPausesSessionTrackingAndEveryAdaptorUntilI
 
   ClearCalls();
   tw.Step(30);
-  analytics->TrackRewardedAdDismiss("Open_Paid_Dialog", "rw");
+  ads->CallbackRewardedAdDismissed("Open_Paid_Dialog", "rw");
   EXPECT_EQ(
       Operations(*adaptorCalls),
       (std::vector<std::string>{"A: TrackRewardedAdDismiss", "B: TrackRewardedAdDismiss", "A: TrackSessionContinue",
@@ -437,7 +495,7 @@ TEST_F(AnalyticsTest, AShownRewardedAdPausesSessionTrackingAndEveryAdaptorUntilI
 
 struct AdPauseCase {
   const char* name;
-  std::function<void(AnalyticsManager&)> events;
+  std::function<void(plix::core::IAdManager&)> events;
   std::vector<std::string> pauses;  // the adaptor's pause notices, in order
 };
 
@@ -449,7 +507,7 @@ TEST_P(AdPauseTest, EndsWhereTheAdDoes) {
   auto adaptor = AddAdaptor("Recorder");
   Start();
   adaptor->calls.clear();
-  GetParam().events(*analytics);
+  GetParam().events(*ads);
   std::vector<std::string> pauses;
   for (const auto& call : adaptor->calls) {
     if (call.starts_with("OnApplicationPause")) pauses.push_back(call);
@@ -458,45 +516,45 @@ TEST_P(AdPauseTest, EndsWhereTheAdDoes) {
   EXPECT_FALSE(tw.log().Contains("Consecutive App")) << "session tracking saw each notice once";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ads, AdPauseTest,
-                         testing::Values(AdPauseCase{"RewardedFailingToDisplay",
-                                                     [](AnalyticsManager& m) {
-                                                       m.TrackRewardedAdTrigger("c", "rw");
-                                                       m.TrackRewardedAdFailed("rw", "display failed");
-                                                     },
-                                                     {"OnApplicationPause(True)", "OnApplicationPause(False)"}},
-                                         AdPauseCase{"InterstitialFailingToDisplay",
-                                                     [](AnalyticsManager& m) {
-                                                       m.TrackInterstitialAdTrigger("Default", "in");
-                                                       m.TrackInterstitialAdFailed("Default", "in", "display failed");
-                                                     },
-                                                     {"OnApplicationPause(True)", "OnApplicationPause(False)"}},
-                                         AdPauseCase{"OtherKindFailingToLoadMeanwhile",
-                                                     [](AnalyticsManager& m) {
-                                                       m.TrackRewardedAdTrigger("c", "rw");
-                                                       m.TrackInterstitialAdFailed("Default", "in", "No fill");
-                                                     },
-                                                     {"OnApplicationPause(True)"}},
-                                         AdPauseCase{
-                                             "LoadFailureWithoutAShow",
-                                             [](AnalyticsManager& m) { m.TrackRewardedAdFailed("rw", "No fill"); },
-                                             {}},
-                                         AdPauseCase{"InterstitialInPlaceOfARewardedAd",
-                                                     [](AnalyticsManager& m) {
-                                                       m.TrackRewardedAdTrigger("c", "rw");
-                                                       m.TrackInterstitialAdTrigger("InsteadOfRewarded", "in");
-                                                       m.TrackInterstitialAdDismiss("InsteadOfRewarded", "in");
-                                                       m.TrackRewardedAdReward("InsteadOfRewarded", "in");
-                                                     },
-                                                     {"OnApplicationPause(True)", "OnApplicationPause(False)"}},
-                                         AdPauseCase{"DismissedTwice",
-                                                     [](AnalyticsManager& m) {
-                                                       m.TrackInterstitialAdTrigger("Default", "in");
-                                                       m.TrackInterstitialAdDismiss("Default", "in");
-                                                       m.TrackInterstitialAdDismiss("Default", "in");
-                                                     },
-                                                     {"OnApplicationPause(True)", "OnApplicationPause(False)"}}),
-                         [](const testing::TestParamInfo<AdPauseCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ads, AdPauseTest,
+    testing::Values(AdPauseCase{"RewardedFailingToDisplay",
+                                [](plix::core::IAdManager& m) {
+                                  m.CallbackRewardedAdTriggered("c", "rw");
+                                  m.CallbackRewardedAdFailed("rw", "display failed");
+                                },
+                                {"OnApplicationPause(True)", "OnApplicationPause(False)"}},
+                    AdPauseCase{"InterstitialFailingToDisplay",
+                                [](plix::core::IAdManager& m) {
+                                  m.CallbackInterstitialAdTriggered("Default", "in");
+                                  m.CallbackInterstitialAdFailed("Default", "in", "display failed");
+                                },
+                                {"OnApplicationPause(True)", "OnApplicationPause(False)"}},
+                    AdPauseCase{"OtherKindFailingToLoadMeanwhile",
+                                [](plix::core::IAdManager& m) {
+                                  m.CallbackRewardedAdTriggered("c", "rw");
+                                  m.CallbackInterstitialAdFailed("Default", "in", "No fill");
+                                },
+                                {"OnApplicationPause(True)"}},
+                    AdPauseCase{"LoadFailureWithoutAShow",
+                                [](plix::core::IAdManager& m) { m.CallbackRewardedAdFailed("rw", "No fill"); },
+                                {}},
+                    AdPauseCase{"InterstitialInPlaceOfARewardedAd",
+                                [](plix::core::IAdManager& m) {
+                                  m.CallbackRewardedAdTriggered("c", "rw");
+                                  m.CallbackInterstitialAdTriggered("InsteadOfRewarded", "in");
+                                  m.CallbackInterstitialAdDismissed("InsteadOfRewarded", "in");
+                                  m.CallbackRewardedAdRewarded("InsteadOfRewarded", "in");
+                                },
+                                {"OnApplicationPause(True)", "OnApplicationPause(False)"}},
+                    AdPauseCase{"DismissedTwice",
+                                [](plix::core::IAdManager& m) {
+                                  m.CallbackInterstitialAdTriggered("Default", "in");
+                                  m.CallbackInterstitialAdDismissed("Default", "in");
+                                  m.CallbackInterstitialAdDismissed("Default", "in");
+                                },
+                                {"OnApplicationPause(True)", "OnApplicationPause(False)"}}),
+    [](const testing::TestParamInfo<AdPauseCase>& info) { return std::string(info.param.name); });
 
 // --- what senders and adaptors get wrong stays in the module ----------------------------------------
 
