@@ -48,8 +48,9 @@ void BM_TrackAnalyticsEventStoredAndQueued(benchmark::State& state) {
   int level = 0;
   for (auto _ : state) {
     auto start = SteadyClock::now();
-    DereRazuredu::TrackAnalyticsEvent("Level_Finish",
-                                      {{"level_id", std::to_string(++level)}, {"status", "won"}, {"duration", "61.5"}});
+    DereRazuredu::TrackAnalyticsEvent(
+        "Level_Finish", plix::platform::AnalyticsParameters{
+                            {"level_id", std::to_string(++level)}, {"status", "won"}, {"duration", "61.5"}});
     auto called = SteadyClock::now();
     setup.Frame();
     auto stored = SteadyClock::now();
