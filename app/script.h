@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/result.h"
 
 namespace engine {
@@ -13,13 +14,14 @@ class World;
 
 namespace app {
 
-// A scripted run: one step a line, "AT tap NAME", "AT quit", "AT pause", "AT resume", the ad requests
-// the game's buttons make, "AT ad interstitial", "AT ad rewarded CONTEXT", "AT ad banner", "AT ad
-// hide-banner", and the game's level reports, "AT level start N", "AT level pass N", "AT level fail N
-// RATIO", where AT is in seconds of unscaled game time since start; '#' starts a comment.
+// A scripted run: one step a line, "AT tap NAME", "AT key K", "AT quit", "AT pause", "AT resume", the
+// ad requests the game's buttons make, "AT ad interstitial", "AT ad rewarded CONTEXT", "AT ad banner",
+// "AT ad hide-banner", and the game's level reports, "AT level start N", "AT level pass N", "AT level
+// fail N RATIO", where AT is in seconds of unscaled game time since start; '#' starts a comment.
 struct ScriptStep {
   enum class Kind {
     Tap,
+    Key,
     Quit,
     Pause,
     Resume,
@@ -35,6 +37,7 @@ struct ScriptStep {
   Kind kind = Kind::Tap;
   // The element to tap, or the rewarded ad's context.
   std::string target;
+  engine::KeyCode key = engine::KeyCode::A;
   // The level steps' level and, for a failure, the progress ratio.
   int level = 0;
   float ratio = 1;

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/json.h"
@@ -38,6 +43,49 @@ std::string ReadFile(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+extern "C" char** environ;
+
+// court running in the background until the test has seen what it waits for; then it is stopped as
+// a person's Ctrl-C would stop it (the game quits with its quit notices).
+class BackgroundCourt {
+ public:
+  BackgroundCourt(const std::string& args, std::string outputFile) : outputFile_(std::move(outputFile)) {
+    std::string command = "exec " + std::string(COURT_EXECUTABLE) + " " + args + " >" + outputFile_ + " 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+  }
+  ~BackgroundCourt() { Stop(); }
+
+  // Waits, looking again every few milliseconds, until `done` holds or court has ended by itself.
+  template <class Condition>
+  bool WaitUntil(Condition done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (Ended() || std::chrono::steady_clock::now() > deadline) return done();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  // Stops court and answers its exit code.
+  Run Stop() {
+    if (pid_ > 0 && !Ended()) kill(pid_, SIGTERM);
+    if (pid_ > 0 && status_ < 0) waitpid(pid_, &status_, 0);
+    pid_ = -1;
+    return {WIFEXITED(status_) ? WEXITSTATUS(status_) : -1, ReadFile(outputFile_)};
+  }
+
+ private:
+  bool Ended() {
+    if (status_ >= 0) return true;
+    return waitpid(pid_, &status_, WNOHANG) == pid_;
+  }
+
+  std::string outputFile_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
 
 TEST(CourtExecutable, RunsFixedFramesHeadlessAndLeavesAPreferencesFile) {
   testing_support::TempDir dir;
@@ -157,6 +205,36 @@ TEST(CourtExecutable, TheFirstRunStoresTheSdkRecordsAndTheNextOneLoadsThem) {
   }
 }
 
+TEST(CourtExecutable, CreatesTheEconomyWhichSeedsTheCoinTotalOnlyOnce) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  auto run = Court("--frames 120 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("first.txt"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("first.txt"));
+  // The screens' templates come with the screens themselves; until then each is reported and left out.
+  for (const char* path :
+       {"PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelCompletedScreenHC",
+        "PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelFailedScreenHC",
+        "PlixGameEconomics/HyperCasualUIPrefabs/PlixShopScreenHC", "PlixGameEconomics/RateUsPrefabs/UIRateUs"}) {
+    EXPECT_NE(log.find(std::string("Error: Template not found: ") + path), std::string::npos) << path << "\n" << log;
+  }
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["plix-game-economics-setup-key"], 1);
+  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 100);
+
+  {
+    auto store = engine::SqlitePrefsStore::Open(data + "/prefs.sqlite3");
+    ASSERT_TRUE(store.ok());
+    (*store)->SetInt("plix-game-economics-module-coin-amount", 250);
+  }
+  run = Court("--frames 120 --fixed-dt 0.0166667 --data-dir " + data);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 250);
+}
+
 // One run of court that taps the consent popup's button and quits; its log and the stored consent.
 struct ConsentRun {
   std::string log;
@@ -240,11 +318,19 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
     (*store)->SetString("plix_platform_PlixEventLookup",
                         std::string(R"({"_eventLookup":")") + kPendingA + "," + kPendingB + R"(,"})");
   }
-  // Real time: the login goes over HTTPS to the local Kelto on the client's worker threads.
-  std::ofstream(dir.File("first.script")) << "1.5 tap YesButton\n6 quit\n";
-  auto first =
-      Court("--data-dir " + data + " --script " + dir.File("first.script") + " --log " + dir.File("first.log"));
-  ASSERT_EQ(first.exitCode, 0) << first.output;
+  // Real time: the login goes over HTTPS to the local Kelto on the client's worker threads. court
+  // runs until both stored events are accepted and the SDK has started.
+  std::ofstream(dir.File("first.script")) << "1.5 tap YesButton\n";
+  BackgroundCourt firstCourt(
+      "--data-dir " + data + " --script " + dir.File("first.script") + " --log " + dir.File("first.log"),
+      dir.File("first.out"));
+  EXPECT_TRUE(firstCourt.WaitUntil([&] {
+    auto text = ReadFile(dir.File("first.log"));
+    return Has(text, "Info: [INITIALIZER] RootInitializationStep finalized initialization.") &&
+           Has(text, std::string("Info: Analytics event removed from queue. level_start(") + kPendingA + ")") &&
+           Has(text, std::string("Info: Analytics event removed from queue. level_end(") + kPendingB + ")");
+  }));
+  auto first = firstCourt.Stop();
   auto log = ReadFile(dir.File("first.log"));
   auto at = [&](const std::string& line) { return log.find(line); };
   ASSERT_NE(at("Info: Forced Plix consent with true\n"), std::string::npos) << log;
@@ -261,9 +347,11 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   auto login = engine::json::Parse((*prefs)["plix_platform_UserLoginData"].get<std::string>()).value();
   EXPECT_FALSE(login["_authToken"].get<std::string>().empty());
   EXPECT_FALSE(login["_plixUserId"].get<std::string>().empty());
-  for (const auto& [key, value] : prefs->items())
-    EXPECT_FALSE(key.starts_with("plix_event_")) << key << " was not sent";
-  EXPECT_EQ((*prefs)["plix_platform_PlixEventLookup"], R"({"_eventLookup":""})");
+  // The run's own events may still wait for the next start; the two left pending are gone.
+  for (const char* sent : {kPendingA, kPendingB}) {
+    EXPECT_FALSE(prefs->contains(std::string("plix_event_") + sent)) << sent << " was not sent";
+    EXPECT_EQ((*prefs)["plix_platform_PlixEventLookup"].get<std::string>().find(sent), std::string::npos);
+  }
   for (const auto& token : {login["_authToken"].get<std::string>(), login["_deviceToken"].get<std::string>()}) {
     EXPECT_EQ(log.find(token), std::string::npos) << "a token reached the log";
   }
@@ -281,9 +369,12 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
     for (const auto& [replayId, count] : deliveries) EXPECT_EQ(count, 1) << replayId;
   }
 
-  std::ofstream(dir.File("second.script")) << "4 quit\n";
-  auto second =
-      Court("--data-dir " + data + " --script " + dir.File("second.script") + " --log " + dir.File("second.log"));
+  BackgroundCourt secondCourt("--data-dir " + data + " --log " + dir.File("second.log"), dir.File("second.out"));
+  EXPECT_TRUE(secondCourt.WaitUntil([&] {
+    return Has(ReadFile(dir.File("second.log")),
+               "Info: [INITIALIZER] RootInitializationStep finalized initialization.");
+  }));
+  auto second = secondCourt.Stop();
   ASSERT_EQ(second.exitCode, 0) << second.output;
   log = ReadFile(dir.File("second.log"));
   EXPECT_NE(at("Info: Skipping Plix consent with true\n"), std::string::npos) << log;

@@ -30,6 +30,8 @@ TEST(Script, ErrorsNameTheLine) {
   EXPECT_EQ(app::ParseScript("1 jump").error(), "script line 1: unknown step 'jump'");
   EXPECT_EQ(app::ParseScript("1 tap").error(), "script line 1: tap needs the name or text of an element");
   EXPECT_EQ(app::ParseScript("1 quit now").error(), "script line 1: quit takes no argument");
+  EXPECT_EQ(app::ParseScript("1 key").error(), "script line 1: key needs one letter, not ''");
+  EXPECT_EQ(app::ParseScript("1 key F1").error(), "script line 1: key needs one letter, not 'F1'");
 }
 
 TEST(Script, ParsesTheAdRequests) {
@@ -115,6 +117,27 @@ TEST(Script, ALevelStepNeedsItsWordsALevelAndARatioFromZeroToOne) {
   for (const char* bad : {"1 level fail 3 1.5", "1 level fail 3 half", "1 level fail 3 nan"}) {
     EXPECT_EQ(app::ParseScript(bad).error(), "script line 1: a level's progress ratio is a number from 0 to 1") << bad;
   }
+}
+
+TEST(Script, KeyStepsPressTheKeyForTheNextFrame) {
+  struct KeyReader : engine::Component {
+    std::vector<double> pressedAt;
+    void Update() override {
+      if (engine::Input::GetKeyDown(engine::KeyCode::C)) pressedAt.push_back(engine::Time::unscaledTimeAsDouble());
+    }
+  };
+  testing_support::TestWorld t(0.5);
+  auto* reader = t.world().CreateGameObject("Keys")->AddComponent<KeyReader>();
+  auto steps = app::ParseScript("1 key c\n2 key C\n");
+  ASSERT_TRUE(steps.ok()) << steps.error();
+  EXPECT_EQ((*steps)[0].kind, ScriptStep::Kind::Key);
+  EXPECT_EQ((*steps)[0].key, engine::KeyCode::C);
+  app::ScriptRunner runner(std::move(*steps));
+  for (int i = 0; i < 6; ++i) {
+    runner.Tick(t.world());
+    t.Step();
+  }
+  EXPECT_EQ(reader->pressedAt, (std::vector<double>{1.5, 2.5}));
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ using testing_support::TempDir;
 
 enum class StoreKind { Memory, Sqlite };
 
+const char* StoreName(StoreKind kind) { return kind == StoreKind::Memory ? "Memory" : "Sqlite"; }
+void PrintTo(StoreKind kind, std::ostream* out) { *out << StoreName(kind); }
+
 class PrefsStoreTest : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
@@ -67,7 +70,7 @@ TEST_P(PrefsStoreTest, DeleteKeyAndDeleteAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsStoreTest, ::testing::Values(StoreKind::Memory, StoreKind::Sqlite),
-                         [](const auto& info) { return info.param == StoreKind::Memory ? "Memory" : "Sqlite"; });
+                         [](const auto& info) { return StoreName(info.param); });
 
 TEST(SqlitePrefsStore, ValuesSurviveReopening) {
   TempDir dir;

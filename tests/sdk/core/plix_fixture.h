@@ -12,7 +12,7 @@
 #include "platform/social/local_social_sdk.h"
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/platform/backend_client.h"
-#include "sdk/platform/dere_razuredu.h"
+#include "sdk/platform/local_dere_razuredu.h"
 #include "tests/sdk/core/fake_modules.h"
 #include "tests/support/test_world.h"
 

@@ -11,19 +11,6 @@
 
 namespace plix_test {
 
-// Remote values as the test sets them; complete once the test says so.
-class RemoteValues : public FakeABTestingManager {
- public:
-  using FakeABTestingManager::FakeABTestingManager;
-  std::string GetString(const std::string& key) override { return strings.count(key) ? strings[key] : ""; }
-  int GetInt(const std::string& key) override { return ints.count(key) ? ints[key] : 0; }
-  bool GetBool(const std::string& key) override { return bools.count(key) && bools[key]; }
-
-  std::map<std::string, std::string> strings;
-  std::map<std::string, int> ints;
-  std::map<std::string, bool> bools;
-};
-
 // The hub with the device services over the real game event and data modules, remote values and a
 // consent module that the test drives, and fresh notification and plug-in stand-ins.
 class DeviceTest : public sdk_test::SdkTest {

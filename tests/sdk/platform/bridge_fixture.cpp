@@ -8,6 +8,7 @@
 
 #include "backend/kelto/Kelto.h"
 #include "engine/device.h"
+#include "sdk/platform/kelto_dere_razuredu.h"
 
 namespace bridge_test {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "backend/kelto/dere_razuredu_client.h"
 #include "platform/android/local_android_bridge.h"
-#include "sdk/platform/dere_razuredu.h"
+#include "sdk/platform/kelto_dere_razuredu.h"
 #include "services/kelto_service.h"
 #include "tests/support/test_world.h"
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/device.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using plix::platform::FrameworkBridge;
 using standin::AnswerMode;
 using standin::android::AndroidArgs;
@@ -100,19 +99,19 @@ class FrameworkBridgeTest : public ::testing::Test {
   testing_support::TestWorld tw;
 };
 
-TEST_F(FrameworkBridgeTest, PollsNewPluginObjectsUntilTheLookupHasFinished) {
+TEST_F(FrameworkBridgeTest, PollsNewPluginObjectsOnceAFrameUntilTheLookupHasFinished) {
   auto plugin = std::make_shared<CountingPlugin>(2);
   AndroidBridge::Set(plugin);
   EXPECT_EQ(FrameworkBridge::NATIVE_CLASS_NAME(), "");
-  auto started = std::chrono::steady_clock::now();
-  auto answer = FrameworkBridge::GetAdvertisingInfo(20ms);
-  ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
-  auto elapsed = std::chrono::steady_clock::now() - started;
-  auto info = answer.get();
-  ASSERT_TRUE(info.ok()) << info.error();
-  EXPECT_EQ(info->IDFA, "ad-id-from-plugin");
-  EXPECT_TRUE(info->IsLimitAdTrackingEnabled);
-  EXPECT_GE(elapsed, 40ms) << "two unfinished answers, each followed by one wait";
+  std::optional<engine::Result<FrameworkBridge::AdvertisingInfo>> answer;
+  FrameworkBridge::GetAdvertisingInfo([&](engine::Result<FrameworkBridge::AdvertisingInfo> info) { answer = info; });
+  tw.Step(2);
+  EXPECT_FALSE(answer) << "two unfinished answers, one a frame";
+  tw.Step();
+  ASSERT_TRUE(answer);
+  ASSERT_TRUE(answer->ok()) << answer->error();
+  EXPECT_EQ((*answer)->IDFA, "ad-id-from-plugin");
+  EXPECT_TRUE((*answer)->IsLimitAdTrackingEnabled);
   EXPECT_EQ(FrameworkBridge::NATIVE_CLASS_NAME(), FrameworkBridge::IDFA_CLASS_NAME);
   EXPECT_EQ(plugin->Calls(), (std::vector<std::string>{"getAdId", "idfaReturned", "idfaReturned", "idfaReturned",
                                                        "returnIDFA", "isLimitAdTrackingEnabled"}));
@@ -124,11 +123,12 @@ TEST_F(FrameworkBridgeTest, AMissingPluginEndsTheRequestWithItsError) {
   auto device = std::make_shared<LocalAndroidBridge>();
   device->RemoveClass(FrameworkBridge::IDFA_CLASS_NAME);
   AndroidBridge::Set(device);
-  auto answer = FrameworkBridge::GetAdvertisingInfo(1ms);
-  ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
-  auto info = answer.get();
-  ASSERT_FALSE(info.ok());
-  EXPECT_NE(info.error().find("ClassNotFoundException"), std::string::npos) << info.error();
+  std::optional<engine::Result<FrameworkBridge::AdvertisingInfo>> answer;
+  FrameworkBridge::GetAdvertisingInfo([&](engine::Result<FrameworkBridge::AdvertisingInfo> info) { answer = info; });
+  tw.Step();
+  ASSERT_TRUE(answer);
+  ASSERT_FALSE(answer->ok());
+  EXPECT_NE(answer->error().find("ClassNotFoundException"), std::string::npos) << answer->error();
 }
 
 TEST_F(FrameworkBridgeTest, TheAdNetworkSwitchesChangeNothing) {
