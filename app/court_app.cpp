@@ -25,6 +25,7 @@
 #include "engine/random.h"
 #include "engine/ui/query.h"
 #include "engine/world.h"
+#include "game/game_scenes.h"
 
 namespace app {
 namespace {
@@ -162,6 +163,8 @@ int RunGame(const CourtOptions& options) {
     if (ui == CourtOptions::Ui::Text) text.emplace(STDIN_FILENO, stdout);
     engine::Log::Info("Court started");
     StartPlix(world);
+    game::RegisterGameScenes(world);
+    world.LoadScene(game::GameScenes::JudgeRoom);
 
     using steady = std::chrono::steady_clock;
     auto nextFrame = steady::now();

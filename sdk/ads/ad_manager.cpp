@@ -2,6 +2,7 @@
 
 #include "engine/invariant.h"
 #include "engine/log.h"
+#include "platform/ads/ad_mediation_sdk.h"
 #include "sdk/core/plix_extensions.h"
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/data/advertisement_data.h"
@@ -285,7 +286,9 @@ bool AdManager::RewardedAdReadyToShow() {
 // ---------------------------------------------------------------------------------------------
 // Banner and consent
 
-float AdManager::GetBannerHeight(float) { return 0; }
+float AdManager::GetBannerHeight(float width) {
+  return standin::ads::AdMediationSdk::Get()->GetAdaptiveBannerHeight(width);
+}
 
 void AdManager::ShowBannerAd(core::BannerPosition bannerPosition, int bannerWidth, int bannerHeight) {
   if (!AdvertisementEnabled()) {

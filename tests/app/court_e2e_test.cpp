@@ -2,6 +2,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -280,6 +281,52 @@ TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
   EXPECT_EQ(second.openCount, 1);
 }
 
+TEST(CourtExecutable, OnceConsentIsGivenTheCaseSceneReportsTheFirstLevelStart) {
+  testing_support::TempDir dir;
+  auto run = RunTapping(dir, "YesButton", "case");
+  const std::string line = "Info: <color=white>StartLevel</color> uniqueLevelID:1\n";
+  auto start = run.log.find(line);
+  ASSERT_NE(start, std::string::npos) << run.log;
+  EXPECT_LT(run.log.find("Info: Forced Plix consent with true\n"), start);
+  EXPECT_EQ(run.log.find("StartLevel", start + line.size()), std::string::npos) << "reported once";
+}
+
+TEST(CourtExecutable, TheAdStepsReachTheAdModuleAndTheStandInDrawsItsOverlay) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("ads.script")) << "1 tap YesButton\n"
+                                           "10 ad interstitial\n"
+                                           "15 ad rewarded Open_Paid_Dialog\n"
+                                           "17 tap AdCloseButton\n"
+                                           "19 quit\n";
+  auto run = Court("--ui text --fixed-dt 0.0166667 --data-dir " + data + " --script " + dir.File("ads.script") +
+                   " --log " + dir.File("log.txt") + " < /dev/null");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("log.txt"));
+  EXPECT_NE(log.find("Warning: [AD MANAGEMENT] [ShowInterstitialAd] "), std::string::npos) << log;
+  // The text front end draws the overlay with its numbered controls.
+  for (const char* shown : {"  Rewarded ad\n", "  Network: LocalAdNetwork\n", "  Reward in 5 s\n", ") Close\n"}) {
+    EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
+  }
+  std::vector<std::string> calls;
+  std::istringstream sent(ReadFile(data + "/ad_mediation_sdk.jsonl"));
+  for (std::string line; std::getline(sent, line);) calls.push_back(engine::json::Parse(line)->at("call"));
+  std::vector<std::string> expected{"loadInterstitial", "loadRewardedAd", "showRewardedAd", "rewardedAdRevenuePaid",
+                                    "rewardedAdHidden"};
+  auto at = calls.begin();
+  for (auto& call : expected) {
+    at = std::find(at, calls.end(), call);
+    EXPECT_NE(at, calls.end()) << call << " in order";
+  }
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  auto record = engine::json::Parse((*prefs)["advertisement_data"].get<std::string>());
+  ASSERT_TRUE(record.ok());
+  EXPECT_EQ((*record)["lastRewardedNetwork"], "LocalAdNetwork");
+  EXPECT_EQ((*record)["lastRewardedPrice"], 25);
+  EXPECT_EQ((*record)["rewardedImpressionCount"], 1);
+}
+
 TEST(CourtExecutable, AConsentPopupRefusedIsShownAgainAtTheNextStart) {
   testing_support::TempDir dir;
   auto first = RunTapping(dir, "NoButton", "first");
@@ -386,15 +433,21 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   EXPECT_EQ(again["_plixUserId"], login["_plixUserId"]);
 }
 
-// The keys of the first event of that name the local Kelto accepted, in the order they arrived.
-std::vector<std::string> KeysOf(const std::vector<services::StoredEvent>& events, const std::string& name) {
+// The keys of the first event of that name the local Kelto accepted, in the order they arrived; with
+// `level`, of the first one for that level.
+std::vector<std::string> KeysOf(const std::vector<services::StoredEvent>& events, const std::string& name,
+                                const std::string& level = "") {
   for (const auto& event : events) {
     if (event.name != name) continue;
     std::vector<std::string> keys;
+    bool levelMatches = level.empty();
     if (event.data) {
-      for (const auto& [key, value] : *event.data) keys.push_back(key);
+      for (const auto& [key, value] : *event.data) {
+        keys.push_back(key);
+        if (key == "level" && value == level) levelMatches = true;
+      }
     }
-    return keys;
+    if (levelMatches) return keys;
   }
   return {"(not accepted)"};
 }
@@ -404,7 +457,7 @@ TEST(CourtExecutable, AFirstRunTracksItsSessionConsentPauseAndLevelsAndASecondSt
   auto data = dir.File("d");
   // Real time: the pause reaches the modules once the SDK has started, after the login over HTTPS.
   std::ofstream(dir.File("first.script"))
-      << "1.5 tap YesButton\n5 pause\n5.5 resume\n6 level start 1\n6.5 level pass 1\n9 quit\n";
+      << "1.5 tap YesButton\n5 pause\n5.5 resume\n6 level start 7\n6.5 level pass 7\n9 quit\n";
   auto first = Court("--ui none --data-dir " + data + " --script " + dir.File("first.script") + " --log " +
                      dir.File("first.log"));
   ASSERT_EQ(first.exitCode, 0) << first.output;
@@ -416,8 +469,8 @@ TEST(CourtExecutable, AFirstRunTracksItsSessionConsentPauseAndLevelsAndASecondSt
        {"Info: [TRACK] TrackSessionStart | SDK Version:2.0.0 | Session Start Time: ", "Info: [TRACK] TrackSignUp",
         "Info: [TRACK] Plix_Consent_Popup_Result: plixConsentResult=True",
         "Info: [TRACK] TrackConsentStatusChange | Reason: Forced", "Info: [TRACK] TrackSessionPause",
-        "Info: [TRACK] TrackSessionContinue", "Info: [TRACK] TrackLevelStart: level=1 segment=0",
-        "Info: [TRACK] TrackLevelComplete: level=1 total coins=0"}) {
+        "Info: [TRACK] TrackSessionContinue", "Info: [TRACK] TrackLevelStart: level=7 segment=0",
+        "Info: [TRACK] TrackLevelComplete: level=7 total coins=0"}) {
     EXPECT_NE(at(line), std::string::npos) << line << "\n" << log;
   }
   EXPECT_EQ(at("Session ID"), std::string::npos) << "no session id in a log line";
@@ -437,8 +490,9 @@ TEST(CourtExecutable, AFirstRunTracksItsSessionConsentPauseAndLevelsAndASecondSt
               (Keys{"sdk_version", "session_id", "session_no", "pause_time", "duration"}));
     EXPECT_EQ(KeysOf(events, "SDKSession_Continue"),
               (Keys{"sdk_version", "session_id", "session_no", "continue_time", "duration", "fresh_memory"}));
-    EXPECT_EQ(KeysOf(events, "Level_Start"), (Keys{"level", "score"}));
-    EXPECT_EQ(KeysOf(events, "Level_Completed"), (Keys{"level", "score"}));
+    // The scripted level; the game reports its own first case with its pairs.
+    EXPECT_EQ(KeysOf(events, "Level_Start", "7"), (Keys{"level", "score"}));
+    EXPECT_EQ(KeysOf(events, "Level_Completed", "7"), (Keys{"level", "score"}));
   }
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "BannerAdFailed b No Fill"},
         NotificationCase{"BannerVisibilityChanged", [](AdManager& a) { a.CallbackBannerVisibilityChanged(false); },
                          "BannerVisibilityChanged False"}),
-    [](const testing::TestParamInfo<NotificationCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(AdCallbackHubTest, WithAdsDisabledSubscribeAndCallbackWarnAndReachNobody) {
   Start(/*advertisementEnabled=*/false);

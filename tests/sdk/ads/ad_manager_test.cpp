@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Contexts, RewardedContextTest,
                                          ContextCase{"SpacesAndAccents", "Sh\xC3\xB6p 2", "Shp2", false},
                                          ContextCase{"OnlyPunctuation", "-!?", "default", true},
                                          ContextCase{"Empty", "", "default", true}),
-                         [](const testing::TestParamInfo<ContextCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(AdManagerTest, WithoutARewardedAdAnInterstitialStandsInWithoutRulesOrTrigger) {
   StartPassing();

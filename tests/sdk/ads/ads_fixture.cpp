@@ -46,6 +46,7 @@ void FakeAdProvider::HideBannerAd() {
 AdsTest::AdsTest() {
   abSettings->ModuleInitializationStep(abStep);
   adSettings->provider = provider;
+  adStep->ProviderInitStep(mediationStep);
   adSettings->ModuleInitializationStep(adStep);
   adSettings->interstitialAdID = "interstitial-unit";
   adSettings->rewardedAdID = "rewarded-unit";
@@ -66,10 +67,10 @@ void AdsTest::Declare(const std::string& key, const std::string& value) {
   abSettings->_stringVariants.emplace_back(0, key, value);
 }
 
-void AdsTest::Start(bool advertisementEnabled, bool reportSteps) {
+void AdsTest::Start(bool advertisementEnabled, bool reportSteps, bool abTestingEnabled) {
   auto config = std::make_shared<plix::core::PlixGlobalConfig>();
   config->advertisementEnabled = advertisementEnabled;
-  config->abTestingEnabled = true;
+  config->abTestingEnabled = abTestingEnabled;
   StartHub(nullptr, std::move(config));
   if (!reportSteps) return;
   abStep->Report();

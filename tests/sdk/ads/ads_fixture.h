@@ -11,6 +11,7 @@
 #include "sdk/ads/ad_manager.h"
 #include "sdk/ads/ad_settings.h"
 #include "sdk/ads/i_ad_provider_adapter.h"
+#include "sdk/core/initialization_steps.h"
 #include "tests/sdk/sdk_fixture.h"
 
 namespace ads_test {
@@ -20,6 +21,14 @@ using plix::ads::AdSettings;
 using plix::core::BannerPosition;
 using plix::core::ConsentApplicability;
 using plix::core::InterstitialAdContext;
+
+// Names a parameterised case after its `name` member.
+struct CaseName {
+  template <class Param>
+  std::string operator()(const testing::TestParamInfo<Param>& info) const {
+    return info.param.name;
+  }
+};
 
 // An ad provider whose readiness the test sets and which notes every request.
 class FakeAdProvider : public plix::ads::IAdProviderAdapter {
@@ -46,11 +55,24 @@ class FakeAdProvider : public plix::ads::IAdProviderAdapter {
   std::function<void(const std::string&)> onRequest;
 };
 
-// Ad settings whose adapter is the test's.
+// Ad settings whose adapter is the test's, or the mediation adapter when the test gives none.
 class FakeProviderSettings : public AdSettings {
  public:
-  std::shared_ptr<plix::ads::IAdProviderAdapter> GetAdapter() override { return provider; }
+  std::shared_ptr<plix::ads::IAdProviderAdapter> GetAdapter() override {
+    return provider ? provider : AdSettings::GetAdapter();
+  }
   std::shared_ptr<plix::ads::IAdProviderAdapter> provider;
+};
+
+// The ad module's step, reporting only when the test says so; its provider step is the ad mediation
+// SDK's.
+class HeldAdManagerStep : public plix::core::AdManagerInitializationStep {
+ public:
+  using AdManagerInitializationStep::AdManagerInitializationStep;
+  void Report() { FinalizeStep(); }
+
+ protected:
+  void InternalStep() override {}
 };
 
 // The hub's stepped world with the real data, game event and A/B modules (the A/B module answers with
@@ -67,9 +89,9 @@ class AdsTest : public sdk_test::SdkTest {
   void Declare(const std::string& key, float value);
   void Declare(const std::string& key, const std::string& value);
 
-  // Starts the hub with the global switches given and, unless told otherwise, reports the ad module's
-  // and the A/B module's steps.
-  void Start(bool advertisementEnabled = true, bool reportSteps = true);
+  // Starts the hub with the global switches given and, unless told otherwise, reports the A/B, data
+  // and ad module's steps.
+  void Start(bool advertisementEnabled = true, bool reportSteps = true, bool abTestingEnabled = true);
   // Reports the ad module's step and steps until its start has completed.
   void ReportAdStep();
   // Subscribes a listener to every one of the hub's 27 notifications, which notes the event's name and
@@ -86,7 +108,8 @@ class AdsTest : public sdk_test::SdkTest {
   std::shared_ptr<sdk_test::HeldStep> abStep = std::make_shared<sdk_test::HeldStep>("ABStep");
   std::shared_ptr<FakeAdProvider> provider = std::make_shared<FakeAdProvider>();
   std::shared_ptr<FakeProviderSettings> adSettings = std::make_shared<FakeProviderSettings>();
-  std::shared_ptr<sdk_test::HeldStep> adStep = std::make_shared<sdk_test::HeldStep>("AdStep");
+  std::shared_ptr<HeldAdManagerStep> adStep = std::make_shared<HeldAdManagerStep>("AdStep");
+  std::shared_ptr<sdk_test::HeldStep> mediationStep = std::make_shared<sdk_test::HeldStep>("MediationStep");
   std::shared_ptr<AdManager> ads = std::make_shared<AdManager>();
   std::vector<std::string> heard;
 };

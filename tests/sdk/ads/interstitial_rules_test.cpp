@@ -66,7 +66,7 @@ class InterstitialRulesTest : public AdsTest {
 };
 
 struct RuleCase {
-  const char* rule;
+  const char* name;
   std::map<std::string, RemoteValue> thresholds;
   // Brings about the state the rule rejects.
   std::function<void(InterstitialRulesTest&)> state;
@@ -74,7 +74,7 @@ struct RuleCase {
   const char* reason;
 };
 
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.rule; }
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 class EachRuleTest : public InterstitialRulesTest, public testing::WithParamInterface<RuleCase> {};
 
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Previous game progress is too low to show an interstitial ad. Last Progress: 0.2 / Progress "
                  "Threshold: 0.5",
                  "previousGameProgress is too low. previousGameProgress: 0.2"}),
-    [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.rule); });
+    CaseName());
 
 TEST_F(InterstitialRulesTest, PassingThresholdsLetTheInterstitialThrough) {
   StartWith();
