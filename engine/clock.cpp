@@ -50,14 +50,15 @@ std::optional<std::chrono::local_days> Date(std::string_view text) {
   return std::chrono::local_days{date};
 }
 
+// Never destroyed: the backend clients' worker threads may still read the time while the process ends.
 std::mutex& CurrentMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
 std::shared_ptr<IClock>& CurrentClock() {
-  static std::shared_ptr<IClock> clock = std::make_shared<SystemClock>();
-  return clock;
+  static auto* clock = new std::shared_ptr<IClock>(std::make_shared<SystemClock>());
+  return *clock;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/invariant.h"
 #include "engine/json.h"
 #include "services/store.h"
 #include "tests/support/test_world.h"
@@ -303,7 +304,18 @@ TEST(CourtExecutable, TheAdStepsReachTheAdModuleAndTheStandInDrawsItsOverlay) {
                    " --log " + dir.File("log.txt") + " < /dev/null");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto log = ReadFile(dir.File("log.txt"));
-  EXPECT_NE(log.find("Warning: [AD MANAGEMENT] [ShowInterstitialAd] "), std::string::npos) << log;
+  // Session tracking has begun the first session at the start, so the first-session pacing rule refuses.
+  const std::string refused =
+      "Warning: [AD MANAGEMENT] [ShowInterstitialAd] Time since login is not enough to show an interstitial ad for "
+      "the first session. Time Since Login: ";
+  auto reason = log.find(refused);
+  ASSERT_NE(reason, std::string::npos) << log;
+  auto line = log.substr(reason + refused.size(), log.find('\n', reason) - reason - refused.size());
+  EXPECT_TRUE(line.ends_with(" / MinTimeSinceLogin: 60")) << line;
+  auto seconds = engine::invariant::ParseInt(line.substr(0, line.find(' ')));
+  ASSERT_TRUE(seconds) << line;
+  EXPECT_GE(*seconds, 0);
+  EXPECT_LT(*seconds, 60);
   // The text front end draws the overlay with its numbered controls.
   for (const char* shown : {"  Rewarded ad\n", "  Network: LocalAdNetwork\n", "  Reward in 5 s\n", ") Close\n"}) {
     EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;

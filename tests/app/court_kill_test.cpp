@@ -131,6 +131,7 @@ class CourtKillTest : public ::testing::Test {
   std::vector<std::string> logs_;
 };
 
+// Disabled until the bridge stores a main-thread event before TrackAnalyticsEvent returns.
 TEST_F(CourtKillTest, DISABLED_EveryTrackedEventReachesKeltoOnceHoweverCourtIsKilled) {
   // The service cannot be reached: the first start's events wait in the bridge's store.
   auto unreachable = Court("unreachable", "1.5 tap YesButton\n", "https://127.0.0.1:" + std::to_string(ClosedPort()));
