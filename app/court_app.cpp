@@ -15,6 +15,7 @@
 #include "app/backend_connection.h"
 #include "app/options.h"
 #include "app/plix_startup.h"
+#include "app/screen_gallery.h"
 #include "app/script.h"
 #include "app/text_front_end.h"
 #include "engine/clock.h"
@@ -165,6 +166,7 @@ int RunGame(const CourtOptions& options) {
     StartPlix(world);
     game::RegisterGameScenes(world);
     world.LoadScene(game::GameScenes::JudgeRoom);
+    if (options.gallery) BuildScreenGallery(world);
 
     using steady = std::chrono::steady_clock;
     auto nextFrame = steady::now();

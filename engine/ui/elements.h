@@ -132,7 +132,9 @@ class Image : public Graphic {
 
 class RawImage : public Graphic {
  public:
+  // The texture's name (none when empty) and its size in pixels.
   std::string texture;
+  Vector2Int textureSize;
 };
 
 class Text : public Graphic {

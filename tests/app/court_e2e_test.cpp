@@ -17,6 +17,8 @@
 
 #include "engine/invariant.h"
 #include "engine/json.h"
+#include "engine/resources.h"
+#include "sdk/economy/shop_save.h"
 #include "services/store.h"
 #include "tests/support/test_world.h"
 
@@ -27,8 +29,9 @@ struct Run {
   std::string output;
 };
 
-Run Court(const std::string& args) {
-  std::string command = std::string(COURT_EXECUTABLE) + " " + args + " 2>&1";
+// `environment` goes before the command ("NAME=value ").
+Run Court(const std::string& args, const std::string& environment = "") {
+  std::string command = environment + std::string(COURT_EXECUTABLE) + " " + args + " 2>&1";
   Run run{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -216,10 +219,11 @@ TEST(CourtExecutable, CreatesTheEconomyWhichSeedsTheCoinTotalOnlyOnce) {
   // The screens' templates come with the screens themselves; until then each is reported and left out.
   for (const char* path :
        {"PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelCompletedScreenHC",
-        "PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelFailedScreenHC",
-        "PlixGameEconomics/HyperCasualUIPrefabs/PlixShopScreenHC", "PlixGameEconomics/RateUsPrefabs/UIRateUs"}) {
+        "PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelFailedScreenHC", "PlixGameEconomics/RateUsPrefabs/UIRateUs"}) {
     EXPECT_NE(log.find(std::string("Error: Template not found: ") + path), std::string::npos) << path << "\n" << log;
   }
+  EXPECT_EQ(log.find("PlixShopScreenHC"), std::string::npos) << log;
+  EXPECT_NE(log.find("Info: [GEM] SetBuyButtonInteractability:3:Common"), std::string::npos) << log;
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());
   EXPECT_EQ((*prefs)["plix-game-economics-setup-key"], 1);
@@ -526,6 +530,92 @@ TEST(CourtExecutable, AFirstRunTracksItsSessionConsentPauseAndLevelsAndASecondSt
   int consentEvents = 0;
   for (const auto& event : (*service)->Events()) consentEvents += event.name == "Consent_Status_Change";
   EXPECT_EQ(consentEvents, 1);
+}
+
+// The shipped assets in a folder of the test's own, with the economy's development mode on: rewarded
+// buttons pay at once.
+std::string DevelopmentModeAssets(const testing_support::TempDir& dir) {
+  namespace fs = std::filesystem;
+  auto root = dir.File("assets");
+  fs::copy(engine::Resources::Root(), root, fs::copy_options::recursive);
+  auto settings = root + "/PlixGameEconomics/EconomicsData/GameEconomicsData.json";
+  auto json = engine::json::Parse(ReadFile(settings));
+  EXPECT_TRUE(json.ok());
+  (*json)["DevelopmentMode"] = true;
+  std::ofstream(settings, std::ios::trunc) << json->dump(2);
+  return root;
+}
+
+TEST(CourtExecutable, TheGalleryOpensTheShopWhoseRewardsBuyARandomItemThatTheNextRunKeeps) {
+  testing_support::TempDir dir;
+  auto assets = DevelopmentModeAssets(dir);
+  auto data = dir.File("d");
+  auto run = [&](const std::string& name, const std::string& steps, const std::string& flags) {
+    std::ofstream(dir.File(name + ".script")) << steps;
+    auto result = Court("--ui none " + flags + " --fixed-dt 0.0166667 --script " + dir.File(name + ".script") +
+                            " --data-dir " + data + " --log " + dir.File(name + ".log"),
+                        "COURT_ASSETS_DIR=" + assets + " ");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return ReadFile(dir.File(name + ".log"));
+  };
+  auto first = run("first",
+                   "0.5 tap OpenItemShop\n1.0 tap RewardedButton\n1.5 tap RewardedButton\n2.0 tap BuyButton\n"
+                   "5.0 quit\n",
+                   "--gallery");
+  EXPECT_FALSE(Has(first, "Script tap found nothing")) << first;
+  EXPECT_TRUE(Has(first, "Info: [GEM] SetBuyButtonInteractability:")) << first;
+  EXPECT_TRUE(Has(first, "Info: Unlocked Shop Item is Saved")) << first;
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 350);
+  auto bytes = ReadFile(data + "/plix-game-economics-module-shop-unlocked-items.save");
+  auto save = plix::economy::ReadShopSave(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(save.ok()) << save.error();
+  auto* common = save->UnlockedShopItems.Find(plix::economy::ItemRarity::Common);
+  ASSERT_NE(common, nullptr);
+  ASSERT_EQ(common->Count(), 1);
+  auto id = std::to_string(common->Items()[0]);
+  EXPECT_EQ(*save->InUseItemIds.Find(plix::economy::ItemRarity::Common), common->Items()[0]);
+  EXPECT_TRUE(Has(first, "Info: Plix Shop Item ID:" + id + " is being used")) << first;
+
+  auto second = run("second", "0.5 tap OpenItemShop\n1.5 quit\n", "--gallery");
+  EXPECT_TRUE(Has(second, "Info: Unlocked Shop Items are Loaded")) << second;
+  EXPECT_TRUE(Has(second, "Info: Plix Shop Item ID:" + id + " is being used")) << second;
+  EXPECT_TRUE(Has(second, "Info: [GEM] SetBuyButtonInteractability:2:Common")) << second;
+
+  // Without the flag there is no gallery.
+  auto third = run("third", "0.5 tap OpenItemShop\n1.0 quit\n", "");
+  EXPECT_TRUE(Has(third, "Warning: Script tap found nothing to tap: OpenItemShop")) << third;
+}
+
+// Without development mode the shop's rewarded button waits for the ad module's rewarded ad (it loads
+// once consent is given) and the ad, watched to its end, pays once.
+TEST(CourtExecutable, TheShopsRewardedButtonPaysOnceForARewardedAdWatchedToItsEnd) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("rewarded.script")) << "1 tap YesButton\n"
+                                                "1.5 tap OpenItemShop\n"
+                                                "1.6 tap RewardedButton\n"
+                                                "6 tap RewardedButton\n"
+                                                "12 quit\n";
+  auto run = Court("--ui none --gallery --fixed-dt 0.0166667 --data-dir " + data + " --script " +
+                   dir.File("rewarded.script") + " --log " + dir.File("log.txt"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("log.txt"));
+  // The first tap comes before the ad has loaded: the button takes no tap then.
+  auto refused = log.find("Warning: Script tap found nothing to tap: RewardedButton");
+  auto loaded = log.find("OnRewardedVideoLoaded");
+  const std::string show = "Info: Shop screen: Rewarded ad show..";
+  auto shown = log.find(show);
+  ASSERT_NE(shown, std::string::npos) << log;
+  EXPECT_LT(refused, loaded) << log;
+  EXPECT_LT(loaded, shown) << log;
+  EXPECT_EQ(log.find(show, shown + show.size()), std::string::npos) << log;
+  EXPECT_LT(log.find("OnRewardedVideoReceivedRewardEvent", shown), log.find("Info: Shop screen unsubscribe events"));
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 600);
 }
 
 }  // namespace
