@@ -7,6 +7,7 @@
 
 #include "engine/container.h"
 #include "engine/log.h"
+#include "engine/prefs.h"
 #include "engine/routine_state.h"
 #include "engine/tween.h"
 
@@ -546,6 +547,7 @@ void World::Step() {
   ProcessDestroys();
   inFrame_ = false;
   ProcessSceneLoads();
+  Prefs::Store().RetryWrites();
 }
 
 template <class F>
