@@ -12,6 +12,7 @@
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/data/data_module.h"
 #include "sdk/device/device_services.h"
+#include "sdk/economy/game_economics_initializer.h"
 #include "sdk/events/event_modules.h"
 #include "sdk/modules/ui/ui_module.h"
 
@@ -23,6 +24,7 @@ void StartPlix(engine::World& world) {
   ContextSelector::RegisterTemplate();
   PlixGameManager::RegisterTemplate();
   plix::device::UseDeviceServices();
+  plix::economy::UseGameEconomics();
 
   // The selection must be made before any settings installer asks for it.
   engine::Resources::Instantiate(ContextSelector::TemplatePath);

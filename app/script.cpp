@@ -42,6 +42,11 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
       if (argument.empty()) return fail("tap needs the name or text of an element");
       step.kind = ScriptStep::Kind::Tap;
       step.target = std::string(argument);
+    } else if (verb == "key") {
+      auto key = engine::ParseKeyCode(argument);
+      if (!key) return fail("key needs one letter, not '" + std::string(argument) + "'");
+      step.kind = ScriptStep::Kind::Key;
+      step.key = *key;
     } else if (verb == "quit" || verb == "pause" || verb == "resume") {
       if (!argument.empty()) return fail(std::string(verb) + " takes no argument");
       step.kind = verb == "quit" ? ScriptStep::Kind::Quit
@@ -69,6 +74,7 @@ void ScriptRunner::Tick(engine::World& world) {
       case ScriptStep::Kind::Tap:
         if (!tap_ || !tap_(step.target)) engine::Log::Warning("Script tap found nothing to tap: " + step.target);
         break;
+      case ScriptStep::Kind::Key: world.PressKey(step.key); break;
       case ScriptStep::Kind::Quit: world.RequestQuit(); break;
       case ScriptStep::Kind::Pause:
         world.SendApplicationFocus(false);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/result.h"
 
 namespace engine {
@@ -13,13 +14,14 @@ class World;
 
 namespace app {
 
-// A scripted run: one step a line, "AT tap NAME", "AT quit", "AT pause", "AT resume", where AT is in
-// seconds of unscaled game time since start; '#' starts a comment.
+// A scripted run: one step a line, "AT tap NAME", "AT key K", "AT quit", "AT pause", "AT resume", where
+// AT is in seconds of unscaled game time since start; '#' starts a comment.
 struct ScriptStep {
-  enum class Kind { Tap, Quit, Pause, Resume };
+  enum class Kind { Tap, Key, Quit, Pause, Resume };
   double at = 0;
   Kind kind = Kind::Tap;
   std::string target;
+  engine::KeyCode key = engine::KeyCode::A;
   int line = 0;
 };
 

@@ -28,14 +28,14 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/world.h"
-#include "platform/android/android_bridge.h"
+#include "platform/android/local_android_bridge.h"
 #include "sdk/platform/dere_razuredu.h"
 #include "services/kelto_service.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Client = backend::kelto::DereRazureduClient;
+using backend::kelto::DereRazureduClient;
 using plix::platform::DereRazuredu;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -96,7 +96,7 @@ class Setup {
       facts.platform = engine::RuntimePlatform::Android;
       facts.deviceUniqueIdentifier = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
     });
-    platform::android::AndroidBridge::Set(std::make_shared<platform::android::LocalAndroidBridge>());
+    standin::android::AndroidBridge::Set(std::make_shared<standin::android::LocalAndroidBridge>());
 
     services::KeltoServiceSettings serviceSettings;
     serviceSettings.apiKeys = {kKey};
@@ -115,7 +115,7 @@ class Setup {
 
     clock_ = std::make_shared<engine::ManualClock>();
     world_ = std::make_unique<engine::World>(clock_);
-    Client::Reset({kDomain, service_->TransportSettings(), {}});
+    DereRazureduClient::Reset({kDomain, service_->TransportSettings(), {}});
     DereRazuredu::Reset();
     auto settings = std::make_shared<plix::platform::DereRazureduSettings>();
     settings->ApiKeyAndroid = kKey;
@@ -135,11 +135,11 @@ class Setup {
 
   ~Setup() {
     DereRazuredu::Reset();
-    Client::Close();
-    Client::Reset();
+    DereRazureduClient::Close();
+    DereRazureduClient::Reset();
     if (service_) service_->Stop();
     service_.reset();
-    platform::android::AndroidBridge::Set(nullptr);
+    standin::android::AndroidBridge::Set(nullptr);
     world_.reset();
     engine::Prefs::SetStore(nullptr);
     std::error_code ec;

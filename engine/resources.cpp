@@ -1,5 +1,6 @@
 #include "engine/resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -65,6 +66,20 @@ bool Resources::Exists(std::string_view path) {
   return IsSafePath(path) && std::filesystem::is_regular_file(FileOf(path), ec);
 }
 
+std::vector<std::string> Resources::PathsIn(std::string_view folder) {
+  std::vector<std::string> paths;
+  if (!IsSafePath(folder)) return paths;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(Root() / std::string(folder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const auto& file = it->path();
+    if (file.extension() != ".json" || !it->is_regular_file(ec)) continue;
+    paths.push_back(std::string(folder) + "/" + file.stem().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
 Result<json::Json> Resources::LoadJson(std::string_view path) {
   if (!IsSafePath(path)) return Error{"invalid resource path '" + std::string(path) + "'"};
   auto file = FileOf(path);
@@ -99,7 +114,11 @@ void Resources::ClearCache() {
 void Resources::RegisterTemplate(std::string path, TemplateBuilder builder) {
   auto& state = State();
   std::lock_guard lock(state.mutex);
-  state.templates[std::move(path)] = std::move(builder);
+  if (builder) {
+    state.templates[std::move(path)] = std::move(builder);
+  } else {
+    state.templates.erase(path);
+  }
 }
 
 bool Resources::HasTemplate(std::string_view path) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "engine/files.h"
 #include "engine/json.h"
@@ -31,6 +32,9 @@ class Resources {
   static std::filesystem::path Root();
 
   static bool Exists(std::string_view path);
+  // The resource paths of the assets directly inside `folder`, in name order ("PlixGameEconomics/ItemData"
+  // gives "PlixGameEconomics/ItemData/Common0", ...); none for a folder that does not exist.
+  static std::vector<std::string> PathsIn(std::string_view folder);
   static Result<json::Json> LoadJson(std::string_view path);
 
   // A settings asset read into T (a JSON record); loaded once and shared.
@@ -46,6 +50,7 @@ class Resources {
     return std::shared_ptr<const T>(value);
   }
 
+  // An empty builder takes the template away.
   static void RegisterTemplate(std::string path, TemplateBuilder builder);
   static bool HasTemplate(std::string_view path);
   // Builds the template; null (and an error line) when no template has this path.

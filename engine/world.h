@@ -11,6 +11,7 @@
 
 #include "engine/clock.h"
 #include "engine/event.h"
+#include "engine/input.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 
@@ -106,6 +107,12 @@ class World {
   // Queues an action for the start of the next frame; safe from any thread.
   void Post(std::function<void()> action);
 
+  // --- input ---
+  // The key reads as pressed down during the next frame (`Input::GetKeyDown`). Main thread.
+  void PressKey(KeyCode key);
+  // Whether the key was pressed for the frame that is running.
+  bool KeyDown(KeyCode key) const;
+
   // --- application notices ---
   void SendApplicationPause(bool paused);
   void SendApplicationFocus(bool focused);
@@ -190,6 +197,9 @@ class World {
   std::vector<std::pair<GameObject*, Component*>> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
 
+  std::uint32_t keysPressed_ = 0;
+  std::uint32_t keysDown_ = 0;
+
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;
 
@@ -209,7 +219,8 @@ class World {
   static constexpr int kKeptSceneHandle = -1;
 };
 
-// Unity-style static views of the current world.
+// Static views of the current world, for code that has no world at hand: its frame time, its scenes,
+// and making and destroying objects in it.
 class Time {
  public:
   static float deltaTime();

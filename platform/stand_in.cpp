@@ -9,7 +9,7 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 
-namespace platform {
+namespace standin {
 
 void AnswerControl::Mode(AnswerMode mode) {
   std::lock_guard lock(mutex_);
@@ -111,4 +111,4 @@ engine::Result<std::optional<engine::json::Json>> ReadRemoteValuesFile() {
   return std::optional<engine::json::Json>(std::move(*parsed));
 }
 
-}  // namespace platform
+}  // namespace standin

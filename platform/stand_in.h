@@ -13,8 +13,8 @@
 #include "engine/result.h"
 
 // Pieces shared by the local stand-ins of the outside SDKs: when an answer arrives, what would have
-// been sent, and the process-wide instance each SDK's facade hands out.
-namespace platform {
+// been sent, and the remote values a person keeps in the data folder.
+namespace standin {
 
 // When a stand-in delivers an asynchronous answer.
 enum class AnswerMode {
@@ -71,24 +71,4 @@ inline constexpr std::string_view RemoteValuesFileName = "remote-config.json";
 // read or is not one JSON object.
 engine::Result<std::optional<engine::json::Json>> ReadRemoteValuesFile();
 
-// The one instance behind an SDK's static facade: the installed one, or a local stand-in made on first
-// use. Tests install a stand-in of their own and put back null (a fresh local one) when they end.
-template <class Interface, class Local>
-class Facade {
- public:
-  static std::shared_ptr<Interface> Get() {
-    std::lock_guard lock(mutex_);
-    if (!instance_) instance_ = std::make_shared<Local>();
-    return instance_;
-  }
-  static void Set(std::shared_ptr<Interface> instance) {
-    std::lock_guard lock(mutex_);
-    instance_ = std::move(instance);
-  }
-
- private:
-  static inline std::mutex mutex_;
-  static inline std::shared_ptr<Interface> instance_;
-};
-
-}  // namespace platform
+}  // namespace standin

@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev sqlite3 libfmt-dev
   libssl-dev openssl libcpp-httplib-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  mono-mcs mono-runtime
 )
 
 missing=()

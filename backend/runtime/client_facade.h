@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "backend/runtime/client_instance.h"
 #include "backend/runtime/client_utils.h"
 #include "backend/runtime/common_requests.h"
+#include "backend/runtime/endpoint_settings.h"
 #include "backend/runtime/handler_queue.h"
 #include "backend/runtime/service_runtime.h"
+#include "engine/log.h"
+#include "engine/process_instance.h"
 
 namespace backend::runtime {
 
@@ -53,7 +55,7 @@ class ClientFacade {
   // the common events' subscribers.
   static void ResetInstance(ClientSettings settings) {
     Events().Clear();
-    TheInstance().Replace(std::move(settings));
+    TheInstance().Set(Make(std::move(settings)));
   }
 
  private:
@@ -62,11 +64,23 @@ class ClientFacade {
     static auto* events = new RuntimeEvents;
     return *events;
   }
+  // A runtime over the common events; the host comes from the settings, or else from the endpoint asset.
   static std::shared_ptr<Runtime> Make(ClientSettings settings) {
-    return MakeClientRuntime<Runtime>(Events(), std::move(settings), Traits::kEndpointAsset, Traits::kClientName);
+    if (settings.domain.empty()) {
+      auto domain = EndpointSettings::LoadDomain(Traits::kEndpointAsset);
+      if (domain) {
+        settings.domain = *domain;
+      } else {
+        engine::Console::WriteLine(std::string("[") + Traits::kClientName + "] No service host: " + domain.error());
+      }
+    }
+    return std::make_shared<Runtime>(Events(), std::move(settings));
   }
-  static ClientInstance<Runtime>& TheInstance() {
-    static auto* instance = new ClientInstance<Runtime>(&Make);
+  // A replaced instance is shut down (its loops end, its calls are cancelled) before it goes. Never
+  // destroyed itself: worker threads may still read it while the process ends.
+  static engine::ProcessInstance<Runtime>& TheInstance() {
+    static auto* instance = new engine::ProcessInstance<Runtime>([] { return Make(ClientSettings{}); },
+                                                                 [](Runtime& replaced) { replaced.Shutdown(); });
     return *instance;
   }
 };

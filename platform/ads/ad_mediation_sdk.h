@@ -7,11 +7,11 @@
 
 #include "engine/enum_names.h"
 #include "engine/event.h"
-#include "platform/stand_in.h"
+#include "engine/process_instance.h"
 
 // The ad mediation SDK as the publisher SDK calls it: start-up, user id and the debugger. Ads
 // themselves come with the ad module.
-namespace platform::ads {
+namespace standin::ads {
 
 enum class ConsentDialogState { Unknown, Applies, DoesNotApply };
 
@@ -35,43 +35,13 @@ class IAdMediationSdk {
   virtual void ShowMediationDebugger() = 0;
 };
 
-// Answers the initialisation in a later frame with the configured country and consent-dialog state.
-// Failing, it reports an unsuccessful initialisation. Made with make_shared: an answer that arrives
-// after the stand-in is gone is dropped.
-class LocalAdMediationSdk : public IAdMediationSdk, public std::enable_shared_from_this<LocalAdMediationSdk> {
- public:
-  void SetVerboseLogging(bool enabled) override;
-  void SetSdkKey(const std::string& sdkKey) override;
-  void SetUserId(const std::string& userId) override;
-  void InitializeSdk() override;
-  bool IsInitialized() const override;
-  engine::Event<const SdkConfiguration&>& OnSdkInitializedEvent() override { return initialized_; }
-  void ShowMediationDebugger() override;
+// The one instance the SDK calls: a fresh `LocalAdMediationSdk` unless a test sets another; null puts back a fresh one.
+std::shared_ptr<IAdMediationSdk> MakeLocalAdMediationSdk();
+using AdMediationSdk = engine::StaticInstance<IAdMediationSdk, &MakeLocalAdMediationSdk>;
 
-  // Test controls.
-  AnswerControl& answers() { return answers_; }
-  const SentLog& sent() const { return sent_; }
-  void Configuration(std::string countryCode, ConsentDialogState state);
-  std::string UserId() const;
-
- private:
-  mutable std::mutex mutex_;
-  AnswerControl answers_;
-  SentLog sent_{"ad_mediation_sdk.jsonl"};
-  engine::Event<const SdkConfiguration&> initialized_;
-  std::string countryCode_ = "US";
-  ConsentDialogState consentDialogState_ = ConsentDialogState::Unknown;
-  bool verbose_ = false;
-  bool sdkKeySet_ = false;
-  bool isInitialized_ = false;
-  std::string userId_;
-};
-
-using AdMediationSdk = Facade<IAdMediationSdk, LocalAdMediationSdk>;
-
-}  // namespace platform::ads
+}  // namespace standin::ads
 
 template <>
-struct engine::EnumNames<platform::ads::ConsentDialogState> {
+struct engine::EnumNames<standin::ads::ConsentDialogState> {
   static constexpr std::array<std::string_view, 3> names{"Unknown", "Applies", "DoesNotApply"};
 };

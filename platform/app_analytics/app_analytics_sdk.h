@@ -3,16 +3,15 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "engine/enum_names.h"
-#include "platform/stand_in.h"
+#include "engine/process_instance.h"
 
 // The app analytics SDK as the publisher SDK's start-up calls it: the dependency check, the default
 // app instance and user properties. Events come with the analytics module.
-namespace platform::app_analytics {
+namespace standin::app_analytics {
 
 enum class DependencyStatus {
   Available,
@@ -37,27 +36,15 @@ class IAppAnalyticsSdk {
   virtual void SetUserProperty(const std::string& name, const std::string& value) = 0;
 };
 
-// Reports every dependency available in a later frame (failing: `UnavailableOther`).
-class LocalAppAnalyticsSdk : public IAppAnalyticsSdk, public std::enable_shared_from_this<LocalAppAnalyticsSdk> {
- public:
-  void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override;
-  AppInstance DefaultInstance() override;
-  void SetUserProperty(const std::string& name, const std::string& value) override;
+// The one instance the SDK calls: a fresh `LocalAppAnalyticsSdk` unless a test sets another; null puts back a fresh
+// one.
+std::shared_ptr<IAppAnalyticsSdk> MakeLocalAppAnalyticsSdk();
+using AppAnalyticsSdk = engine::StaticInstance<IAppAnalyticsSdk, &MakeLocalAppAnalyticsSdk>;
 
-  AnswerControl& answers() { return answers_; }
-  const SentLog& sent() const { return sent_; }
-
- private:
-  AnswerControl answers_;
-  SentLog sent_{"app_analytics_sdk.jsonl"};
-};
-
-using AppAnalyticsSdk = Facade<IAppAnalyticsSdk, LocalAppAnalyticsSdk>;
-
-}  // namespace platform::app_analytics
+}  // namespace standin::app_analytics
 
 template <>
-struct engine::EnumNames<platform::app_analytics::DependencyStatus> {
+struct engine::EnumNames<standin::app_analytics::DependencyStatus> {
   static constexpr std::array<std::string_view, 8> names{
       "Available",           "UnavailableDisabled",   "UnavailableInvalid",
       "UnavailableMissing",  "UnavailablePermission", "UnavailableUpdaterequired",

@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,12 +13,12 @@
 
 #include "engine/enum_names.h"
 #include "engine/json.h"
+#include "engine/process_instance.h"
 #include "engine/result.h"
-#include "platform/stand_in.h"
 
 // The remote-configuration SDK that ships with the app analytics SDK: defaults, fetch, activation and
 // the active values with their source.
-namespace platform::app_analytics {
+namespace standin::app_analytics {
 
 // A default value keeps its type: boolean, float, 32-bit integer, text or 64-bit integer.
 using ConfigValue = std::variant<bool, float, std::int32_t, std::string, std::int64_t>;
@@ -60,41 +59,13 @@ class IRemoteConfig {
   virtual std::vector<std::string> Keys() = 0;
 };
 
-// Ends every task in a later frame (failing: unsuccessfully, changing nothing). A fetch reads the
-// remote values from the data folder's remote-values file (none when it is absent; a broken file makes
-// the fetch fail with an error line); activation makes the fetched values the active ones.
-class LocalRemoteConfig : public IRemoteConfig, public std::enable_shared_from_this<LocalRemoteConfig> {
- public:
-  void SetDefaultsAsync(ConfigDefaults defaults, TaskDone done) override;
-  void FetchAsync(double cacheExpirationSeconds, TaskDone done) override;
-  void ActivateAsync(TaskDone done) override;
-  RemoteConfigValue GetValue(const std::string& key) override;
-  std::vector<std::string> Keys() override;
+// The one instance the SDK calls: a fresh `LocalRemoteConfig` unless a test sets another; null puts back a fresh one.
+std::shared_ptr<IRemoteConfig> MakeLocalRemoteConfig();
+using RemoteConfig = engine::StaticInstance<IRemoteConfig, &MakeLocalRemoteConfig>;
 
-  AnswerControl& answers() { return answers_; }
-  const SentLog& sent() const { return sent_; }
-  ConfigDefaults Defaults() const;
-  // What the next fetches receive in place of the file's values (none: the file again).
-  void ServerValues(std::optional<engine::json::Json> values);
-
- private:
-  void End(TaskDone done, bool succeeded);
-  engine::Result<std::map<std::string, std::string>> ReadServerValues() const;
-
-  mutable std::mutex mutex_;
-  AnswerControl answers_;
-  SentLog sent_{"remote_config_sdk.jsonl"};
-  ConfigDefaults defaults_;
-  std::optional<engine::json::Json> serverValues_;
-  std::optional<std::map<std::string, std::string>> fetched_;
-  std::map<std::string, std::string> active_;
-};
-
-using RemoteConfig = Facade<IRemoteConfig, LocalRemoteConfig>;
-
-}  // namespace platform::app_analytics
+}  // namespace standin::app_analytics
 
 template <>
-struct engine::EnumNames<platform::app_analytics::ValueSource> {
+struct engine::EnumNames<standin::app_analytics::ValueSource> {
   static constexpr std::array<std::string_view, 3> names{"StaticValue", "RemoteValue", "DefaultValue"};
 };

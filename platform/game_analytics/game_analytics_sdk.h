@@ -1,13 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
-#include "platform/stand_in.h"
+#include "engine/process_instance.h"
 
 // The game analytics SDK as the publisher SDK's start-up calls it: the build label and initialisation.
-namespace platform::game_analytics {
+namespace standin::game_analytics {
 
 class IGameAnalyticsSdk {
  public:
@@ -17,22 +16,9 @@ class IGameAnalyticsSdk {
   virtual bool IsInitialized() const = 0;
 };
 
-// Initialises at once, as the real SDK's call returns before its own work.
-class LocalGameAnalyticsSdk : public IGameAnalyticsSdk {
- public:
-  void SetBuildAllPlatforms(const std::string& build) override;
-  void Initialize() override;
-  bool IsInitialized() const override;
+// The one instance the SDK calls: a fresh `LocalGameAnalyticsSdk` unless a test sets another; null puts back a fresh
+// one.
+std::shared_ptr<IGameAnalyticsSdk> MakeLocalGameAnalyticsSdk();
+using GameAnalyticsSdk = engine::StaticInstance<IGameAnalyticsSdk, &MakeLocalGameAnalyticsSdk>;
 
-  const SentLog& sent() const { return sent_; }
-
- private:
-  mutable std::mutex mutex_;
-  SentLog sent_{"game_analytics_sdk.jsonl"};
-  std::string build_;
-  bool initialized_ = false;
-};
-
-using GameAnalyticsSdk = Facade<IGameAnalyticsSdk, LocalGameAnalyticsSdk>;
-
-}  // namespace platform::game_analytics
+}  // namespace standin::game_analytics

@@ -8,7 +8,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 
-namespace platform::notifications {
+namespace standin::notifications {
 namespace {
 
 struct StoredNotification {
@@ -253,4 +253,6 @@ void LocalNotifications::LaunchIntent(std::optional<NotificationIntent> intent) 
   launchIntent_ = std::move(intent);
 }
 
-}  // namespace platform::notifications
+std::shared_ptr<ILocalNotifications> MakeLocalNotifications() { return std::make_shared<LocalNotifications>(); }
+
+}  // namespace standin::notifications

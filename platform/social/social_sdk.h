@@ -2,12 +2,11 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
-#include "platform/stand_in.h"
+#include "engine/process_instance.h"
 
 // The social SDK as the publisher SDK's start-up calls it: initialisation and app activation.
-namespace platform::social {
+namespace standin::social {
 
 class ISocialSdk {
  public:
@@ -17,23 +16,8 @@ class ISocialSdk {
   virtual void ActivateApp() = 0;
 };
 
-// Completes the initialisation in a later frame; failing, it completes without becoming initialised.
-class LocalSocialSdk : public ISocialSdk, public std::enable_shared_from_this<LocalSocialSdk> {
- public:
-  bool IsInitialized() const override;
-  void Init(std::function<void()> onInitComplete) override;
-  void ActivateApp() override;
+// The one instance the SDK calls: a fresh `LocalSocialSdk` unless a test sets another; null puts back a fresh one.
+std::shared_ptr<ISocialSdk> MakeLocalSocialSdk();
+using SocialSdk = engine::StaticInstance<ISocialSdk, &MakeLocalSocialSdk>;
 
-  AnswerControl& answers() { return answers_; }
-  const SentLog& sent() const { return sent_; }
-
- private:
-  mutable std::mutex mutex_;
-  AnswerControl answers_;
-  SentLog sent_{"social_sdk.jsonl"};
-  bool initialized_ = false;
-};
-
-using SocialSdk = Facade<ISocialSdk, LocalSocialSdk>;
-
-}  // namespace platform::social
+}  // namespace standin::social

@@ -10,7 +10,7 @@
 #include "sdk/abtesting/ab_testing_settings.h"
 #include "sdk/abtesting/ab_variant.h"
 #include "sdk/abtesting/plix_config_value.h"
-#include "sdk/core/ab_testing_manager.h"
+#include "sdk/core/i_ab_testing_manager.h"
 #include "sdk/core/module_enums.h"
 #include "sdk/core/module_factory.h"
 

@@ -9,7 +9,7 @@
 #include "engine/result.h"
 #include "sdk/abtesting/ab_testing_adapter.h"
 #include "sdk/abtesting/ab_variant.h"
-#include "sdk/core/ab_testing_manager.h"
+#include "sdk/core/i_ab_testing_manager.h"
 #include "sdk/core/module_settings.h"
 
 namespace plix::abtesting {

@@ -9,7 +9,7 @@
 namespace plix::abtesting {
 namespace {
 
-using ::platform::app_analytics::RemoteConfig;
+using standin::app_analytics::RemoteConfig;
 
 constexpr std::string_view kNotParsed = " is not found or can not be parsed. Exception: ";
 
@@ -88,7 +88,7 @@ std::string FirebaseABTestingAdapter::GetKeysJSON() {
   for (auto& key : config->Keys()) {
     auto value = config->GetValue(key);
     auto text = value.StringValue().value_or("");
-    if (value.Source() == ::platform::app_analytics::ValueSource::DefaultValue) {
+    if (value.Source() == standin::app_analytics::ValueSource::DefaultValue) {
       defaults[key] = text;
     } else {
       fetched[key] = text;

@@ -4,7 +4,7 @@
 
 namespace plix::abtesting {
 
-using ::platform::remote_settings::RemoteSettings;
+using standin::remote_settings::RemoteSettings;
 
 int RemoteSettingsABTestingAdapter::GetInt(const std::string& key, int defaultValue) {
   return RemoteSettings::Get()->GetInt(key, defaultValue);

@@ -6,8 +6,8 @@
 #include "engine/log.h"
 #include "sdk/consent/consent_management_ui.h"
 #include "sdk/core/plix_game_manager.h"
+#include "sdk/platform/backend_client.h"
 #include "sdk/platform/dere_razuredu.h"
-#include "sdk/platform/dere_razuredu_client.h"
 
 namespace plix::consent {
 namespace {
@@ -16,8 +16,8 @@ using core::ConsentApplicability;
 using core::ConsentChangeReason;
 using core::PlixGameManager;
 using engine::invariant::ToString;
+using platform::BackendClient;
 using platform::DereRazuredu;
-using platform::DereRazureduClient;
 
 bool PopupAccepted() { return DereRazuredu::UserConsentData()->ATTPermittedForPlix; }
 
@@ -92,7 +92,7 @@ void ConsentManager::ApplyConsent(ConsentChangeReason reason, bool analytics, bo
 
   DereRazuredu::LoadConsent();
   auto stored = DereRazuredu::UserConsentData();
-  if (!DereRazureduClient::LoginResponse() || stored->AnalyticsConsent != analytics || stored->AdConsent != ad) {
+  if (!BackendClient::LoginResponse() || stored->AnalyticsConsent != analytics || stored->AdConsent != ad) {
     DereRazuredu::UpdateUserConsent(ad, analytics);
   }
 

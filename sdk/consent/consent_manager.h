@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "sdk/consent/consent_settings.h"
-#include "sdk/core/consent_manager.h"
+#include "sdk/core/i_consent_manager.h"
 #include "sdk/core/module_base.h"
 #include "sdk/core/module_factory.h"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "sdk/core/module.h"
+#include "sdk/core/i_module.h"
 #include "sdk/core/module_settings.h"
 
 namespace plix::consent {

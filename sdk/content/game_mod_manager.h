@@ -10,7 +10,7 @@
 #include "sdk/content/content_item.h"
 #include "sdk/content/game_mod_settings.h"
 #include "sdk/content/plix_content_item.h"
-#include "sdk/core/game_mod_manager.h"
+#include "sdk/core/i_game_mod_manager.h"
 #include "sdk/core/module_base.h"
 #include "sdk/core/module_factory.h"
 

@@ -9,7 +9,7 @@
 #include "sdk/content/content_item.h"
 #include "sdk/content/content_item_utility.h"
 #include "sdk/content/plix_content_item.h"
-#include "sdk/core/game_mod_manager.h"
+#include "sdk/core/i_game_mod_manager.h"
 #include "sdk/core/module_settings.h"
 
 namespace plix::content {

@@ -15,8 +15,8 @@
 #include "platform/social/social_sdk.h"
 #include "sdk/core/plix_extensions.h"
 #include "sdk/core/plix_game_manager.h"
+#include "sdk/platform/backend_client.h"
 #include "sdk/platform/dere_razuredu.h"
-#include "sdk/platform/dere_razuredu_client.h"
 
 namespace plix::core {
 namespace {
@@ -64,7 +64,7 @@ std::int64_t PlixSDKInitializationStep::InstallTime() {
     engine::Log::Error(fmt::format("\"{}\" can not be parsed. Exception: {}", key,
                                    "the stored text is not a whole number of milliseconds"));
   }
-  auto now = platform::DereRazureduUtils::ToUnixTimeMilliseconds(platform::DereRazureduClient::ServerTime());
+  auto now = engine::ToUnixMilliseconds(platform::BackendClient::ServerTime());
   engine::Prefs::SetString(key, engine::invariant::ToString(now));
   engine::Log::Info("Installation time is set to: " + InvariantUtcText(PlixExtensions::ToDateTime(now)));
   return now;
@@ -107,7 +107,7 @@ void ConsentInitializationStep::InternalStep() {
 // Outside SDKs
 
 void MAXSDKInitializationStep::InternalStep() {
-  using ::platform::ads::AdMediationSdk;
+  using standin::ads::AdMediationSdk;
   DereRazuredu::DereRazureduInitialized().Subscribe(this, "SetMediationUserId", [] {
     auto userId = DereRazuredu::UserLoginData().PlixUserID;
     AdMediationSdk::Get()->SetUserId(userId);
@@ -125,20 +125,20 @@ void MAXSDKInitializationStep::InternalStep() {
     engine::Log::Warning("[MAX-SDK-Init-Step] The ad module has no settings; the SDK starts without its key.");
   }
   sdk->OnSdkInitializedEvent().Subscribe(this, "OnSdkInitialized",
-                                         [this](const ::platform::ads::SdkConfiguration& c) { OnSdkInitialized(c); });
+                                         [this](const standin::ads::SdkConfiguration& c) { OnSdkInitialized(c); });
   sdk->InitializeSdk();
 }
 
-void MAXSDKInitializationStep::OnSdkInitialized(const ::platform::ads::SdkConfiguration& configuration) {
+void MAXSDKInitializationStep::OnSdkInitialized(const standin::ads::SdkConfiguration& configuration) {
   engine::Log::Info(fmt::format("[MAX-SDK-Init-Step] country:{}:consentDialogState:{}", configuration.CountryCode,
                                 engine::EnumName(configuration.ConsentDialogState)));
-  if (IsDebugBuild()) ::platform::ads::AdMediationSdk::Get()->ShowMediationDebugger();
+  if (IsDebugBuild()) standin::ads::AdMediationSdk::Get()->ShowMediationDebugger();
   FinalizeStep();
 }
 
 void FirebaseSDKInitializationStep::InternalStep() {
-  using ::platform::app_analytics::AppAnalyticsSdk;
-  using ::platform::app_analytics::DependencyStatus;
+  using standin::app_analytics::AppAnalyticsSdk;
+  using standin::app_analytics::DependencyStatus;
   AppAnalyticsSdk::Get()->CheckAndFixDependenciesAsync([this](DependencyStatus status) {
     if (status == DependencyStatus::Available) {
       AppAnalyticsSdk::Get()->DefaultInstance();
@@ -152,7 +152,7 @@ void FirebaseSDKInitializationStep::InternalStep() {
 }
 
 void FirebaseAnalyticsInitializationStep::InternalStep() {
-  auto sdk = ::platform::app_analytics::AppAnalyticsSdk::Get();
+  auto sdk = standin::app_analytics::AppAnalyticsSdk::Get();
   engine::Log::Info("[TRACK] Firebase Adaptor Initialized");
   sdk->SetUserProperty("sdk_version", std::string(PlixSDKInitializationStep::PlixSDKVersion));
   sdk->SetUserProperty("current_app_version", engine::Application::version());
@@ -160,7 +160,7 @@ void FirebaseAnalyticsInitializationStep::InternalStep() {
 }
 
 void FirebaseABTestingInitializationStep::InternalStep() {
-  using ::platform::app_analytics::RemoteConfig;
+  using standin::app_analytics::RemoteConfig;
   auto* hub = PlixGameManager::Instance();
   auto abTesting = hub ? hub->ABTestingManager() : nullptr;
   auto settings = abTesting ? abTesting->GetSettings() : nullptr;
@@ -185,7 +185,7 @@ void FirebaseABTestingInitializationStep::InternalStep() {
 }
 
 void FacebookSDKInitializationStep::InternalStep() {
-  auto sdk = ::platform::social::SocialSdk::Get();
+  auto sdk = standin::social::SocialSdk::Get();
   if (sdk->IsInitialized()) {
     sdk->ActivateApp();
     FinalizeStep();
@@ -198,7 +198,7 @@ void FacebookSDKInitializationStep::InternalStep() {
 }
 
 void GameAnalyticsSDKInitializationStep::InternalStep() {
-  auto sdk = ::platform::game_analytics::GameAnalyticsSdk::Get();
+  auto sdk = standin::game_analytics::GameAnalyticsSdk::Get();
   sdk->SetBuildAllPlatforms(engine::Application::version());
   sdk->Initialize();
   FinalizeStep();

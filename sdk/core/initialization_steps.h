@@ -4,11 +4,11 @@
 #include <memory>
 #include <string_view>
 
-#include "sdk/core/consent_manager.h"
+#include "sdk/core/i_consent_manager.h"
 #include "sdk/core/sdk_initialization_step.h"
 #include "sdk/platform/app_properties.h"
 
-namespace platform::ads {
+namespace standin::ads {
 struct SdkConfiguration;
 }
 
@@ -55,7 +55,7 @@ class MAXSDKInitializationStep : public SDKInitializationStep {
   void InternalStep() override;
 
  private:
-  void OnSdkInitialized(const ::platform::ads::SdkConfiguration& configuration);
+  void OnSdkInitialized(const standin::ads::SdkConfiguration& configuration);
 };
 
 // Checks the app analytics SDK's dependencies.

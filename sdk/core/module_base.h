@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/event.h"
-#include "sdk/core/module.h"
+#include "sdk/core/i_module.h"
 #include "sdk/core/sdk_initialization_step.h"
 
 namespace plix::core {

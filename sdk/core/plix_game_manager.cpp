@@ -8,8 +8,8 @@
 #include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "sdk/platform/backend_client.h"
 #include "sdk/platform/dere_razuredu.h"
-#include "sdk/platform/dere_razuredu_client.h"
 
 namespace plix::core {
 namespace {
@@ -28,8 +28,8 @@ DeviceServiceInitializers& DeviceServices() {
 }
 
 using engine::invariant::ToString;
+using platform::BackendClient;
 using platform::DereRazuredu;
-using platform::DereRazureduClient;
 
 bool HasCharacterOtherThanZeroAndDash(const std::string& id) {
   for (char c : id) {
@@ -91,8 +91,7 @@ void PlixGameManager::Awake() {
   isInstance_ = true;
   g_instance = this;
   world().DontDestroyOnLoad(&gameObject());
-  DereRazureduClient::LoginSuccessfulEvent().Subscribe(this, "OnLoginSuccessfulEvent",
-                                                       [this] { OnLoginSuccessfulEvent(); });
+  BackendClient::LoginSuccessfulEvent().Subscribe(this, "OnLoginSuccessfulEvent", [this] { OnLoginSuccessfulEvent(); });
   std::array<std::function<void()>, 4> services;
   {
     auto& registered = DeviceServices();
@@ -187,7 +186,7 @@ void PlixGameManager::OnDestroy() {
   if (!isInstance_) return;
   PlixGameManager* self = this;
   g_instance.compare_exchange_strong(self, nullptr);
-  DereRazureduClient::LoginSuccessfulEvent().UnsubscribeAll(this);
+  BackendClient::LoginSuccessfulEvent().UnsubscribeAll(this);
   DereRazuredu::IDFAResponseReceived().UnsubscribeAll(this);
   if (_rootInitStep) _rootInitStep->Initialized().UnsubscribeAll(this);
 }
@@ -228,7 +227,7 @@ void PlixGameManager::OnIDFAResponseReceived(const std::optional<std::string>& a
 }
 
 void PlixGameManager::OnLoginSuccessfulEvent() {
-  auto response = DereRazureduClient::LoginResponse();
+  auto response = BackendClient::LoginResponse();
   engine::Log::Info("[[AdminPanel]]" + std::string(ToString(response && response->debugPanel)));
   DereRazuredu::RunFromMainThread([self = engine::Ref<PlixGameManager>(this)] {
     if (self.IsAlive() && self->isActiveAndEnabled()) self->StartCoroutine(self->CreateDebugPanel());
@@ -237,7 +236,7 @@ void PlixGameManager::OnLoginSuccessfulEvent() {
 
 engine::Routine PlixGameManager::CreateDebugPanel() {
   co_await engine::WaitUntil{[this] { return abTestingManager && abTestingManager->IsInitCompleted(); }};
-  auto response = DereRazureduClient::LoginResponse();
+  auto response = BackendClient::LoginResponse();
   if (response && response->debugPanel) {
     InstantiateDebugPanel();
   } else {
@@ -254,11 +253,11 @@ void PlixGameManager::InstantiateDebugPanel() {
 }
 
 void PlixGameManager::RequestData(const std::string& email, const std::string& phoneNumber, const std::string&) {
-  DereRazureduClient::RequestDataDownload(email, phoneNumber);
+  BackendClient::RequestDataDownload(email, phoneNumber);
 }
 
 void PlixGameManager::DeleteData(const std::string& email, const std::string&) {
-  DereRazureduClient::RequestDataRemoval(email, "");
+  BackendClient::RequestDataRemoval(email, "");
 }
 
 void PlixGameManager::PlixATTCallback(const std::string& status) {

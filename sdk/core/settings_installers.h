@@ -10,7 +10,7 @@
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "sdk/core/module.h"
+#include "sdk/core/i_module.h"
 #include "sdk/core/module_factory.h"
 
 namespace plix::core {

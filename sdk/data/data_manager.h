@@ -5,8 +5,8 @@
 #include <string_view>
 #include <typeindex>
 
-#include "sdk/core/ad_manager.h"
-#include "sdk/core/data_manager.h"
+#include "sdk/core/i_ad_manager.h"
+#include "sdk/core/i_data_manager.h"
 #include "sdk/core/module_base.h"
 #include "sdk/core/module_factory.h"
 #include "sdk/core/module_settings.h"

@@ -1,11 +1,12 @@
 #include "sdk/data/player_model_records.h"
 
-#include "platform/stand_in.h"
+#include "engine/process_instance.h"
 
 namespace plix::data {
 namespace {
 
-using Reader = ::platform::Facade<IPlayerModelRecords, NoPlayerModelRecords>;
+using Reader =
+    engine::StaticInstance<IPlayerModelRecords, &engine::MakeShared<IPlayerModelRecords, NoPlayerModelRecords>>;
 
 }  // namespace
 

@@ -3,13 +3,11 @@
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/data/game_data.h"
 #include "sdk/data/tracking_data.h"
-#include "sdk/platform/dere_razuredu_client.h"
+#include "sdk/platform/backend_client.h"
 
 namespace plix::data {
 
-std::int64_t ServerNow() {
-  return platform::DereRazureduUtils::ToUnixTimeMilliseconds(platform::DereRazureduClient::ServerTime());
-}
+std::int64_t ServerNow() { return engine::ToUnixMilliseconds(platform::BackendClient::ServerTime()); }
 
 void DispatchGameEvent(core::GameEventType eventType, core::EventData eventData) {
   auto* hub = core::PlixGameManager::Instance();

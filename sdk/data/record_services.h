@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "sdk/core/data_manager.h"
 #include "sdk/core/game_event_type.h"
+#include "sdk/core/i_data_manager.h"
 #include "sdk/core/module_types.h"
 
 // What the stored records reach outside themselves: the backend's server time, and the hub's game

@@ -6,7 +6,7 @@
 
 #include "engine/routine.h"
 #include "engine/world.h"
-#include "sdk/core/consent_manager.h"
+#include "sdk/core/i_consent_manager.h"
 
 namespace plix::device {
 

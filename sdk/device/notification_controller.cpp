@@ -12,8 +12,8 @@
 namespace plix::device {
 namespace {
 
-using ::platform::notifications::Notification;
-using ::platform::notifications::NotificationChannel;
+using standin::notifications::Notification;
+using standin::notifications::NotificationChannel;
 
 constexpr std::string_view kNotActive = "[Notification] Notification remote setting is NOT ACTIVE";
 constexpr std::string_view kToleranceFormat =
@@ -123,7 +123,7 @@ void NotificationController::ClearNotificationIcons() {
 }
 
 bool NotificationController::NotificationDataExist() {
-  return ::platform::notifications::LocalNotificationManager::Get()->GetLastNotificationIntent().has_value();
+  return standin::notifications::LocalNotificationManager::Get()->GetLastNotificationIntent().has_value();
 }
 
 void NotificationController::SendNotificationCallback() {

@@ -8,7 +8,7 @@
 
 #include "engine/clock.h"
 #include "engine/world.h"
-#include "platform/notifications/local_notifications.h"
+#include "platform/notifications/notification_manager.h"
 
 namespace plix::device {
 
@@ -24,7 +24,7 @@ class NotificationController : public engine::Component {
   static constexpr std::string_view ChannelDescription = "Plix_Notifications";
 
   // Designer data: the platform's notification manager.
-  void NotificationsManager(std::shared_ptr<::platform::notifications::ILocalNotifications> manager) {
+  void NotificationsManager(std::shared_ptr<standin::notifications::ILocalNotifications> manager) {
     _notificationsManager = std::move(manager);
   }
 
@@ -44,12 +44,12 @@ class NotificationController : public engine::Component {
   void SendNotificationCallback();
   void ScheduleNotification();
   // The common part: a new notification with its title and a body drawn from the contents.
-  ::platform::notifications::Notification& NewNotification();
+  standin::notifications::Notification& NewNotification();
   bool BuildDelayNotification(engine::LocalTime now);
   bool BuildLocalTimeNotification(engine::LocalTime now);
 
-  std::shared_ptr<::platform::notifications::ILocalNotifications> _notificationsManager;
-  std::optional<::platform::notifications::Notification> _notification;
+  std::shared_ptr<standin::notifications::ILocalNotifications> _notificationsManager;
+  std::optional<standin::notifications::Notification> _notification;
   std::vector<std::string> _notificationContents;
   bool _notificationActive = false;
   bool _localTimeNotificationActive = false;

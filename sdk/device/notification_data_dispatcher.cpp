@@ -30,7 +30,7 @@ void Dispatch(TextArray data) {
 }  // namespace
 
 NotificationDataDispatcher::NotificationDataDispatcher(
-    const ::platform::notifications::NotificationIntent& androidNotificationIntentData)
+    const standin::notifications::NotificationIntent& androidNotificationIntentData)
     : _androidNotificationIntentData(androidNotificationIntentData) {
   const auto& notification = androidNotificationIntentData.notification;
   engine::Log::Info(fmt::format("[TRACK] Notification callback dispathing :id{}:title{}:body{}",
@@ -49,7 +49,7 @@ NotificationDataDispatcher::NotificationDataDispatcher() {
             status});
 }
 
-NotificationDataDispatcher::NotificationDataDispatcher(const ::platform::notifications::Notification& notification,
+NotificationDataDispatcher::NotificationDataDispatcher(const standin::notifications::Notification& notification,
                                                        bool isLocalTimeNotificationActive) {
   engine::Log::Info(fmt::format("Notifications Enabled for Android:{}", ToString(AreNotificationsEnabledInternal())));
   std::string deliveryTime = notification.deliveryTime ? engine::LocalTimeText(*notification.deliveryTime) : "";

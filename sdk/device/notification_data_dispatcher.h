@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/notifications/local_notifications.h"
+#include "platform/notifications/notification_manager.h"
 
 namespace plix::device {
 
@@ -17,12 +17,11 @@ class NotificationDataDispatcher {
   static constexpr std::string_view CONSTANT_DELAY_BASED = "constant_delay_based";
 
   // "Notification_Callback": the notification whose tap opened the application.
-  explicit NotificationDataDispatcher(
-      const ::platform::notifications::NotificationIntent& androidNotificationIntentData);
+  explicit NotificationDataDispatcher(const standin::notifications::NotificationIntent& androidNotificationIntentData);
   // "Notification_Status": whether the device lets the application show notifications.
   NotificationDataDispatcher();
   // "Notification_Scheduled".
-  NotificationDataDispatcher(const ::platform::notifications::Notification& notification,
+  NotificationDataDispatcher(const standin::notifications::Notification& notification,
                              bool isLocalTimeNotificationActive);
 
   // Asks the publisher's status plug-in. A device without it, or a failing call, gives an error line
@@ -30,7 +29,7 @@ class NotificationDataDispatcher {
   static bool AreNotificationsEnabledInternal();
 
  private:
-  std::optional<::platform::notifications::NotificationIntent> _androidNotificationIntentData;
+  std::optional<standin::notifications::NotificationIntent> _androidNotificationIntentData;
 };
 
 }  // namespace plix::device

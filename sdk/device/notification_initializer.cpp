@@ -13,7 +13,7 @@ void NotificationInitializer::RegisterTemplate() {
   engine::Resources::RegisterTemplate(std::string(TemplatePath), [](engine::World& world, engine::GameObject* parent) {
     auto* object = world.CreateGameObject(std::string(TemplateName), parent);
     auto* controller = object->AddComponent<NotificationController>();
-    controller->NotificationsManager(::platform::notifications::LocalNotificationManager::Get());
+    controller->NotificationsManager(standin::notifications::LocalNotificationManager::Get());
     return object;
   });
 }

@@ -18,7 +18,7 @@ std::string PlixAndroidBridge::NATIVE_CLASS_NAME() { return Plugin().Name(); }
 
 void PlixAndroidBridge::NATIVE_CLASS_NAME(std::string className) { Plugin().Name(std::move(className)); }
 
-engine::Result<std::shared_ptr<::platform::android::AndroidObject>> PlixAndroidBridge::UtilsClass() {
+engine::Result<std::shared_ptr<standin::android::AndroidObject>> PlixAndroidBridge::UtilsClass() {
   return Plugin().NewObject();
 }
 

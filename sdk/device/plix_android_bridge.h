@@ -16,7 +16,7 @@ class PlixAndroidBridge {
   static void NATIVE_CLASS_NAME(std::string className);
 
   // A new object of class `NATIVE_CLASS_NAME`; an error when the device lacks the class.
-  static engine::Result<std::shared_ptr<::platform::android::AndroidObject>> UtilsClass();
+  static engine::Result<std::shared_ptr<standin::android::AndroidObject>> UtilsClass();
 };
 
 }  // namespace plix::device

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/core/game_event_manager.h"
+#include "sdk/core/i_game_event_manager.h"
 
 namespace plix::events {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "sdk/core/game_event_manager.h"
+#include "sdk/core/i_game_event_manager.h"
 #include "sdk/core/module_base.h"
 #include "sdk/core/module_factory.h"
 #include "sdk/core/module_settings.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "sdk/core/game_state_manager.h"
+#include "sdk/core/i_game_state_manager.h"
 #include "sdk/core/module_base.h"
 #include "sdk/core/module_factory.h"
 #include "sdk/core/module_settings.h"

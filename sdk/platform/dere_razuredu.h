@@ -1,19 +1,14 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "backend/kelto/dere_razuredu_client.h"
 #include "engine/event.h"
-#include "engine/world.h"
 #include "sdk/platform/app_properties.h"
 #include "sdk/platform/dere_razuredu_settings.h"
 #include "sdk/platform/framework_bridge.h"
@@ -78,178 +73,9 @@ class IDereRazuredu {
   virtual void Shutdown() {}
 };
 
-// The bridge over the Kelto client `backend::kelto::DereRazureduClient`, the default body of
-// `DereRazuredu`.
-class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_from_this<KeltoDereRazuredu> {
- public:
-  // Seconds to wait before the next attempt after a failure, given the login requests sent since the
-  // last success.
-  using LoginDelayPolicy = std::function<float(int loginAttempts)>;
-  // 2 to the power of the attempts, at most 64: 1, 2, 4 ... 64.
-  static float DefaultLoginDelay(int loginAttempts);
-
-  explicit KeltoDereRazuredu(LoginDelayPolicy loginDelay = {});
-  ~KeltoDereRazuredu() override;
-
-  void Initialize(std::optional<AppProperties> appProperties, SessionPropertyDelegate sessionPropertyFetcher,
-                  std::shared_ptr<const DereRazureduSettings> settingsOverride) override;
-  void UpdateUserConsent(bool adConsent, bool analyticsConsent) override;
-  void RunFromMainThread(std::function<void()> action) override;
-  void TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) override;
-
-  UserLoginData LoginData() override;
-  std::shared_ptr<UserConsentData> ConsentData() override;
-  void LoadConsent() override;
-  void SaveUserConsentData() override;
-  PlixEventLookup EventLookupData() override;
-  std::vector<AnalyticsEvent> PendingAnalyticsEvents() const override;
-
-  std::string PlatformApiKey() const override;
-  float LoginDelayTimer() const override;
-  std::string PlixSDKVersion() const override;
-  int BuildNumber() const override;
-  std::int64_t AppInstallationTime() const override;
-  bool IsInitialized() const override { return _initialized.load(); }
-  bool PendingLogin() const override { return _pendingLogin.load(); }
-  std::optional<plix::platform::AdvertisingInfo> AdvertisingInfo() const override;
-
-  void Shutdown() override;
-
-  // The runner the bridge made; null before `Initialize` and once its object is gone.
-  PlixMainThreadRunner* Runner() const { return runner_.Get(); }
-
- private:
-  using RequestHandler = backend::kelto::RequestHandler;
-  using RequestStatus = backend::kelto::RequestStatus;
-  using Hash = backend::kelto::Hash;
-
-  void LoadDefaultSettings();
-  void CreateRunner();
-  void UnsubscribeFromClient();
-  void AttemptLogin();
-  void ScheduleLoginRequestToMainThread(bool success);
-  void ContinueLogin();
-  backend::kelto::LoginRequest BuildLoginRequest();
-  void OnAdvertisingIdentifierResponse(const std::string& advertisingId, bool trackingEnabled,
-                                       const std::string& errorMsg);
-  void OnDereRazureduLoginSuccessful();
-  void OnDereRazureduLoginFailed(RequestStatus status);
-  void WaitForLoginSuccessful();
-  void WaitForLoginFailed(RequestStatus status);
-  void OnAppQuitting();
-  void OnRequestSucceeded(const std::shared_ptr<RequestHandler>& handler);
-  void OnRequestFailed(const std::shared_ptr<RequestHandler>& handler);
-  void LoadEventCache();
-  void SaveEventCache();
-  std::string CreateEventLookupString();
-  // Appends `event` to the pending events unless it is there already; `pendingMutex_` is held.
-  bool AddPendingLocked(const AnalyticsEvent& event);
-  void StoreEvent(const AnalyticsEvent& event);
-  void DeleteStoredEvent(const AnalyticsEvent& event);
-  static engine::Routine PendingLoginRoutine(std::weak_ptr<KeltoDereRazuredu> weak);
-
-  // Queues `method` on the runner after `delaySeconds` of unscaled time; it runs only while this body
-  // is alive.
-  void Later(float delaySeconds, std::function<void(KeltoDereRazuredu&)> method);
-  // A handler for the client's events that calls `method` while this body is alive.
-  template <class... Args>
-  std::function<void(Args...)> Guarded(void (KeltoDereRazuredu::*method)(Args...));
-
-  LoginDelayPolicy loginDelay_;
-
-  // Set once by `Initialize` on the main thread, read from any thread after.
-  std::optional<AppProperties> _appProperties;
-  SessionPropertyDelegate _sessionPropertyFetcher;
-  std::shared_ptr<const DereRazureduSettings> _platformSettings;
-  engine::Ref<PlixMainThreadRunner> runner_;
-  std::shared_ptr<MainThreadQueue> runnerQueue_;
-  engine::Coroutine pendingLoginRoutine_;
-  std::shared_ptr<engine::TextWriter> consoleRedirect_;
-
-  std::atomic<bool> _initialized{false};
-  std::atomic<bool> _pendingLogin{false};
-  std::atomic<bool> _loggedIn{false};
-  std::atomic<bool> _pendingLoginForUserConsentChange{false};
-  std::atomic<int> _loginAttempts{0};
-
-  // The advertising id and the steps of an attempt before its login request, checked and changed
-  // together.
-  mutable std::mutex loginMutex_;
-  std::optional<std::string> _idfa;
-  bool _trackingEnabled = false;
-  bool idfaRequested_ = false;
-  // From opening the transport until the login request is built, or the opening failed.
-  bool loginScheduled_ = false;
-  std::optional<plix::platform::AdvertisingInfo> advertisingInfo_;
-
-  // The login record is filled in by the client's worker thread after a login.
-  mutable std::mutex loginRecordMutex_;
-  StorableData<UserLoginData> userLoginData_;
-  StorableData<UserConsentData> userConsentData_;
-  StorableData<PlixEventLookup> eventLookupData_;
-
-  // The pending events in the order they were added. `AnalyticsEventRequested` is raised under this
-  // lock.
-  mutable std::mutex pendingMutex_;
-  std::unordered_map<AnalyticsEvent, std::uint64_t, Hash> _pendingAnalyticsEvents;
-  std::map<std::uint64_t, const AnalyticsEvent*> pendingOrder_;
-  std::uint64_t nextPending_ = 0;
-  std::string savedLookup_;
-};
-
-// Stands in for the bridge in tests of the SDK's modules: it keeps what it was given, queues
-// main-thread work on the scene's runner and keeps the consent record under its key, but logs nothing
-// in and sends nothing, so nothing raises its events but a test.
-class LocalDereRazuredu : public IDereRazuredu {
- public:
-  void Initialize(std::optional<AppProperties> appProperties, SessionPropertyDelegate sessionPropertyFetcher,
-                  std::shared_ptr<const DereRazureduSettings> settingsOverride) override;
-  void UpdateUserConsent(bool adConsent, bool analyticsConsent) override;
-  void RunFromMainThread(std::function<void()> action) override;
-  void TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) override;
-  UserLoginData LoginData() override;
-  std::shared_ptr<UserConsentData> ConsentData() override;
-  void LoadConsent() override;
-  void SaveUserConsentData() override;
-  PlixEventLookup EventLookupData() override { return {}; }
-  std::vector<AnalyticsEvent> PendingAnalyticsEvents() const override { return {}; }
-  std::string PlatformApiKey() const override { return {}; }
-  float LoginDelayTimer() const override { return 1; }
-  std::string PlixSDKVersion() const override;
-  int BuildNumber() const override;
-  std::int64_t AppInstallationTime() const override;
-  bool IsInitialized() const override;
-  bool PendingLogin() const override { return false; }
-  std::optional<plix::platform::AdvertisingInfo> AdvertisingInfo() const override { return std::nullopt; }
-
-  // Test controls and what it was given.
-  struct ConsentUpdate {
-    bool adConsent;
-    bool analyticsConsent;
-    friend bool operator==(const ConsentUpdate&, const ConsentUpdate&) = default;
-  };
-  struct TrackedEvent {
-    std::string name;
-    AnalyticsParameters parameters;
-  };
-  void LoginData(UserLoginData data);
-  int InitializeCount() const;
-  std::optional<AppProperties> GivenAppProperties() const;
-  SessionPropertyDelegate GivenSessionPropertyFetcher() const;
-  std::vector<ConsentUpdate> ConsentUpdates() const;
-  std::vector<TrackedEvent> TrackedEvents() const;
-
- private:
-  mutable std::mutex mutex_;
-  int initializeCount_ = 0;
-  std::optional<AppProperties> appProperties_;
-  SessionPropertyDelegate sessionPropertyFetcher_;
-  std::shared_ptr<MainThreadQueue> runner_;
-  UserLoginData loginData_;
-  StorableData<UserConsentData> consent_;
-  std::vector<ConsentUpdate> consentUpdates_;
-  std::vector<TrackedEvent> trackedEvents_;
-};
+// `RunFromMainThread` of a body over `queue`: the action runs on the main thread in a later frame; with
+// no queue yet (before `Initialize`) it is dropped with an error line.
+void QueueOnMainThread(const std::shared_ptr<MainThreadQueue>& queue, std::function<void()> action);
 
 // The static face of the bridge over the process's one body (a `KeltoDereRazuredu` unless a test
 // installs another).

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <chrono>
-#include <future>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,13 +34,13 @@ class FrameworkBridge {
   static void NATIVE_CLASS_NAME(std::string className);
   // A new plug-in object of class `NATIVE_CLASS_NAME` with the current activity, kept as the last one
   // made; every call makes another.
-  static engine::Result<std::shared_ptr<::platform::android::AndroidObject>> UtilsClass();
+  static engine::Result<std::shared_ptr<standin::android::AndroidObject>> UtilsClass();
 
-  // Starts the plug-in's lookup, then asks every `pollInterval` (on a thread of its own) whether it
-  // has finished; the result is the id and the limit flag, or the plug-in's first error. There is no
-  // time-out: a lookup that never finishes is polled for as long as the process runs.
-  static std::future<engine::Result<AdvertisingInfo>> GetAdvertisingInfo(
-      std::chrono::milliseconds pollInterval = std::chrono::milliseconds(100));
+  // Starts the plug-in's lookup and asks once a frame whether it has finished; `done` runs once, on the
+  // main thread in a later frame, with the id and the limit flag, or with the plug-in's first error (at
+  // once when no world runs). There is no time-out: a lookup that never finishes is polled for as long
+  // as the world runs.
+  static void GetAdvertisingInfo(std::function<void(engine::Result<AdvertisingInfo>)> done);
 
   // No effect on this platform.
   static void ToggleChartboostMute(bool toggle);

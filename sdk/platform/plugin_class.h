@@ -25,8 +25,8 @@ class PluginClass {
 
   // A new object of class `Name()` with the current activity, kept as the last one made; an error when
   // the device lacks the class.
-  engine::Result<std::shared_ptr<::platform::android::AndroidObject>> NewObject() {
-    auto object = ::platform::android::NewPluginObject(Name());
+  engine::Result<std::shared_ptr<standin::android::AndroidObject>> NewObject() {
+    auto object = standin::android::NewPluginObject(Name());
     if (!object) return engine::Error{object.error()};
     std::lock_guard lock(mutex_);
     last_ = *object;
@@ -36,7 +36,7 @@ class PluginClass {
  private:
   mutable std::mutex mutex_;
   std::string name_;
-  std::shared_ptr<::platform::android::AndroidObject> last_;
+  std::shared_ptr<standin::android::AndroidObject> last_;
 };
 
 }  // namespace plix::platform

@@ -1,7 +1,9 @@
 #include "sdk/platform/stored_event.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -10,18 +12,91 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using backend::kelto::AnalyticsEvent;
+using backend::kelto::TextMap;
+using Flags = backend::kelto::_AnalyticsEvent__isset;
 
-// The six fields: stored member name, presence flag name.
+// One stored field: its member name, the name of its presence flag, the event's field, and reading and
+// raising its flag (Thrift keeps the flags as bit-fields, which have no member pointers).
+template <class Value>
 struct Member {
   const char* name;
   const char* flag;
+  Value AnalyticsEvent::*field;
+  bool (*isSet)(const Flags&);
+  void (*markSet)(Flags&);
 };
-constexpr std::array<Member, 6> kMembers{{{"Name", "name"},
-                                          {"Timestamp", "timestamp"},
-                                          {"Data", "data"},
-                                          {"Replay_id", "replay_id"},
-                                          {"GameSessionID", "gameSessionID"},
-                                          {"IsOffline", "isOffline"}}};
+
+// The six fields, in the order they are written.
+constexpr auto kMembers = std::make_tuple(
+    Member<std::string>{"Name", "name", &AnalyticsEvent::name, [](const Flags& f) -> bool { return f.name; },
+                        [](Flags& f) { f.name = true; }},
+    Member<std::int64_t>{"Timestamp", "timestamp", &AnalyticsEvent::timestamp,
+                         [](const Flags& f) -> bool { return f.timestamp; }, [](Flags& f) { f.timestamp = true; }},
+    Member<TextMap>{"Data", "data", &AnalyticsEvent::data, [](const Flags& f) -> bool { return f.data; },
+                    [](Flags& f) { f.data = true; }},
+    Member<std::string>{"Replay_id", "replay_id", &AnalyticsEvent::replay_id,
+                        [](const Flags& f) -> bool { return f.replay_id; }, [](Flags& f) { f.replay_id = true; }},
+    Member<std::int64_t>{"GameSessionID", "gameSessionID", &AnalyticsEvent::gameSessionID,
+                         [](const Flags& f) -> bool { return f.gameSessionID; },
+                         [](Flags& f) { f.gameSessionID = true; }},
+    Member<bool>{"IsOffline", "isOffline", &AnalyticsEvent::isOffline,
+                 [](const Flags& f) -> bool { return f.isOffline; }, [](Flags& f) { f.isOffline = true; }});
+constexpr std::size_t kMemberCount = std::tuple_size_v<decltype(kMembers)>;
+
+// Calls `visit(member, index)` for each field in order; stops at the first that answers false.
+template <class Visit>
+bool ForEachMember(Visit&& visit) {
+  return std::apply(
+      [&](const auto&... member) {
+        std::size_t index = 0;
+        return (visit(member, index++) && ...);
+      },
+      kMembers);
+}
+
+// Texts and the parameter map are written as null when unset; numbers and flags always as they are.
+Json Write(const std::string& value, bool set) { return set ? Json(value) : Json(); }
+Json Write(const TextMap& value, bool set) {
+  if (!set) return nullptr;
+  Json data = Json::object();
+  for (const auto& [key, text] : value) data[key] = text;
+  return data;
+}
+Json Write(std::int64_t value, bool) { return value; }
+Json Write(bool value, bool) { return value; }
+
+// Reads a set field; false when the member is of another kind.
+bool Read(const Json& json, std::string& out) {
+  if (!json.is_string()) return false;
+  out = json.get<std::string>();
+  return true;
+}
+bool Read(const Json& json, std::int64_t& out) {
+  if (!json.is_number_integer()) return false;
+  out = json.get<std::int64_t>();
+  return true;
+}
+bool Read(const Json& json, bool& out) {
+  if (!json.is_boolean()) return false;
+  out = json.get<bool>();
+  return true;
+}
+bool Read(const Json& json, TextMap& out) {
+  if (!json.is_object()) return false;
+  TextMap data;
+  for (auto entry = json.begin(); entry != json.end(); ++entry) {
+    if (!entry->is_string()) return false;
+    data[entry.key()] = entry->get<std::string>();
+  }
+  out = std::move(data);
+  return true;
+}
+
+// How the error names a field's kind.
+const char* Kind(const std::string&) { return "a text"; }
+const char* Kind(std::int64_t) { return "an integer"; }
+const char* Kind(bool) { return "a boolean"; }
+const char* Kind(const TextMap&) { return "an object of texts"; }
 
 engine::Error Bad(const std::string& what) { return engine::Error{"the stored event " + what}; }
 
@@ -35,24 +110,14 @@ std::string StoredEventKey(std::string_view replayId) {
 
 std::string ToStoredEventJson(const AnalyticsEvent& event) {
   Json json = Json::object();
-  json["Name"] = event.__isset.name ? Json(event.name) : Json();
-  json["Timestamp"] = event.timestamp;
-  if (event.__isset.data) {
-    Json data = Json::object();
-    for (const auto& [key, value] : event.data) data[key] = value;
-    json["Data"] = std::move(data);
-  } else {
-    json["Data"] = nullptr;
-  }
-  json["Replay_id"] = event.__isset.replay_id ? Json(event.replay_id) : Json();
-  json["GameSessionID"] = event.gameSessionID;
-  json["IsOffline"] = event.isOffline;
-  json["__isset"] = Json{{"name", event.__isset.name},
-                         {"timestamp", event.__isset.timestamp},
-                         {"data", event.__isset.data},
-                         {"replay_id", event.__isset.replay_id},
-                         {"gameSessionID", event.__isset.gameSessionID},
-                         {"isOffline", event.__isset.isOffline}};
+  Json flags = Json::object();
+  ForEachMember([&](const auto& member, std::size_t) {
+    bool set = member.isSet(event.__isset);
+    json[member.name] = Write(event.*member.field, set);
+    flags[member.flag] = set;
+    return true;
+  });
+  json["__isset"] = std::move(flags);
   return json.dump();
 }
 
@@ -62,64 +127,43 @@ engine::Result<std::optional<AnalyticsEvent>> FromStoredEventJson(std::string_vi
   if (json.is_null()) return std::optional<AnalyticsEvent>();
   if (!json.is_object()) return Bad("is not an object");
 
-  std::array<bool, kMembers.size()> set{};
+  std::array<bool, kMemberCount> set{};
+  std::optional<engine::Error> error;
   auto isset = json.find("__isset");
   if (isset != json.end() && !isset->is_null()) {
     if (!isset->is_object()) return Bad("has an \"__isset\" that is not an object");
-    for (std::size_t i = 0; i < kMembers.size(); ++i) {
-      auto flag = isset->find(kMembers[i].flag);
-      if (flag == isset->end()) continue;
-      if (!flag->is_boolean())
-        return Bad(std::string("has an \"__isset\" flag \"") + kMembers[i].flag + "\" that is not a boolean");
-      set[i] = flag->get<bool>();
-    }
+    ForEachMember([&](const auto& member, std::size_t index) {
+      auto flag = isset->find(member.flag);
+      if (flag == isset->end()) return true;
+      if (!flag->is_boolean()) {
+        error = Bad(std::string("has an \"__isset\" flag \"") + member.flag + "\" that is not a boolean");
+        return false;
+      }
+      set[index] = flag->template get<bool>();
+      return true;
+    });
+    if (error) return *error;
   } else {
-    for (std::size_t i = 0; i < kMembers.size(); ++i) {
-      auto member = json.find(kMembers[i].name);
-      set[i] = member != json.end() && !member->is_null();
-    }
+    ForEachMember([&](const auto& member, std::size_t index) {
+      auto found = json.find(member.name);
+      set[index] = found != json.end() && !found->is_null();
+      return true;
+    });
   }
 
   AnalyticsEvent event;
-  for (std::size_t i = 0; i < kMembers.size(); ++i) {
-    if (!set[i]) continue;
-    auto member = json.find(kMembers[i].name);
-    auto wrong = [&](const char* kind) {
-      return Bad(std::string("member \"") + kMembers[i].name + "\" is set but not " + kind);
-    };
-    switch (i) {
-      case 0:
-        if (member == json.end() || !member->is_string()) return wrong("a text");
-        event.__set_name(member->get<std::string>());
-        break;
-      case 1:
-        if (member == json.end() || !member->is_number_integer()) return wrong("an integer");
-        event.__set_timestamp(member->get<std::int64_t>());
-        break;
-      case 2: {
-        if (member == json.end() || !member->is_object()) return wrong("an object of texts");
-        backend::kelto::TextMap data;
-        for (auto entry = member->begin(); entry != member->end(); ++entry) {
-          if (!entry->is_string()) return wrong("an object of texts");
-          data[entry.key()] = entry->get<std::string>();
-        }
-        event.__set_data(std::move(data));
-        break;
-      }
-      case 3:
-        if (member == json.end() || !member->is_string()) return wrong("a text");
-        event.__set_replay_id(member->get<std::string>());
-        break;
-      case 4:
-        if (member == json.end() || !member->is_number_integer()) return wrong("an integer");
-        event.__set_gameSessionID(member->get<std::int64_t>());
-        break;
-      case 5:
-        if (member == json.end() || !member->is_boolean()) return wrong("a boolean");
-        event.__set_isOffline(member->get<bool>());
-        break;
+  ForEachMember([&](const auto& member, std::size_t index) {
+    if (!set[index]) return true;
+    auto found = json.find(member.name);
+    auto& field = event.*member.field;
+    if (found == json.end() || !Read(*found, field)) {
+      error = Bad(std::string("member \"") + member.name + "\" is set but not " + Kind(field));
+      return false;
     }
-  }
+    member.markSet(event.__isset);
+    return true;
+  });
+  if (error) return *error;
   return std::optional<AnalyticsEvent>(std::move(event));
 }
 

@@ -221,6 +221,36 @@ TEST(CourtExecutable, TheFirstRunStoresTheSdkRecordsAndTheNextOneLoadsThem) {
   }
 }
 
+TEST(CourtExecutable, CreatesTheEconomyWhichSeedsTheCoinTotalOnlyOnce) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  auto run = Court("--frames 120 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("first.txt"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("first.txt"));
+  // The screens' templates come with the screens themselves; until then each is reported and left out.
+  for (const char* path :
+       {"PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelCompletedScreenHC",
+        "PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelFailedScreenHC",
+        "PlixGameEconomics/HyperCasualUIPrefabs/PlixShopScreenHC", "PlixGameEconomics/RateUsPrefabs/UIRateUs"}) {
+    EXPECT_NE(log.find(std::string("Error: Template not found: ") + path), std::string::npos) << path << "\n" << log;
+  }
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["plix-game-economics-setup-key"], 1);
+  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 100);
+
+  {
+    auto store = engine::SqlitePrefsStore::Open(data + "/prefs.sqlite3");
+    ASSERT_TRUE(store.ok());
+    (*store)->SetInt("plix-game-economics-module-coin-amount", 250);
+  }
+  run = Court("--frames 120 --fixed-dt 0.0166667 --data-dir " + data);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 250);
+}
+
 // One run of court that taps the consent popup's button and quits; its log and the stored consent.
 struct ConsentRun {
   std::string log;

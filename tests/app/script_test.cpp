@@ -30,6 +30,8 @@ TEST(Script, ErrorsNameTheLine) {
   EXPECT_EQ(app::ParseScript("1 jump").error(), "script line 1: unknown step 'jump'");
   EXPECT_EQ(app::ParseScript("1 tap").error(), "script line 1: tap needs the name or text of an element");
   EXPECT_EQ(app::ParseScript("1 quit now").error(), "script line 1: quit takes no argument");
+  EXPECT_EQ(app::ParseScript("1 key").error(), "script line 1: key needs one letter, not ''");
+  EXPECT_EQ(app::ParseScript("1 key F1").error(), "script line 1: key needs one letter, not 'F1'");
 }
 
 TEST(Script, RunnerPlaysDueStepsAndWarnsOnMissedTaps) {
@@ -55,6 +57,27 @@ TEST(Script, RunnerPlaysDueStepsAndWarnsOnMissedTaps) {
   EXPECT_FALSE(t.log().Contains("nothing to tap: Present"));
   EXPECT_TRUE(t.world().quitRequested());
   EXPECT_TRUE(runner.finished());
+}
+
+TEST(Script, KeyStepsPressTheKeyForTheNextFrame) {
+  struct KeyReader : engine::Component {
+    std::vector<double> pressedAt;
+    void Update() override {
+      if (engine::Input::GetKeyDown(engine::KeyCode::C)) pressedAt.push_back(engine::Time::unscaledTimeAsDouble());
+    }
+  };
+  testing_support::TestWorld t(0.5);
+  auto* reader = t.world().CreateGameObject("Keys")->AddComponent<KeyReader>();
+  auto steps = app::ParseScript("1 key c\n2 key C\n");
+  ASSERT_TRUE(steps.ok()) << steps.error();
+  EXPECT_EQ((*steps)[0].kind, ScriptStep::Kind::Key);
+  EXPECT_EQ((*steps)[0].key, engine::KeyCode::C);
+  app::ScriptRunner runner(std::move(*steps));
+  for (int i = 0; i < 6; ++i) {
+    runner.Tick(t.world());
+    t.Step();
+  }
+  EXPECT_EQ(reader->pressedAt, (std::vector<double>{1.5, 2.5}));
 }
 
 }  // namespace

@@ -48,6 +48,13 @@ TEST_F(ResourcesTest, MissingBrokenAndEscapingPathsAreErrors) {
   EXPECT_TRUE(engine::Resources::Exists("Tests/Sample"));
 }
 
+TEST_F(ResourcesTest, AFolderListsItsAssetsInNameOrder) {
+  EXPECT_EQ(engine::Resources::PathsIn("Tests"),
+            (std::vector<std::string>{"Tests/Broken", "Tests/Device", "Tests/Sample"}));
+  EXPECT_TRUE(engine::Resources::PathsIn("Tests/Nothing").empty());
+  EXPECT_TRUE(engine::Resources::PathsIn("../assets").empty());
+}
+
 TEST_F(ResourcesTest, TemplatesBuildTheirObjectsBeforeAwake) {
   struct Widget : engine::Component {
     int designed = 0;
@@ -65,6 +72,8 @@ TEST_F(ResourcesTest, TemplatesBuildTheirObjectsBeforeAwake) {
   EXPECT_EQ(made->GetComponent<Widget>()->seenInAwake, 5);
   EXPECT_EQ(engine::Resources::Instantiate("Tests/NoSuchTemplate"), nullptr);
   EXPECT_TRUE(t.log().Contains("Template not found: Tests/NoSuchTemplate"));
+  engine::Resources::RegisterTemplate("Tests/Widget", nullptr);
+  EXPECT_FALSE(engine::Resources::HasTemplate("Tests/Widget"));
 }
 
 TEST_F(ResourcesTest, DeviceFactsComeFromTheSettingsAsset) {

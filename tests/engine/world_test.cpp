@@ -313,3 +313,39 @@ TEST(Time, ClockDrivesWallTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Input, AKeyPressedBeforeAFrameIsDownDuringThatFrameOnly) {
+  struct KeyReader : Component {
+    std::vector<std::string> seen;
+    void Update() override {
+      std::string frame;
+      for (auto key : {engine::KeyCode::C, engine::KeyCode::D}) {
+        if (engine::Input::GetKeyDown(key)) frame += engine::EnumName(key);
+      }
+      seen.push_back(frame);
+    }
+  };
+  TestWorld t;
+  auto* reader = t.world().CreateGameObject("Keys")->AddComponent<KeyReader>();
+  t.Step();
+  t.world().PressKey(engine::KeyCode::C);
+  t.world().PressKey(engine::KeyCode::D);
+  t.Step();
+  t.Step();
+  t.world().PressKey(engine::KeyCode::D);
+  t.Step();
+  EXPECT_EQ(reader->seen, (std::vector<std::string>{"", "CD", "", "D"}));
+  EXPECT_FALSE(t.world().KeyDown(engine::KeyCode::D)) << "a press ends with its frame";
+}
+
+TEST(Input, KeyNamesAreSingleLettersInEitherCase) {
+  EXPECT_EQ(engine::ParseKeyCode("c"), engine::KeyCode::C);
+  EXPECT_EQ(engine::ParseKeyCode("Z"), engine::KeyCode::Z);
+  EXPECT_EQ(engine::ParseKeyCode(""), std::nullopt);
+  EXPECT_EQ(engine::ParseKeyCode("CD"), std::nullopt);
+  EXPECT_EQ(engine::ParseKeyCode("1"), std::nullopt);
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-#include "platform/android/android_bridge.h"
+#include "platform/android/local_android_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 
 namespace {
 
-using platform::AnswerMode;
-using platform::android::AndroidArgs;
-using platform::android::AndroidObject;
-using platform::android::LocalAndroidBridge;
-namespace classes = platform::android::classes;
+using standin::AnswerMode;
+using standin::android::AndroidArgs;
+using standin::android::AndroidObject;
+using standin::android::LocalAndroidBridge;
+namespace classes = standin::android::classes;
 
 std::shared_ptr<AndroidObject> Make(LocalAndroidBridge& bridge, std::string_view className) {
   auto object = bridge.NewObject(className, {*bridge.CurrentActivity()});

@@ -10,10 +10,10 @@
 
 namespace {
 
-using platform::notifications::LocalNotifications;
-using platform::notifications::Notification;
-using platform::notifications::NotificationChannel;
-using platform::notifications::NotificationIntent;
+using standin::notifications::LocalNotifications;
+using standin::notifications::Notification;
+using standin::notifications::NotificationChannel;
+using standin::notifications::NotificationIntent;
 
 engine::LocalTime At(std::string_view text) { return *engine::ParseLocalTime(text, {}); }
 

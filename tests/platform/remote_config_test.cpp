@@ -1,4 +1,4 @@
-#include "platform/app_analytics/remote_config.h"
+#include "platform/app_analytics/local_remote_config.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 
 namespace {
 
-using platform::AnswerMode;
-using platform::app_analytics::ConfigDefaults;
-using platform::app_analytics::LocalRemoteConfig;
-using platform::app_analytics::RemoteConfigValue;
-using platform::app_analytics::ValueSource;
+using standin::AnswerMode;
+using standin::app_analytics::ConfigDefaults;
+using standin::app_analytics::LocalRemoteConfig;
+using standin::app_analytics::RemoteConfigValue;
+using standin::app_analytics::ValueSource;
 
 class RemoteConfigTest : public ::testing::Test {
  protected:

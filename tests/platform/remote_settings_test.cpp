@@ -1,4 +1,4 @@
-#include "platform/remote_settings/remote_settings.h"
+#include "platform/remote_settings/local_remote_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using platform::remote_settings::LocalRemoteSettings;
+using standin::remote_settings::LocalRemoteSettings;
 
 class RemoteSettingsTest : public ::testing::Test {
  protected:

@@ -6,15 +6,15 @@
 #include <fstream>
 
 #include "engine/device.h"
-#include "platform/ads/ad_mediation_sdk.h"
-#include "platform/app_analytics/remote_config.h"
-#include "platform/social/social_sdk.h"
+#include "platform/ads/local_ad_mediation_sdk.h"
+#include "platform/app_analytics/local_remote_config.h"
+#include "platform/social/local_social_sdk.h"
 #include "tests/support/test_world.h"
 
 namespace {
 
-using platform::AnswerControl;
-using platform::AnswerMode;
+using standin::AnswerControl;
+using standin::AnswerMode;
 
 TEST(AnswerControl, DeliversNowInTheNextFrameOrWhenReleased) {
   struct Case {
@@ -49,12 +49,12 @@ std::vector<std::string> Lines(const std::string& path) {
 TEST(SentLog, AppendsJsonLinesToTheDataFolderAndKeepsThemForTests) {
   testing_support::TestWorld tw;
   testing_support::TempDir dir;
-  platform::SentLog quiet("quiet.jsonl");
+  standin::SentLog quiet("quiet.jsonl");
   quiet.Append("nothing", {{"x", 1}});
   EXPECT_EQ(quiet.Entries().size(), 1u) << "kept in memory without a data folder";
 
   engine::Device::Update([&dir](engine::DeviceFacts& f) { f.persistentDataPath = dir.path(); });
-  platform::SentLog sent("calls.jsonl");
+  standin::SentLog sent("calls.jsonl");
   sent.Append("first", {{"value", "a"}});
   sent.Append("second");
   auto lines = Lines(dir.File("calls.jsonl"));
@@ -67,8 +67,8 @@ TEST(SentLog, AppendsJsonLinesToTheDataFolderAndKeepsThemForTests) {
 
 TEST(AdMediationStandIn, ReportsItsInitialisationAndNeverWritesTheKey) {
   testing_support::TestWorld tw;
-  auto sdk = std::make_shared<platform::ads::LocalAdMediationSdk>();
-  std::vector<platform::ads::SdkConfiguration> answers;
+  auto sdk = std::make_shared<standin::ads::LocalAdMediationSdk>();
+  std::vector<standin::ads::SdkConfiguration> answers;
   sdk->OnSdkInitializedEvent().Subscribe([&answers](const auto& c) { answers.push_back(c); });
   sdk->SetSdkKey("secret-key");
   sdk->InitializeSdk();
@@ -88,7 +88,7 @@ TEST(AdMediationStandIn, ReportsItsInitialisationAndNeverWritesTheKey) {
 
 TEST(StandIns, FailingAnswersReportFailure) {
   testing_support::TestWorld tw;
-  auto config = std::make_shared<platform::app_analytics::LocalRemoteConfig>();
+  auto config = std::make_shared<standin::app_analytics::LocalRemoteConfig>();
   config->answers().Fail(true);
   std::vector<bool> results;
   config->FetchAsync(0, [&results](bool ok) { results.push_back(ok); });
@@ -96,7 +96,7 @@ TEST(StandIns, FailingAnswersReportFailure) {
   tw.Step();
   EXPECT_EQ(results, (std::vector<bool>{false, false}));
 
-  auto social = std::make_shared<platform::social::LocalSocialSdk>();
+  auto social = std::make_shared<standin::social::LocalSocialSdk>();
   social->answers().Fail(true);
   bool completed = false;
   social->Init([&completed] { completed = true; });
@@ -109,7 +109,7 @@ TEST(StandIns, AnAnswerForAStandInThatIsGoneIsDropped) {
   testing_support::TestWorld tw;
   bool answered = false;
   {
-    auto config = std::make_shared<platform::app_analytics::LocalRemoteConfig>();
+    auto config = std::make_shared<standin::app_analytics::LocalRemoteConfig>();
     config->ActivateAsync([&answered](bool) { answered = true; });
   }
   tw.Step();

@@ -9,7 +9,7 @@
 #include "engine/json.h"
 #include "engine/math.h"
 #include "sdk/content/content_item_details.h"
-#include "sdk/core/game_mod_manager.h"
+#include "sdk/core/i_game_mod_manager.h"
 #include "sdk/core/module_enums.h"
 
 namespace plix::modules::ui {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/core/delegate.h"
-#include "sdk/core/ui_manager.h"
+#include "sdk/core/i_ui_manager.h"
 
 namespace plix::modules::ui {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "sdk/core/game_state_manager.h"
+#include "sdk/core/i_game_state_manager.h"
+#include "sdk/core/i_ui_manager.h"
 #include "sdk/core/module_base.h"
 #include "sdk/core/module_factory.h"
-#include "sdk/core/ui_manager.h"
 #include "sdk/modules/ui/ui_event.h"
 #include "sdk/modules/ui/ui_navigation_target.h"
 #include "sdk/modules/ui/ui_screens.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "sdk/core/game_mod_manager.h"
-#include "sdk/core/ui_manager.h"
+#include "sdk/core/i_game_mod_manager.h"
+#include "sdk/core/i_ui_manager.h"
 #include "sdk/modules/ui/ui_navigation_target.h"
 
 namespace plix::modules::ui {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/object.h"
-#include "sdk/core/game_mod_manager.h"
+#include "sdk/core/i_game_mod_manager.h"
 
 namespace plix::modules::ui {
 

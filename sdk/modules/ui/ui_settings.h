@@ -7,8 +7,8 @@
 
 #include "engine/json.h"
 #include "engine/result.h"
+#include "sdk/core/i_ui_manager.h"
 #include "sdk/core/module_settings.h"
-#include "sdk/core/ui_manager.h"
 #include "sdk/modules/ui/global_ui_configurations.h"
 
 namespace plix::modules::ui {

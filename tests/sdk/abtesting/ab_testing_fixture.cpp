@@ -14,11 +14,11 @@ std::shared_ptr<ABTestingSettings> FirebaseSettings() {
 ABTestingTest::ABTestingTest() : previousRoot_(engine::Resources::Root()) {
   engine::Resources::SetRoot(std::string(COURT_TEST_FIXTURES) + "/abtesting");
   engine::Resources::ClearCache();
-  platform::remote_settings::RemoteSettings::Set(remoteSettings);
+  standin::remote_settings::RemoteSettings::Set(remoteSettings);
 }
 
 ABTestingTest::~ABTestingTest() {
-  platform::remote_settings::RemoteSettings::Set(nullptr);
+  standin::remote_settings::RemoteSettings::Set(nullptr);
   engine::Resources::SetRoot(previousRoot_);
   engine::Resources::ClearCache();
 }

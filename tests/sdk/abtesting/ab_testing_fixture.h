@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/remote_settings/remote_settings.h"
+#include "platform/remote_settings/local_remote_settings.h"
 #include "sdk/abtesting/ab_testing_manager.h"
 #include "sdk/abtesting/ab_testing_settings.h"
 #include "sdk/core/plix_game_manager.h"
@@ -50,8 +50,8 @@ class ABTestingTest : public plix_test::PlixTest {
   void Serve(const engine::json::Json& values) { remoteConfig->ServerValues(values); }
 
   std::filesystem::path previousRoot_;
-  std::shared_ptr<platform::remote_settings::LocalRemoteSettings> remoteSettings =
-      std::make_shared<platform::remote_settings::LocalRemoteSettings>();
+  std::shared_ptr<standin::remote_settings::LocalRemoteSettings> remoteSettings =
+      std::make_shared<standin::remote_settings::LocalRemoteSettings>();
   std::shared_ptr<ABTestingManager> manager = std::make_shared<ABTestingManager>();
   plix::core::PlixGameManager* hub = nullptr;
 };

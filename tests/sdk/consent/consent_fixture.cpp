@@ -8,6 +8,7 @@
 #include "engine/ui/query.h"
 #include "sdk/consent/consent_management_ui.h"
 #include "sdk/consent/consent_templates.h"
+#include "sdk/platform/local_dere_razuredu.h"
 
 namespace consent_test {
 

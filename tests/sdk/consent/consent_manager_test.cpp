@@ -4,6 +4,7 @@
 #include "sdk/consent/consent_management_ui.h"
 #include "sdk/consent/consent_templates.h"
 #include "sdk/consent/new_consent_pop_up.h"
+#include "sdk/platform/local_dere_razuredu.h"
 #include "tests/sdk/consent/consent_fixture.h"
 
 namespace consent_test {

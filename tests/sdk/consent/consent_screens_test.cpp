@@ -15,7 +15,7 @@ namespace {
 
 using plix::consent::ConsentManagementUI;
 using PageType = ConsentManagementUI::PageType;
-using DataRequest = plix::platform::LocalDereRazureduClient::DataRequest;
+using DataRequest = plix::platform::LocalBackendClient::DataRequest;
 
 // The management screen on its canvas, opened for the player's own change of mind.
 class ManagementScreenTest : public ConsentTest {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -113,6 +114,19 @@ class FakeABTestingManager : public FakeModule<IABTestingManager, IABTestingSett
   std::string GetRemoteConfigJSON() override { return "{}"; }
 
   engine::Event<> fetched;
+};
+
+// Remote values as the test sets them; complete once the test says so.
+class RemoteValues : public FakeABTestingManager {
+ public:
+  using FakeABTestingManager::FakeABTestingManager;
+  std::string GetString(const std::string& key) override { return strings.count(key) ? strings[key] : ""; }
+  int GetInt(const std::string& key) override { return ints.count(key) ? ints[key] : 0; }
+  bool GetBool(const std::string& key) override { return bools.count(key) && bools[key]; }
+
+  std::map<std::string, std::string> strings;
+  std::map<std::string, int> ints;
+  std::map<std::string, bool> bools;
 };
 
 class FakeAnalyticsManager : public FakeModule<IAnalyticsManager, IAnalyticsSettings> {
@@ -261,7 +275,7 @@ class FakeAdManager : public FakeModule<IAdManager, IAdSettings> {
   std::shared_ptr<plix::ads::AdRuleConfiguration> AdConfiguration() override { return nullptr; }
   engine::UtcTime LastFailTime() override { return {}; }
   int GamesPlayedSinceLastInterstitial() override { return 0; }
-  int LastPlayedLevel() override { return 0; }
+  int LastPlayedLevel() override { return lastPlayedLevel; }
   bool CurrentRewardedWatchStatus() override { return false; }
   float CurrentProgressLevel() override { return 0; }
   void SubscribeImpressionDataEvent(ImpressionDataEventCallback) override {}
@@ -364,6 +378,7 @@ class FakeAdManager : public FakeModule<IAdManager, IAdSettings> {
   ConsentApplicability IsConsentApplicable() override { return applicability; }
 
   ConsentApplicability applicability = ConsentApplicability::Unknown;
+  int lastPlayedLevel = 0;
 };
 
 }  // namespace plix_test

@@ -157,8 +157,8 @@ TEST_F(StepKindsTest, WithoutAConsentModuleTheConsentStepSaysSoAndNeverReports) 
 TEST_F(StepKindsTest, TheAdMediationStepStartsTheSdkWithItsKeyAndHandsItTheUserIdAfterEachLogin) {
   auto ads = Bind<FakeAdManager, IAdManager>("ads");
   tw.container().BindInstance<IAdSettings>(std::make_shared<FakeAdSettings>());
-  adSdk->answers().Mode(platform::AnswerMode::Held);
-  adSdk->Configuration("TR", platform::ads::ConsentDialogState::Applies);
+  adSdk->answers().Mode(standin::AnswerMode::Held);
+  adSdk->Configuration("TR", standin::ads::ConsentDialogState::Applies);
   StartHub();
   auto step = Run<MAXSDKInitializationStep>();
 
@@ -253,7 +253,7 @@ TEST_F(StepKindsTest, TheRemoteConfigurationStepSetsDefaultsFetchesAndActivatesI
   auto settings = std::make_shared<FakeABTestingSettings>();
   settings->defaults = {{"no_lose", false}, {"level_sequence", std::string("1,2,3")}, {"upperFPSLimit", 60}};
   tw.container().BindInstance<IABTestingSettings>(settings);
-  remoteConfig->answers().Mode(platform::AnswerMode::Held);
+  remoteConfig->answers().Mode(standin::AnswerMode::Held);
   StartHub();
   auto step = Run<FirebaseABTestingInitializationStep>();
 

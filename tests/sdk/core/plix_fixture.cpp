@@ -11,12 +11,12 @@ void PutBackStandIns() {
     PlixGameManager::DeviceServiceInitializer(service, nullptr);
   }
   plix::platform::DereRazuredu::Reset();
-  plix::platform::DereRazureduClient::Reset();
-  platform::ads::AdMediationSdk::Set(nullptr);
-  platform::app_analytics::AppAnalyticsSdk::Set(nullptr);
-  platform::app_analytics::RemoteConfig::Set(nullptr);
-  platform::social::SocialSdk::Set(nullptr);
-  platform::game_analytics::GameAnalyticsSdk::Set(nullptr);
+  plix::platform::BackendClient::Reset();
+  standin::ads::AdMediationSdk::Set(nullptr);
+  standin::app_analytics::AppAnalyticsSdk::Set(nullptr);
+  standin::app_analytics::RemoteConfig::Set(nullptr);
+  standin::social::SocialSdk::Set(nullptr);
+  standin::game_analytics::GameAnalyticsSdk::Set(nullptr);
   engine::Resources::ClearCache();
 }
 
@@ -25,12 +25,12 @@ void PutBackStandIns() {
 PlixTest::PlixTest() {
   PutBackStandIns();
   plix::platform::DereRazuredu::SetInstance(bridge);
-  plix::platform::DereRazureduClient::SetInstance(client);
-  platform::ads::AdMediationSdk::Set(adSdk);
-  platform::app_analytics::AppAnalyticsSdk::Set(appAnalytics);
-  platform::app_analytics::RemoteConfig::Set(remoteConfig);
-  platform::social::SocialSdk::Set(social);
-  platform::game_analytics::GameAnalyticsSdk::Set(gameAnalytics);
+  plix::platform::BackendClient::SetInstance(client);
+  standin::ads::AdMediationSdk::Set(adSdk);
+  standin::app_analytics::AppAnalyticsSdk::Set(appAnalytics);
+  standin::app_analytics::RemoteConfig::Set(remoteConfig);
+  standin::social::SocialSdk::Set(social);
+  standin::game_analytics::GameAnalyticsSdk::Set(gameAnalytics);
 }
 
 PlixTest::~PlixTest() { PutBackStandIns(); }

@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/ads/ad_mediation_sdk.h"
-#include "platform/app_analytics/app_analytics_sdk.h"
-#include "platform/app_analytics/remote_config.h"
-#include "platform/game_analytics/game_analytics_sdk.h"
-#include "platform/social/social_sdk.h"
+#include "platform/ads/local_ad_mediation_sdk.h"
+#include "platform/app_analytics/local_app_analytics_sdk.h"
+#include "platform/app_analytics/local_remote_config.h"
+#include "platform/game_analytics/local_game_analytics_sdk.h"
+#include "platform/social/local_social_sdk.h"
 #include "sdk/core/plix_game_manager.h"
-#include "sdk/platform/dere_razuredu.h"
-#include "sdk/platform/dere_razuredu_client.h"
+#include "sdk/platform/backend_client.h"
+#include "sdk/platform/local_dere_razuredu.h"
 #include "tests/sdk/core/fake_modules.h"
 #include "tests/support/test_world.h"
 
@@ -55,16 +55,15 @@ class PlixTest : public ::testing::Test {
   testing_support::TestWorld tw;
   std::shared_ptr<Journal> journal = std::make_shared<Journal>();
   std::shared_ptr<plix::platform::LocalDereRazuredu> bridge = std::make_shared<plix::platform::LocalDereRazuredu>();
-  std::shared_ptr<plix::platform::LocalDereRazureduClient> client =
-      std::make_shared<plix::platform::LocalDereRazureduClient>();
-  std::shared_ptr<platform::ads::LocalAdMediationSdk> adSdk = std::make_shared<platform::ads::LocalAdMediationSdk>();
-  std::shared_ptr<platform::app_analytics::LocalAppAnalyticsSdk> appAnalytics =
-      std::make_shared<platform::app_analytics::LocalAppAnalyticsSdk>();
-  std::shared_ptr<platform::app_analytics::LocalRemoteConfig> remoteConfig =
-      std::make_shared<platform::app_analytics::LocalRemoteConfig>();
-  std::shared_ptr<platform::social::LocalSocialSdk> social = std::make_shared<platform::social::LocalSocialSdk>();
-  std::shared_ptr<platform::game_analytics::LocalGameAnalyticsSdk> gameAnalytics =
-      std::make_shared<platform::game_analytics::LocalGameAnalyticsSdk>();
+  std::shared_ptr<plix::platform::LocalBackendClient> client = std::make_shared<plix::platform::LocalBackendClient>();
+  std::shared_ptr<standin::ads::LocalAdMediationSdk> adSdk = std::make_shared<standin::ads::LocalAdMediationSdk>();
+  std::shared_ptr<standin::app_analytics::LocalAppAnalyticsSdk> appAnalytics =
+      std::make_shared<standin::app_analytics::LocalAppAnalyticsSdk>();
+  std::shared_ptr<standin::app_analytics::LocalRemoteConfig> remoteConfig =
+      std::make_shared<standin::app_analytics::LocalRemoteConfig>();
+  std::shared_ptr<standin::social::LocalSocialSdk> social = std::make_shared<standin::social::LocalSocialSdk>();
+  std::shared_ptr<standin::game_analytics::LocalGameAnalyticsSdk> gameAnalytics =
+      std::make_shared<standin::game_analytics::LocalGameAnalyticsSdk>();
 };
 
 }  // namespace plix_test

@@ -11,8 +11,8 @@
 namespace plix_test {
 namespace {
 
+using plix::platform::BackendClient;
 using plix::platform::DereRazuredu;
-using plix::platform::DereRazureduClient;
 
 class HubTest : public PlixTest {
  protected:
@@ -171,14 +171,14 @@ TEST_F(HubTest, ASubscriptionMadeInsideAStartedCallbackIsCalledAtOnce) {
 TEST_F(HubTest, ASecondHubDestroysItselfAndDoesNothingMore) {
   BindAll();
   auto* first = StartHub();
-  auto loginSubscribers = DereRazureduClient::LoginSuccessfulEvent().Count();
+  auto loginSubscribers = BackendClient::LoginSuccessfulEvent().Count();
   auto idfaSubscribers = DereRazuredu::IDFAResponseReceived().Count();
 
   CreateHub(std::make_shared<HeldStep>("Other root"), nullptr, "Plix again");
   tw.Step(2);
   EXPECT_EQ(PlixGameManager::Instance(), first);
   EXPECT_EQ(tw.world().Find("Plix again"), nullptr);
-  EXPECT_EQ(DereRazureduClient::LoginSuccessfulEvent().Count(), loginSubscribers);
+  EXPECT_EQ(BackendClient::LoginSuccessfulEvent().Count(), loginSubscribers);
   EXPECT_EQ(DereRazuredu::IDFAResponseReceived().Count(), idfaSubscribers);
   EXPECT_EQ(std::count(journal->begin(), journal->end(), "Initialize ads"), 1);
   EXPECT_FALSE(tw.log().Contains("Other root"));
@@ -258,7 +258,7 @@ TEST_F(HubTest, CreatesTheAdminPanelOnceAfterDebugLogins) {
   client->LoginResponse(plix::platform::LoginResponse{true});
 
   for (int login = 0; login < 2; ++login) {
-    std::thread worker([] { DereRazureduClient::LoginSuccessfulEvent().Invoke(); });
+    std::thread worker([] { BackendClient::LoginSuccessfulEvent().Invoke(); });
     worker.join();
   }
   EXPECT_EQ(tw.log().Count("[[AdminPanel]]True"), 2);
@@ -270,7 +270,7 @@ TEST_F(HubTest, CreatesTheAdminPanelOnceAfterDebugLogins) {
   EXPECT_EQ(panels, 1);
   EXPECT_EQ(tw.log().Count("[AdminPanel] Initialized"), 1);
 
-  std::thread third([] { DereRazureduClient::LoginSuccessfulEvent().Invoke(); });
+  std::thread third([] { BackendClient::LoginSuccessfulEvent().Invoke(); });
   third.join();
   tw.Step(3);
   EXPECT_EQ(panels, 1);
@@ -282,7 +282,7 @@ TEST_F(HubTest, ALoginWithoutTheDebugFlagCreatesNoPanel) {
   StartHub();
   DereRazuredu::Initialize({}, {}, nullptr);
   client->LoginResponse(plix::platform::LoginResponse{false});
-  DereRazureduClient::LoginSuccessfulEvent().Invoke();
+  BackendClient::LoginSuccessfulEvent().Invoke();
   tw.Step(3);
   EXPECT_TRUE(tw.log().Has("[[AdminPanel]]False"));
   EXPECT_TRUE(tw.log().Has("[AdminPanel] Debug Mode false"));

@@ -10,8 +10,8 @@ constexpr std::chrono::hours kUtcOffset{3};
 }  // namespace
 
 DeviceTest::DeviceTest() {
-  platform::notifications::LocalNotificationManager::Set(notifications);
-  platform::android::AndroidBridge::Set(android);
+  standin::notifications::LocalNotificationManager::Set(notifications);
+  standin::android::AndroidBridge::Set(android);
   remote = Bind<RemoteValues, IABTestingManager>("A/B testing");
   consent = Bind<FakeConsentManager, IConsentManager>("consent");
   tw.clock().SetUtcOffset(kUtcOffset);
@@ -19,8 +19,8 @@ DeviceTest::DeviceTest() {
 }
 
 DeviceTest::~DeviceTest() {
-  platform::notifications::LocalNotificationManager::Set(nullptr);
-  platform::android::AndroidBridge::Set(nullptr);
+  standin::notifications::LocalNotificationManager::Set(nullptr);
+  standin::android::AndroidBridge::Set(nullptr);
 }
 
 PlixGameManager* DeviceTest::CreateHubWithDevices() {

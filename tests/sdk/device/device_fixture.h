@@ -5,24 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/android/android_bridge.h"
+#include "platform/android/local_android_bridge.h"
 #include "platform/notifications/local_notifications.h"
 #include "tests/sdk/sdk_fixture.h"
 
 namespace plix_test {
-
-// Remote values as the test sets them; complete once the test says so.
-class RemoteValues : public FakeABTestingManager {
- public:
-  using FakeABTestingManager::FakeABTestingManager;
-  std::string GetString(const std::string& key) override { return strings.count(key) ? strings[key] : ""; }
-  int GetInt(const std::string& key) override { return ints.count(key) ? ints[key] : 0; }
-  bool GetBool(const std::string& key) override { return bools.count(key) && bools[key]; }
-
-  std::map<std::string, std::string> strings;
-  std::map<std::string, int> ints;
-  std::map<std::string, bool> bools;
-};
 
 // The hub with the device services over the real game event and data modules, remote values and a
 // consent module that the test drives, and fresh notification and plug-in stand-ins.
@@ -45,10 +32,10 @@ class DeviceTest : public sdk_test::SdkTest {
 
   std::shared_ptr<RemoteValues> remote;
   std::shared_ptr<FakeConsentManager> consent;
-  std::shared_ptr<platform::notifications::LocalNotifications> notifications =
-      std::make_shared<platform::notifications::LocalNotifications>();
-  std::shared_ptr<platform::android::LocalAndroidBridge> android =
-      std::make_shared<platform::android::LocalAndroidBridge>();
+  std::shared_ptr<standin::notifications::LocalNotifications> notifications =
+      std::make_shared<standin::notifications::LocalNotifications>();
+  std::shared_ptr<standin::android::LocalAndroidBridge> android =
+      std::make_shared<standin::android::LocalAndroidBridge>();
   std::shared_ptr<HeldStep> root = std::make_shared<HeldStep>("Root");
 };
 

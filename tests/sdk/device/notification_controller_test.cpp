@@ -14,8 +14,8 @@
 namespace plix_test {
 namespace {
 
-using platform::notifications::Notification;
-using platform::notifications::NotificationIntent;
+using standin::notifications::Notification;
+using standin::notifications::NotificationIntent;
 using Texts = std::vector<std::string>;
 
 constexpr const char* kChannel = "Notification_Android_Channel";

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/android/local_android_bridge.h"
 #include "sdk/device/notification_data_dispatcher.h"
 #include "sdk/device/plix_android_bridge.h"
 #include "tests/support/test_world.h"
@@ -16,12 +17,12 @@ using plix::device::PlixVibration;
 
 class VibrationTest : public ::testing::Test {
  protected:
-  VibrationTest() { platform::android::AndroidBridge::Set(android); }
-  ~VibrationTest() override { platform::android::AndroidBridge::Set(nullptr); }
+  VibrationTest() { standin::android::AndroidBridge::Set(android); }
+  ~VibrationTest() override { standin::android::AndroidBridge::Set(nullptr); }
 
   testing_support::TestWorld tw;
-  std::shared_ptr<platform::android::LocalAndroidBridge> android =
-      std::make_shared<platform::android::LocalAndroidBridge>();
+  std::shared_ptr<standin::android::LocalAndroidBridge> android =
+      std::make_shared<standin::android::LocalAndroidBridge>();
 };
 
 TEST_F(VibrationTest, EachVibrationMakesOnePlugInObjectAndOneCallWithItsDuration) {

@@ -8,6 +8,7 @@
 
 #include "backend/kelto/Kelto.h"
 #include "engine/device.h"
+#include "sdk/platform/kelto_dere_razuredu.h"
 
 namespace bridge_test {
 namespace {
@@ -80,7 +81,7 @@ BridgeTest::BridgeTest() {
     facts.deviceUniqueIdentifier = kDeviceId;
   });
   device->AdvertisingId(kAdvertisingId);
-  platform::android::AndroidBridge::Set(device);
+  standin::android::AndroidBridge::Set(device);
   settings->ApiKeyAndroid = kAndroidKey;
   settings->ApiKeyIOS = "bridge-test-ios-key";
   settings->Environment = plix::platform::EnvironmentMode::Live;
@@ -90,11 +91,11 @@ BridgeTest::BridgeTest() {
 
 BridgeTest::~BridgeTest() {
   DereRazuredu::Reset();
-  Client::Close();
-  Client::Reset();
+  DereRazureduClient::Close();
+  DereRazureduClient::Reset();
   if (service) service->ReleaseSlowAnswers();
   if (service) service->Stop();
-  platform::android::AndroidBridge::Set(nullptr);
+  standin::android::AndroidBridge::Set(nullptr);
 }
 
 void BridgeTest::StartService(services::KeltoServiceSettings serviceSettings, const std::string& store) {
@@ -112,7 +113,7 @@ void BridgeTest::StartService(services::KeltoServiceSettings serviceSettings, co
 
 void BridgeTest::NewProcess(std::chrono::milliseconds requestTimeout) {
   DereRazuredu::Reset();
-  Client::Reset({kDomain, service->TransportSettings(), FastTiming(requestTimeout)});
+  DereRazureduClient::Reset({kDomain, service->TransportSettings(), FastTiming(requestTimeout)});
   bridge = std::make_shared<KeltoDereRazuredu>();
   DereRazuredu::SetInstance(bridge);
   DereRazuredu::DereRazureduInitialized().Subscribe([this] { ++initialized; });

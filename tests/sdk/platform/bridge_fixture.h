@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "backend/kelto/dere_razuredu_client.h"
-#include "platform/android/android_bridge.h"
-#include "sdk/platform/dere_razuredu.h"
+#include "platform/android/local_android_bridge.h"
+#include "sdk/platform/kelto_dere_razuredu.h"
 #include "services/kelto_service.h"
 #include "tests/support/test_world.h"
 
 namespace bridge_test {
 
 using namespace std::chrono_literals;
-using Client = backend::kelto::DereRazureduClient;
+using backend::kelto::DereRazureduClient;
 using plix::platform::DereRazuredu;
 using plix::platform::DereRazureduSettings;
 using plix::platform::KeltoDereRazuredu;
@@ -67,8 +67,8 @@ class BridgeTest : public ::testing::Test {
 
   testing_support::TempDir dir;
   testing_support::TestWorld tw{0.25};
-  std::shared_ptr<platform::android::LocalAndroidBridge> device =
-      std::make_shared<platform::android::LocalAndroidBridge>();
+  std::shared_ptr<standin::android::LocalAndroidBridge> device =
+      std::make_shared<standin::android::LocalAndroidBridge>();
   std::unique_ptr<services::KeltoService> service;
   std::shared_ptr<KeltoDereRazuredu> bridge;
   std::shared_ptr<DereRazureduSettings> settings = std::make_shared<DereRazureduSettings>();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sdk/platform/dere_razuredu.h"
+#include "sdk/platform/local_dere_razuredu.h"
 #include "tests/support/test_world.h"
 
 namespace {

@@ -173,17 +173,18 @@ TEST_F(BridgeTest, ConsentChangesWhileALoginIsPendingArmOneNewAttemptAndAfterLog
   DereRazuredu::UpdateUserConsent(false, false);
   ASSERT_TRUE(StepUntil([&] { return service->SlowAnswersWaiting() == 1; }));
   ASSERT_TRUE(DereRazuredu::PendingLogin());
-  auto handlers = Client::LoginSuccessfulEvent().Count();
+  auto handlers = DereRazureduClient::LoginSuccessfulEvent().Count();
   DereRazuredu::UpdateUserConsent(true, false);
   DereRazuredu::UpdateUserConsent(true, true);
-  EXPECT_EQ(Client::LoginSuccessfulEvent().Count(), handlers + 1) << "armed once";
+  EXPECT_EQ(DereRazureduClient::LoginSuccessfulEvent().Count(), handlers + 1) << "armed once";
   EXPECT_TRUE(DereRazuredu::UserConsentData()->AdConsent);
 
   service->ReleaseSlowAnswers();
   ASSERT_TRUE(StepUntil([&] { return initialized.load() == 1; }));
   tw.Step(8);
   EXPECT_EQ(CallCount(*service, "login"), 1) << "logged in already: nothing more to send";
-  EXPECT_EQ(Client::LoginSuccessfulEvent().Count(), handlers - 1) << "the login's own handlers and the wait are gone";
+  EXPECT_EQ(DereRazureduClient::LoginSuccessfulEvent().Count(), handlers - 1)
+      << "the login's own handlers and the wait are gone";
 
   DereRazuredu::UpdateUserConsent(false, true);
   tw.Step(8);
@@ -230,7 +231,7 @@ TEST_F(BridgeTest, WithoutAppPropertiesTheLoginSendsTheDefaultsAndSaysSo) {
 }
 
 TEST_F(BridgeTest, WithoutAnAdvertisingIdServiceTheLoginGoesOnWithoutOne) {
-  device->RemoveClass(platform::android::classes::AdvertisingId);
+  device->RemoveClass(standin::android::classes::AdvertisingId);
   Initialize();
   LogIn();
   EXPECT_FALSE(LoginRequests(*service).at(0).properties.__isset.idfa);

@@ -2,30 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/device.h"
 #include "platform/android/advertising_identifier.h"
+#include "platform/android/local_android_bridge.h"
 #include "sdk/platform/console_redirect.h"
 #include "tests/support/test_world.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-using platform::AnswerMode;
-using platform::android::AndroidArgs;
-using platform::android::AndroidBridge;
-using platform::android::AndroidObject;
-using platform::android::LocalAndroidBridge;
 using plix::platform::FrameworkBridge;
+using standin::AnswerMode;
+using standin::android::AndroidArgs;
+using standin::android::AndroidBridge;
+using standin::android::AndroidObject;
+using standin::android::LocalAndroidBridge;
 
 // A plug-in whose lookup finishes after a set number of "idfaReturned" questions, and that notes on
 // which object each call lands.
-class CountingPlugin : public platform::android::IAndroidBridge {
+class CountingPlugin : public standin::android::IAndroidBridge {
  public:
   explicit CountingPlugin(int unfinishedAnswers) : unfinished_(unfinishedAnswers) {}
 
@@ -99,19 +99,19 @@ class FrameworkBridgeTest : public ::testing::Test {
   testing_support::TestWorld tw;
 };
 
-TEST_F(FrameworkBridgeTest, PollsNewPluginObjectsUntilTheLookupHasFinished) {
+TEST_F(FrameworkBridgeTest, PollsNewPluginObjectsOnceAFrameUntilTheLookupHasFinished) {
   auto plugin = std::make_shared<CountingPlugin>(2);
   AndroidBridge::Set(plugin);
   EXPECT_EQ(FrameworkBridge::NATIVE_CLASS_NAME(), "");
-  auto started = std::chrono::steady_clock::now();
-  auto answer = FrameworkBridge::GetAdvertisingInfo(20ms);
-  ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
-  auto elapsed = std::chrono::steady_clock::now() - started;
-  auto info = answer.get();
-  ASSERT_TRUE(info.ok()) << info.error();
-  EXPECT_EQ(info->IDFA, "ad-id-from-plugin");
-  EXPECT_TRUE(info->IsLimitAdTrackingEnabled);
-  EXPECT_GE(elapsed, 40ms) << "two unfinished answers, each followed by one wait";
+  std::optional<engine::Result<FrameworkBridge::AdvertisingInfo>> answer;
+  FrameworkBridge::GetAdvertisingInfo([&](engine::Result<FrameworkBridge::AdvertisingInfo> info) { answer = info; });
+  tw.Step(2);
+  EXPECT_FALSE(answer) << "two unfinished answers, one a frame";
+  tw.Step();
+  ASSERT_TRUE(answer);
+  ASSERT_TRUE(answer->ok()) << answer->error();
+  EXPECT_EQ((*answer)->IDFA, "ad-id-from-plugin");
+  EXPECT_TRUE((*answer)->IsLimitAdTrackingEnabled);
   EXPECT_EQ(FrameworkBridge::NATIVE_CLASS_NAME(), FrameworkBridge::IDFA_CLASS_NAME);
   EXPECT_EQ(plugin->Calls(), (std::vector<std::string>{"getAdId", "idfaReturned", "idfaReturned", "idfaReturned",
                                                        "returnIDFA", "isLimitAdTrackingEnabled"}));
@@ -123,11 +123,12 @@ TEST_F(FrameworkBridgeTest, AMissingPluginEndsTheRequestWithItsError) {
   auto device = std::make_shared<LocalAndroidBridge>();
   device->RemoveClass(FrameworkBridge::IDFA_CLASS_NAME);
   AndroidBridge::Set(device);
-  auto answer = FrameworkBridge::GetAdvertisingInfo(1ms);
-  ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
-  auto info = answer.get();
-  ASSERT_FALSE(info.ok());
-  EXPECT_NE(info.error().find("ClassNotFoundException"), std::string::npos) << info.error();
+  std::optional<engine::Result<FrameworkBridge::AdvertisingInfo>> answer;
+  FrameworkBridge::GetAdvertisingInfo([&](engine::Result<FrameworkBridge::AdvertisingInfo> info) { answer = info; });
+  tw.Step();
+  ASSERT_TRUE(answer);
+  ASSERT_FALSE(answer->ok());
+  EXPECT_NE(answer->error().find("ClassNotFoundException"), std::string::npos) << answer->error();
 }
 
 TEST_F(FrameworkBridgeTest, TheAdNetworkSwitchesChangeNothing) {
@@ -169,7 +170,7 @@ TEST_F(FrameworkBridgeTest, TheEnginesAdvertisingIdRequestAnswersOnTheMainThread
     std::string id = "unset";
     bool trackingEnabled = !c.limited;
     std::thread::id on;
-    bool supported = platform::android::RequestAdvertisingIdentifierAsync(
+    bool supported = standin::android::RequestAdvertisingIdentifierAsync(
         [&](const std::string& advertisingId, bool enabled, const std::string& error) {
           ++answers;
           id = advertisingId;

@@ -14,6 +14,7 @@
 #include "engine/device.h"
 #include "engine/json.h"
 #include "engine/prefs.h"
+#include "platform/android/local_android_bridge.h"
 #include "sdk/platform/stored_event.h"
 #include "tests/sdk/platform/bridge_fixture.h"
 
@@ -218,8 +219,8 @@ class AppRun {
     auto store = engine::SqlitePrefsStore::Open(prefsFile);
     if (store) engine::Prefs::SetStore(std::shared_ptr<engine::IPrefsStore>(std::move(*store)));
     engine::Device::Update([](engine::DeviceFacts& facts) { facts.deviceUniqueIdentifier = kDeviceId; });
-    platform::android::AndroidBridge::Set(std::make_shared<platform::android::LocalAndroidBridge>());
-    Client::Reset({kDomain, transport, FastTiming()});
+    standin::android::AndroidBridge::Set(std::make_shared<standin::android::LocalAndroidBridge>());
+    DereRazureduClient::Reset({kDomain, transport, FastTiming()});
     DereRazuredu::Reset();
     DereRazuredu::DereRazureduInitialized().Subscribe([this] { ++initialized; });
     auto settings = std::make_shared<DereRazureduSettings>();
@@ -235,9 +236,9 @@ class AppRun {
   }
   ~AppRun() {
     DereRazuredu::Reset();
-    Client::Close();
-    Client::Reset();
-    platform::android::AndroidBridge::Set(nullptr);
+    DereRazureduClient::Close();
+    DereRazureduClient::Reset();
+    standin::android::AndroidBridge::Set(nullptr);
   }
 
   template <class Pred>

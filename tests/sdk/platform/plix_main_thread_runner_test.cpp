@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/platform/dere_razuredu.h"
+#include "sdk/platform/local_dere_razuredu.h"
 #include "tests/support/test_world.h"
 
 namespace {

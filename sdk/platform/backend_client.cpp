@@ -1,0 +1,78 @@
+#include "sdk/platform/backend_client.h"
+
+#include "backend/kelto/dere_razuredu_client.h"
+#include "engine/process_instance.h"
+
+namespace plix::platform {
+namespace {
+
+using View = engine::StaticInstance<IBackendClient, &engine::MakeShared<IBackendClient, KeltoBackendClient>>;
+using backend::kelto::DereRazureduClient;
+
+}  // namespace
+
+std::optional<LoginResponse> KeltoBackendClient::LoginResponse() const {
+  auto response = DereRazureduClient::LoginResponse();
+  if (!response) return std::nullopt;
+  return plix::platform::LoginResponse{response->debugPanel};
+}
+
+engine::UtcTime KeltoBackendClient::ServerTime() const { return DereRazureduClient::ServerTime(); }
+
+void KeltoBackendClient::RequestDataDownload(const std::string& email, const std::string& phone) {
+  DereRazureduClient::RequestDataDownload(email, phone);
+}
+
+void KeltoBackendClient::RequestDataRemoval(const std::string& email, const std::string& phone) {
+  DereRazureduClient::RequestDataRemoval(email, phone);
+}
+
+std::optional<LoginResponse> LocalBackendClient::LoginResponse() const {
+  std::lock_guard lock(mutex_);
+  return loginResponse_;
+}
+
+engine::UtcTime LocalBackendClient::ServerTime() const { return engine::Clock::UtcNow(); }
+
+void LocalBackendClient::RequestDataDownload(const std::string& email, const std::string& phone) {
+  std::lock_guard lock(mutex_);
+  dataRequests_.push_back({"download", email, phone});
+}
+
+void LocalBackendClient::RequestDataRemoval(const std::string& email, const std::string& phone) {
+  std::lock_guard lock(mutex_);
+  dataRequests_.push_back({"removal", email, phone});
+}
+
+void LocalBackendClient::LoginResponse(std::optional<plix::platform::LoginResponse> response) {
+  std::lock_guard lock(mutex_);
+  loginResponse_ = std::move(response);
+}
+
+std::vector<LocalBackendClient::DataRequest> LocalBackendClient::DataRequests() const {
+  std::lock_guard lock(mutex_);
+  return dataRequests_;
+}
+
+engine::Event<>& BackendClient::LoginSuccessfulEvent() { return DereRazureduClient::LoginSuccessfulEvent(); }
+
+std::optional<LoginResponse> BackendClient::LoginResponse() { return View::Get()->LoginResponse(); }
+engine::UtcTime BackendClient::ServerTime() { return View::Get()->ServerTime(); }
+
+void BackendClient::RequestDataDownload(const std::string& email, const std::string& phone) {
+  View::Get()->RequestDataDownload(email, phone);
+}
+
+void BackendClient::RequestDataRemoval(const std::string& email, const std::string& phone) {
+  View::Get()->RequestDataRemoval(email, phone);
+}
+
+std::shared_ptr<IBackendClient> BackendClient::Instance() { return View::Get(); }
+void BackendClient::SetInstance(std::shared_ptr<IBackendClient> instance) { View::Set(std::move(instance)); }
+
+void BackendClient::Reset() {
+  View::Set(nullptr);
+  LoginSuccessfulEvent().Clear();
+}
+
+}  // namespace plix::platform

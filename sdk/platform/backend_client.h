@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/event.h"
+
+namespace plix::platform {
+
+// The part of the backend login response that the SDK core reads.
+struct LoginResponse {
+  bool debugPanel = false;
+};
+
+// The client of the publisher's backend service, as the SDK core uses it.
+class IBackendClient {
+ public:
+  virtual ~IBackendClient() = default;
+  virtual std::optional<plix::platform::LoginResponse> LoginResponse() const = 0;
+  // UTC now corrected by the clock difference measured at the last successful login.
+  virtual engine::UtcTime ServerTime() const = 0;
+  virtual void RequestDataDownload(const std::string& email, const std::string& phone) = 0;
+  virtual void RequestDataRemoval(const std::string& email, const std::string& phone) = 0;
+};
+
+// The SDK core's view of the backend client `backend::kelto::DereRazureduClient`, the default
+// instance: every call goes to it.
+class KeltoBackendClient : public IBackendClient {
+ public:
+  std::optional<plix::platform::LoginResponse> LoginResponse() const override;
+  engine::UtcTime ServerTime() const override;
+  void RequestDataDownload(const std::string& email, const std::string& phone) override;
+  void RequestDataRemoval(const std::string& email, const std::string& phone) override;
+};
+
+// Stands in for the backend client in tests of the SDK core: no login, server time is the clock's UTC
+// now, and the personal-data requests are only kept.
+class LocalBackendClient : public IBackendClient {
+ public:
+  struct DataRequest {
+    std::string kind;  // "download" or "removal"
+    std::string email;
+    std::string phone;
+  };
+
+  std::optional<plix::platform::LoginResponse> LoginResponse() const override;
+  engine::UtcTime ServerTime() const override;
+  void RequestDataDownload(const std::string& email, const std::string& phone) override;
+  void RequestDataRemoval(const std::string& email, const std::string& phone) override;
+
+  // Test controls.
+  void LoginResponse(std::optional<plix::platform::LoginResponse> response);
+  std::vector<DataRequest> DataRequests() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<plix::platform::LoginResponse> loginResponse_;
+  std::vector<DataRequest> dataRequests_;
+};
+
+class BackendClient {
+ public:
+  // Raised on a worker thread after every successful backend login: the backend client's own event.
+  static engine::Event<>& LoginSuccessfulEvent();
+  // The response of the last successful login; none before the first.
+  static std::optional<plix::platform::LoginResponse> LoginResponse();
+  static engine::UtcTime ServerTime();
+  static void RequestDataDownload(const std::string& email, const std::string& phone);
+  static void RequestDataRemoval(const std::string& email, const std::string& phone);
+
+  static std::shared_ptr<IBackendClient> Instance();
+  // Null puts back the view of the backend client.
+  static void SetInstance(std::shared_ptr<IBackendClient> instance);
+  // The view of the backend client and no login subscribers (tests).
+  static void Reset();
+};
+
+}  // namespace plix::platform

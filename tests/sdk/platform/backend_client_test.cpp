@@ -1,0 +1,85 @@
+#include "sdk/platform/backend_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "backend/kelto/dere_razuredu_client.h"
+#include "services/kelto_service.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Backend = backend::kelto::DereRazureduClient;
+using plix::platform::BackendClient;
+
+template <class Pred>
+bool WaitUntil(Pred pred) {
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// The SDK core's client is the backend's Kelto client seen through the core's interface.
+class SdkClientViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services::KeltoServiceSettings settings;
+    settings.apiKeys = {"view-key"};
+    settings.debugPanel = true;
+    settings.serverTimeOffsetMs = -5000;
+    services::KeltoService::Options options;
+    options.dataDir = dir_.path();
+    options.domain = "kelto.court.test";
+    options.settings = settings;
+    auto service = services::KeltoService::Start(options);
+    ASSERT_TRUE(service.ok()) << service.error();
+    service_ = std::move(*service);
+    backend::runtime::RuntimeTiming timing;
+    timing.pollInterval = 2ms;
+    Backend::Reset({"kelto.court.test", service_->TransportSettings(), timing});
+    BackendClient::Reset();
+  }
+
+  void TearDown() override {
+    BackendClient::Reset();
+    Backend::Reset();
+  }
+
+  testing_support::TempDir dir_;
+  std::unique_ptr<services::KeltoService> service_;
+};
+
+TEST_F(SdkClientViewTest, TheCoreSeesTheBackendClientsLoginServerTimeAndDataRequests) {
+  std::atomic<int> logins{0};
+  BackendClient::LoginSuccessfulEvent().Subscribe([&] { ++logins; });
+  EXPECT_FALSE(BackendClient::LoginResponse());
+
+  backend::kelto::LoginRequest request;
+  request.__set_apiKey("view-key");
+  Backend::Initialize(backend::kelto::EnvironmentMode::Live, false);
+  Backend::OpenTransport();
+  Backend::Login(request);
+  ASSERT_TRUE(WaitUntil([&] { return logins.load() == 1 && Backend::Instance()->DeltaTimeWithServer() > 1s; }));
+
+  auto response = BackendClient::LoginResponse();
+  ASSERT_TRUE(response);
+  EXPECT_TRUE(response->debugPanel);
+  auto behind = engine::Clock::UtcNow() - BackendClient::ServerTime();
+  EXPECT_GT(behind, 4s);
+  EXPECT_LT(behind, 6s);
+
+  BackendClient::RequestDataDownload("player@example.com", "+1");
+  BackendClient::RequestDataRemoval("player@example.com", "");
+  ASSERT_TRUE(WaitUntil([&] { return service_->Store().DataRequests().size() == 2; }));
+  EXPECT_EQ(service_->Store().DataRequests()[0].kind, "download");
+  EXPECT_EQ(service_->Store().DataRequests()[1].kind, "removal");
+}
+
+}  // namespace
