@@ -93,6 +93,15 @@ std::map<std::string, PrefValue, std::less<>> MemoryPrefsStore::Entries() const 
   return values_;
 }
 
+std::vector<std::string> MemoryPrefsStore::KeysStartingWith(std::string_view prefix) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> keys;
+  for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix); ++it) {
+    keys.push_back(it->first);
+  }
+  return keys;
+}
+
 // ---------------------------------------------------------------------------------------------
 // SQLite store
 

@@ -36,6 +36,8 @@ class IPrefsStore {
   virtual void DeleteAll() = 0;
   // Every stored entry, keys in sorted order.
   virtual std::map<std::string, PrefValue, std::less<>> Entries() const = 0;
+  // The keys that start with `prefix`, in sorted order.
+  virtual std::vector<std::string> KeysStartingWith(std::string_view prefix) const = 0;
   // Runs `writes` so that the writes it makes are stored together: a process killed meanwhile keeps
   // none of them. Batches may nest; the outermost one stores. Reads see each write at once.
   virtual void WriteTogether(const std::function<void()>& writes) { writes(); }
@@ -57,6 +59,7 @@ class MemoryPrefsStore : public IPrefsStore {
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
   std::map<std::string, PrefValue, std::less<>> Entries() const override;
+  std::vector<std::string> KeysStartingWith(std::string_view prefix) const override;
   void WriteTogether(const std::function<void()>& writes) override;
 
  protected:
@@ -143,6 +146,7 @@ class Prefs {
   static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
   static void DeleteAll() { Store().DeleteAll(); }
   static void WriteTogether(const std::function<void()>& writes) { Store().WriteTogether(writes); }
+  static std::vector<std::string> KeysStartingWith(std::string_view prefix) { return Store().KeysStartingWith(prefix); }
   // Writes are durable as they happen; kept for callers that save explicitly.
   static void Save() {}
 };

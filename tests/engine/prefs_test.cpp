@@ -75,6 +75,15 @@ TEST_P(PrefsStoreTest, DeleteKeyAndDeleteAll) {
   EXPECT_TRUE(store->Entries().empty());
 }
 
+TEST_P(PrefsStoreTest, KeysStartingWithAPrefixComeSorted) {
+  for (const char* key : {"plix_event_b", "plix_event", "plix_evenu", "other", "plix_event_a", "plix_platform_x"}) {
+    store->SetInt(key, 1);
+  }
+  EXPECT_EQ(store->KeysStartingWith("plix_event_"), (std::vector<std::string>{"plix_event_a", "plix_event_b"}));
+  EXPECT_TRUE(store->KeysStartingWith("none").empty());
+  EXPECT_EQ(store->KeysStartingWith("").size(), 6u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsStoreTest, ::testing::Values(StoreKind::Memory, StoreKind::Sqlite),
                          [](const auto& info) { return info.param == StoreKind::Memory ? "Memory" : "Sqlite"; });
 
