@@ -124,7 +124,7 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
 
 engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path) {
   auto text = engine::ReadFileText(path);
-  if (!text) return engine::Error{"cannot read script " + path};
+  if (!text) return engine::Error{"cannot read script " + path + ": " + text.error()};
   return ParseScript(*text);
 }
 

@@ -2,14 +2,13 @@
 // HTTPS, with the preferences in SQLite in a temporary folder as court keeps them. Goal: one event
 // built, stored and queued in under 50 us median.
 //
-// The bridge writes an event and the list of pending events to the store on the main thread in the
-// frame after the call, so each sample is the call and that frame together.
+// The bridge stores an event before the call returns on the main thread; each sample is the call and
+// the frame after it together.
 //
-// Every store rewrites the pending list, so a pending set left to grow would make later samples dearer
-// than any a game sees. Calls therefore come in rounds of kRound; between rounds, outside the samples,
-// frames run until the local Kelto accepted the round and the bridge deleted its stored events. The
-// accepted batches are handled there too, which keeps that work out of the samples (apart from the
-// rare batch the session loop happens to send within a round).
+// Calls come in rounds of kRound; between rounds, outside the samples, frames run until the local
+// Kelto accepted the round and the bridge deleted its stored events. The accepted batches are handled
+// there, which keeps that work out of the samples (apart from the rare batch the session loop happens
+// to send within a round). What many pending events cost is measured by offline_bench.
 
 #include <benchmark/benchmark.h>
 

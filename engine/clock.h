@@ -43,7 +43,9 @@ class ManualClock final : public IClock {
   UtcTime UtcNow() const override;
   std::chrono::seconds UtcOffset(UtcTime at) const override;
 
-  void Advance(double seconds);
+  // Moves both times on; a step that is negative, not a number or that would carry UTC time past what
+  // the clock represents is refused (false) and changes nothing.
+  bool Advance(double seconds);
   void SetUtcNow(UtcTime now);
   void SetUtcOffset(std::chrono::seconds offset);
 
@@ -69,10 +71,16 @@ class Clock {
 // "yyyy-MM-dd HH:mm:ss", whole seconds.
 std::string LocalTimeText(LocalTime time);
 // A date and time "yyyy-MM-dd HH:mm[:ss]" (or with 'T' between them), or a bare time of day
-// "H:mm[:ss]" meaning that time on the day of `today`; none for anything else.
+// "H:mm[:ss]" meaning that time on the day of `today`; none for anything else, and for a date past
+// what the clock represents (about the years 1678 to 2261).
 std::optional<LocalTime> ParseLocalTime(std::string_view text, LocalTime today);
+// `from` moved by `span`; none when that is past what the clock represents.
+std::optional<LocalTime> LocalTimeAfter(LocalTime from, std::chrono::seconds span);
 
 std::int64_t ToUnixMilliseconds(UtcTime time);
+// The instant; one past what the clock represents saturates at the clock's first or last instant.
 UtcTime FromUnixMilliseconds(std::int64_t milliseconds);
+// The instant; none when it is past what the clock represents.
+std::optional<UtcTime> CheckedFromUnixMilliseconds(std::int64_t milliseconds);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/clock.h"
@@ -66,6 +67,8 @@ class World {
 
   static World* Current();
   static World& Get();
+  // Whether the calling thread is the main thread, the one that constructed the world.
+  bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
   // --- objects ---
   GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
@@ -213,6 +216,7 @@ class World {
   bool inEndOfFrame_ = false;
   bool quitRequested_ = false;
   bool hasQuit_ = false;
+  std::thread::id mainThread_ = std::this_thread::get_id();
   int batchDepth_ = 0;
   std::vector<Component*> batched_;
 

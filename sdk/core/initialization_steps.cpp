@@ -59,9 +59,10 @@ std::int64_t PlixSDKInitializationStep::InstallTime() {
   if (engine::Prefs::HasKey(key)) {
     auto stored = engine::Prefs::GetString(key);
     if (auto installTime = engine::invariant::ParseInt64(stored)) return *installTime;
-    // Stamped again below: keeping the broken text would give every later start the same error.
-    engine::Log::Error(fmt::format("\"{}\" can not be parsed. Current string: {}. Exception: {}", key, stored,
-                                   "the text is not a whole number of milliseconds"));
+    // Stamped again below: keeping the broken text would give every later start the same error. The
+    // text itself stays out of the log: it may be anything, of any length.
+    engine::Log::Error(fmt::format("\"{}\" can not be parsed. Exception: {}", key,
+                                   "the stored text is not a whole number of milliseconds"));
   }
   auto now = engine::ToUnixMilliseconds(platform::BackendClient::ServerTime());
   engine::Prefs::SetString(key, engine::invariant::ToString(now));

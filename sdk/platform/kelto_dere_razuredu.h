@@ -72,6 +72,8 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   void OnDereRazureduLoginFailed(RequestStatus status);
   void WaitForLoginSuccessful();
   void WaitForLoginFailed(RequestStatus status);
+  // The lookup of the pending events is written at a pause and at the quit.
+  void OnPauseStatusChanged(bool paused);
   void OnAppQuitting();
   void OnRequestSucceeded(const std::shared_ptr<RequestHandler>& handler);
   void OnRequestFailed(const std::shared_ptr<RequestHandler>& handler);

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "services/store.h"
-#include "tests/support/child_process.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_world.h"
 
 namespace {
 
-using testing_support::ChildProcess;
+using testing_support::ChildProgram;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -73,7 +73,7 @@ int ClosedPort() {
 class CourtKillTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    services_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+    services_ = std::make_unique<ChildProgram>(std::vector<std::string>{
         COURT_SERVICES_EXECUTABLE, "--data-dir", dir_.File("services"), "--slow", "trackEvents:1500"});
     for (int i = 0; i < 4; ++i) {
       auto line = services_->Line();
@@ -84,10 +84,10 @@ class CourtKillTest : public ::testing::Test {
   }
 
   // court on the shared data folder with a script that runs until the test ends it.
-  std::unique_ptr<ChildProcess> Court(const std::string& run, const std::string& script, const std::string& url) {
+  std::unique_ptr<ChildProgram> Court(const std::string& run, const std::string& script, const std::string& url) {
     std::ofstream(dir_.File(run + ".script")) << script << "600 quit\n";
     logs_.push_back(dir_.File(run + ".log"));
-    return std::make_unique<ChildProcess>(
+    return std::make_unique<ChildProgram>(
         std::vector<std::string>{COURT_EXECUTABLE, "--ui", "none", "--data-dir", dir_.File("court"), "--backend", url,
                                  "--backend-ca", ca_, "--script", dir_.File(run + ".script"), "--log", logs_.back()},
         true);
@@ -116,6 +116,15 @@ class CourtKillTest : public ::testing::Test {
     return ids;
   }
 
+  // How many times Kelto was sent the event with this replay id.
+  int Deliveries(const std::string& replayId) {
+    auto store = services::ServiceStore::Open(dir_.File("services") + "/kelto.sqlite3");
+    if (!store) return 0;
+    auto deliveries = (*store)->ReplayIdDeliveries();
+    auto it = deliveries.find(replayId);
+    return it == deliveries.end() ? 0 : it->second;
+  }
+
   std::map<std::string, int> Accepted() {
     std::map<std::string, int> accepted;
     auto store = services::ServiceStore::Open(dir_.File("services") + "/kelto.sqlite3");
@@ -125,14 +134,13 @@ class CourtKillTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir_;
-  std::unique_ptr<ChildProcess> services_;
+  std::unique_ptr<ChildProgram> services_;
   std::string url_;
   std::string ca_;
   std::vector<std::string> logs_;
 };
 
-// Disabled until the bridge stores a main-thread event before TrackAnalyticsEvent returns.
-TEST_F(CourtKillTest, DISABLED_EveryTrackedEventReachesKeltoOnceHoweverCourtIsKilled) {
+TEST_F(CourtKillTest, EveryTrackedEventReachesKeltoOnceHoweverCourtIsKilled) {
   // The service cannot be reached: the first start's events wait in the bridge's store.
   auto unreachable = Court("unreachable", "1.5 tap YesButton\n", "https://127.0.0.1:" + std::to_string(ClosedPort()));
   ASSERT_TRUE(WaitFor([&] { return Logged("Tracking \"[AnalyticsEvent] Consent_Status_Change "); }))
@@ -156,17 +164,24 @@ TEST_F(CourtKillTest, DISABLED_EveryTrackedEventReachesKeltoOnceHoweverCourtIsKi
   })) << ReadFile(logs_.back());
   inFlight->Stop(SIGKILL);
 
+  // The next start sends again what the killed runs left pending, the batch in flight included. What it
+  // tracks itself while it quits stays pending for the start after it.
   auto last = Court("last", "", url_);
-  ASSERT_TRUE(WaitFor([&] { return Missing().empty(); })) << Missing();
+  std::set<std::string> tracked;
+  ASSERT_TRUE(WaitFor([&] {
+    tracked = AllTracked();
+    auto accepted = Accepted();
+    for (const auto& id : tracked) {
+      if (!accepted.count(id)) return false;
+    }
+    return Deliveries(completed) >= 2;
+  })) << Missing();
   EXPECT_EQ(last->Stop(SIGTERM), 0);
 
-  auto tracked = AllTracked();
   auto accepted = Accepted();
   EXPECT_GE(tracked.size(), 8u);
   for (const auto& id : tracked) EXPECT_EQ(accepted[id], 1) << id;
-  auto store = services::ServiceStore::Open(dir_.File("services") + "/kelto.sqlite3");
-  ASSERT_TRUE(store.ok());
-  EXPECT_EQ((*store)->ReplayIdDeliveries()[completed], 2) << "the batch in flight came again and was taken once";
+  EXPECT_EQ(Deliveries(completed), 2) << "the batch in flight came again and was taken once";
 }
 
 }  // namespace

@@ -7,15 +7,15 @@
 
 #include "backend/kelto/kelto_client.h"
 #include "backend/sl/sl_client.h"
-#include "tests/support/child_process.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_world.h"
 
 namespace {
 
 // court-services run as a child process with its standard output on a pipe.
-class ServicesProcess : public testing_support::ChildProcess {
+class ServicesProcess : public testing_support::ChildProgram {
  public:
-  explicit ServicesProcess(const std::vector<std::string>& args) : ChildProcess(WithProgram(args)) {}
+  explicit ServicesProcess(const std::vector<std::string>& args) : ChildProgram(WithProgram(args)) {}
   // Stops it with SIGTERM and returns its exit code.
   int Terminate() { return Stop(SIGTERM); }
 

@@ -1,56 +1,87 @@
 #include "tests/support/child_process.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include <cerrno>
+#include <stdexcept>
 
 namespace testing_support {
+namespace {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, bool quiet) {
-  int fds[2];
-  if (argv.empty() || pipe(fds) != 0) return;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (quiet) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+bool WriteByte(int fd) {
+  char byte = 1;
+  while (true) {
+    auto n = write(fd, &byte, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
   }
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<std::string> args = argv;
-  std::vector<char*> pointers;
-  for (auto& arg : args) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  if (posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) pid_ = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  out_ = fdopen(fds[0], "r");
+}
+
+// Blocks until a byte arrives; false when the other end closed first.
+bool ReadByte(int fd) {
+  char byte = 0;
+  while (true) {
+    auto n = read(fd, &byte, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+}  // namespace
+
+void ChildProcess::Side::Ready() { WriteByte(toParent_); }
+
+void ChildProcess::Side::WaitForRelease() { ReadByte(fromParent_); }
+
+ChildProcess::ChildProcess(const std::function<int(Side&)>& body) {
+  int up[2];
+  int down[2];
+  if (pipe(up) != 0 || pipe(down) != 0) throw std::runtime_error("cannot make a pipe");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("cannot fork");
+  if (pid_ == 0) {
+    close(up[0]);
+    close(down[1]);
+    Side side;
+    side.toParent_ = up[1];
+    side.fromParent_ = down[0];
+    _exit(body(side));
+  }
+  close(up[1]);
+  close(down[0]);
+  fromChild_ = up[0];
+  toChild_ = down[1];
 }
 
 ChildProcess::~ChildProcess() {
-  if (pid_ > 0) Stop(SIGKILL);
-  if (out_) fclose(out_);
+  if (!reaped_) Kill();
+  close(fromChild_);
+  close(toChild_);
 }
 
-std::string ChildProcess::Line() {
-  std::string line;
-  int c;
-  while (out_ && (c = fgetc(out_)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-  return line;
+bool ChildProcess::WaitUntilReady() { return ReadByte(fromChild_); }
+
+void ChildProcess::Release() { WriteByte(toChild_); }
+
+int ChildProcess::Wait() {
+  if (!reaped_) {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  return status_;
 }
 
-int ChildProcess::Stop(int signal) {
-  if (pid_ <= 0) return -1;
-  kill(pid_, signal);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+void ChildProcess::Kill() {
+  if (reaped_) return;
+  kill(pid_, SIGKILL);
+  Wait();
 }
 
 }  // namespace testing_support
