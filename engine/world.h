@@ -69,6 +69,8 @@ class World {
   static World& Get();
   // Whether the calling thread is the main thread of the current world; false when there is none.
   static bool IsMainThread();
+  // Whether the calling thread is the main thread, the one that constructed the world.
+  bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
   // --- objects ---
   GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
@@ -224,6 +226,7 @@ class World {
   bool inEndOfFrame_ = false;
   bool quitRequested_ = false;
   bool hasQuit_ = false;
+  std::thread::id mainThread_ = std::this_thread::get_id();
   int batchDepth_ = 0;
   std::vector<Component*> batched_;
 

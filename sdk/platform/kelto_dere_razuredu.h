@@ -32,7 +32,7 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
                   std::shared_ptr<const DereRazureduSettings> settingsOverride) override;
   void UpdateUserConsent(bool adConsent, bool analyticsConsent) override;
   void RunFromMainThread(std::function<void()> action) override;
-  void TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) override;
+  void TrackAnalyticsEvent(const std::string& eventName, std::optional<AnalyticsParameters> parameters) override;
 
   UserLoginData LoginData() override;
   std::shared_ptr<UserConsentData> ConsentData() override;
@@ -72,6 +72,8 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   void OnDereRazureduLoginFailed(RequestStatus status);
   void WaitForLoginSuccessful();
   void WaitForLoginFailed(RequestStatus status);
+  // The lookup of the pending events is written at a pause and at the quit.
+  void OnPauseStatusChanged(bool paused);
   void OnAppQuitting();
   void OnRequestSucceeded(const std::shared_ptr<RequestHandler>& handler);
   void OnRequestFailed(const std::shared_ptr<RequestHandler>& handler);
