@@ -129,11 +129,12 @@ engine::Result<CourtOptions> ParseOptions(const std::vector<std::string>& args) 
   }
   if (options.debugPanel && options.backend != "local") {
     return Error{"--debug-panel needs --backend local: it is the local Kelto that marks the logins"};
-    if (options.frames &&
-        static_cast<double>(*options.frames) * options.fixedDt.value_or(kRealTimeFrameSeconds) > kMaxRunSeconds) {
-      return Error{"--frames " + inv::ToString(*options.frames) + " is longer than a run can go (100 years)"};
-    }
-    return options;
   }
+  if (options.frames &&
+      static_cast<double>(*options.frames) * options.fixedDt.value_or(kRealTimeFrameSeconds) > kMaxRunSeconds) {
+    return Error{"--frames " + inv::ToString(*options.frames) + " is longer than a run can go (100 years)"};
+  }
+  return options;
+}
 
 }  // namespace app

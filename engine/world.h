@@ -226,7 +226,6 @@ class World {
   bool inEndOfFrame_ = false;
   bool quitRequested_ = false;
   bool hasQuit_ = false;
-  std::thread::id mainThread_ = std::this_thread::get_id();
   int batchDepth_ = 0;
   std::vector<Component*> batched_;
 
