@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "engine/log.h"
 #include "engine/sqlite_database.h"
 
@@ -73,6 +75,7 @@ void MemoryPrefsStore::DeleteAll() {
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
   values_.clear();
+  documents_.clear();
   PersistClear();
 }
 
@@ -249,9 +252,7 @@ SqlitePrefsStore::~SqlitePrefsStore() {
     }
   }
   for (auto* statement : {upsert_, remove_, begin_, commit_, addFolder_}) sqlite3_finalize(statement);
-  for (auto& [id, table] : tables_) {
-    for (auto* statement : {table.add, table.update, table.remove, table.read}) sqlite3_finalize(statement);
-  }
+  FinalizeTables();
   if (db_) sqlite3_close(db_);
 }
 
@@ -262,8 +263,10 @@ void SqlitePrefsStore::Persist(std::string_view key, const PrefValue*) {
 }
 
 void SqlitePrefsStore::PersistClear() {
-  // Documents are written straight to the database, so they are deleted at once.
+  // Documents are written straight to the database, so they are deleted at once (inside the
+  // transaction of the writes made together, when there is one).
   std::string error;
+  if (!JoinBatch()) return;
   for (const auto& [name, id] : folders_) {
     if (Exec(db_, ("DELETE FROM documents_" + std::to_string(id) + ";").c_str(), error) != SQLITE_OK) {
       Log::Error("Preferences delete-all failed: " + error);
@@ -290,8 +293,34 @@ std::size_t SqlitePrefsStore::PendingWrites() const {
   return pending_.size();
 }
 
-bool SqlitePrefsStore::WritePending(std::string& error) {
-  if (!StepOnce(db_, begin_, error)) return false;
+void SqlitePrefsStore::FinalizeTables() {
+  for (auto& [id, table] : tables_) {
+    for (auto* statement : {table.add, table.update, table.remove, table.read}) sqlite3_finalize(statement);
+  }
+  tables_.clear();
+}
+
+void SqlitePrefsStore::ForgetFoldersRolledBack() {
+  FinalizeTables();
+  folders_.clear();
+  std::string error;
+  if (ReadFolders(db_, folders_, error) != SQLITE_OK) Log::Error("Preferences folders cannot be read: " + error);
+}
+
+bool SqlitePrefsStore::JoinBatch() {
+  if (batchDepth_ == 0 || documentBatch_) return true;
+  sqlite3_busy_timeout(db_, static_cast<int>(options_.busyTimeout.count()));
+  std::string error;
+  if (!StepOnce(db_, begin_, error)) {
+    Log::Error("Preferences batch could not start: " + error);
+    return false;
+  }
+  documentBatch_ = true;
+  return true;
+}
+
+bool SqlitePrefsStore::WritePending(bool begun, std::string& error) {
+  if (!begun && !StepOnce(db_, begin_, error)) return false;
   if (clearPending_ && Exec(db_, "DELETE FROM prefs;", error) != SQLITE_OK) return false;
   for (const auto& key : pending_) {
     auto it = values_.find(key);
@@ -317,13 +346,19 @@ bool SqlitePrefsStore::WritePending(std::string& error) {
 }
 
 bool SqlitePrefsStore::StorePending(bool wait) {
-  if (pending_.empty() && !clearPending_) return true;
+  if (pending_.empty() && !clearPending_ && !documentBatch_) return true;
   sqlite3_busy_timeout(db_, wait ? static_cast<int>(options_.busyTimeout.count()) : 0);
   std::string error;
-  if (!WritePending(error)) {
+  bool withDocuments = std::exchange(documentBatch_, false);
+  if (!WritePending(withDocuments, error)) {
     if (!sqlite3_get_autocommit(db_)) {
       std::string ignored;
       Exec(db_, "ROLLBACK;", ignored);
+    }
+    // Values are kept in memory and tried again; the documents of the batch live only in the database.
+    if (withDocuments) {
+      Log::Error("Preferences batch could not be stored, its document writes are lost: " + error);
+      ForgetFoldersRolledBack();
     }
     failing_ = true;
     if (clearPending_ && !clearReported_) {
@@ -427,6 +462,7 @@ std::optional<DocumentId> SqlitePrefsStore::AddDocument(std::string_view folder,
                                                         std::string_view text) {
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
+  if (!JoinBatch()) return std::nullopt;
   auto folderId = FolderId(folder);
   auto* table = folderId ? Table(*folderId) : nullptr;
   if (!table) return std::nullopt;
@@ -439,6 +475,7 @@ std::optional<DocumentId> SqlitePrefsStore::AddDocument(std::string_view folder,
 bool SqlitePrefsStore::UpdateDocument(DocumentId id, std::string_view text) {
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
+  if (!JoinBatch()) return false;
   auto* table = Table(FolderOf(id));
   if (!table) return false;
   sqlite3_bind_int64(table->update, 1, RowOf(id));
@@ -449,6 +486,7 @@ bool SqlitePrefsStore::UpdateDocument(DocumentId id, std::string_view text) {
 bool SqlitePrefsStore::DeleteDocument(DocumentId id) {
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
+  if (!JoinBatch()) return false;
   auto* table = Table(FolderOf(id));
   if (!table) return false;
   sqlite3_bind_int64(table->remove, 1, RowOf(id));

@@ -123,7 +123,9 @@ class MemoryPrefsStore : public IPrefsStore {
 // disk, a read-only folder) stays in memory, where reads see it, and is tried again together with the
 // writes made since, in one transaction: at each later write and at each `RetryWrites` without waiting
 // for a busy database, and once more, waiting, when the store closes. Each key's failure is logged
-// once.
+// once. Document writes made together with other writes share their transaction: the first one opens
+// it, the end of the writes commits it with the pending values, so a process killed in between stores
+// none of them.
 class SqlitePrefsStore final : public MemoryPrefsStore {
  public:
   struct Options {
@@ -164,7 +166,14 @@ class SqlitePrefsStore final : public MemoryPrefsStore {
   // Stores what is pending in one transaction; false, with each newly failing key logged, when it fails.
   // Called with both locks held.
   bool StorePending(bool wait);
-  bool WritePending(std::string& error);
+  // Writes the pending values and commits, in the transaction already `begun` or in a new one.
+  bool WritePending(bool begun, std::string& error);
+  // Inside writes made together, opens their transaction before the first document write; false
+  // (logged) when it cannot be opened. Outside them, each document write is its own transaction.
+  bool JoinBatch();
+  // After a rolled-back batch: folders made in it are gone with their tables.
+  void ForgetFoldersRolledBack();
+  void FinalizeTables();
 
   Options options_;
   sqlite3* db_ = nullptr;
@@ -182,6 +191,8 @@ class SqlitePrefsStore final : public MemoryPrefsStore {
   std::set<std::string, std::less<>> reported_;
   bool clearReported_ = false;
   bool failing_ = false;
+  // The transaction of the writes made together is open (a document was written in it).
+  bool documentBatch_ = false;
 };
 
 // Process-wide access to the store the running game uses.
