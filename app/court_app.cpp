@@ -16,6 +16,7 @@
 #include "app/data_folder_lock.h"
 #include "app/options.h"
 #include "app/plix_startup.h"
+#include "app/screen_gallery.h"
 #include "app/script.h"
 #include "app/text_front_end.h"
 #include "engine/clock.h"
@@ -26,6 +27,7 @@
 #include "engine/random.h"
 #include "engine/ui/query.h"
 #include "engine/world.h"
+#include "game/game_scenes.h"
 
 namespace app {
 namespace {
@@ -171,6 +173,9 @@ int RunGame(const CourtOptions& options) {
     if (ui == CourtOptions::Ui::Text) text.emplace(STDIN_FILENO, stdout);
     engine::Log::Info("Court started");
     StartPlix(world);
+    game::RegisterGameScenes(world);
+    world.LoadScene(game::GameScenes::JudgeRoom);
+    if (options.gallery) BuildScreenGallery(world);
 
     using steady = std::chrono::steady_clock;
     auto nextFrame = steady::now();

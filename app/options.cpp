@@ -34,6 +34,7 @@ std::string Usage() {
          "                   local (the default) starts the stand-in backend services in-process; an\n"
          "                   address such as https://127.0.0.1:8443 (a court-services run) takes their traffic\n"
          "  --backend-ca FILE  trust the certificates in FILE as well (with --backend URL)\n"
+         "  --gallery        show the development canvas with the SDK's screens and widgets\n"
          "  --help           show this text\n"
          "\n"
          "court prefs prints every stored preference as one JSON object.\n";
@@ -110,6 +111,8 @@ engine::Result<CourtOptions> ParseOptions(const std::vector<std::string>& args) 
         if (auto address = ParseBackendAddress(*v); !address) return Error{address.error()};
       }
       options.backend = *v;
+    } else if (arg == "--gallery") {
+      options.gallery = true;
     } else if (arg == "--backend-ca") {
       auto v = value(arg);
       if (!v) return Error{v.error()};

@@ -23,6 +23,8 @@ struct CourtOptions {
   // "local" starts the stand-in services in-process; an https:// address sends their traffic there.
   std::string backend = "local";
   std::optional<std::string> backendCa;
+  // Shows the development canvas with the SDK's screens and widgets.
+  bool gallery = false;
 };
 
 // Parses the command line (without the program name). Errors name the bad argument.

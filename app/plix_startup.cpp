@@ -5,6 +5,7 @@
 #include "engine/container.h"
 #include "engine/resources.h"
 #include "sdk/abtesting/ab_testing_module.h"
+#include "sdk/ads/ad_module.h"
 #include "sdk/consent/consent_module.h"
 #include "sdk/content/content_module.h"
 #include "sdk/core/context_selector.h"
@@ -35,6 +36,7 @@ void StartPlix(engine::World& world) {
   plix::abtesting::UseABTestingModule(installers);
   plix::events::UseGameStateModule(installers);
   plix::data::UseDataModule(installers);
+  plix::ads::UseAdModule(installers);
   plix::events::UseGameEventModule(installers);
   plix::content::UseGameModModule(installers);
   plix::modules::ui::UseUIModule(installers);

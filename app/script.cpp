@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "sdk/core/plix_game_manager.h"
 
 namespace app {
 
@@ -51,6 +52,22 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
       if (!argument.empty()) return fail(std::string(verb) + " takes no argument");
       step.kind = verb == "quit" ? ScriptStep::Kind::Quit
                                  : (verb == "pause" ? ScriptStep::Kind::Pause : ScriptStep::Kind::Resume);
+    } else if (verb == "ad") {
+      auto kindEnd = argument.find_first_of(" \t");
+      auto kind = argument.substr(0, kindEnd);
+      auto context = kindEnd == std::string_view::npos ? std::string_view{} : inv::Trim(argument.substr(kindEnd));
+      if (kind == "rewarded") {
+        if (context.empty()) return fail("ad rewarded needs the context of the rewarded ad");
+        step.kind = ScriptStep::Kind::AdRewarded;
+        step.target = std::string(context);
+      } else if (kind == "interstitial" || kind == "banner" || kind == "hide-banner") {
+        if (!context.empty()) return fail("ad " + std::string(kind) + " takes no argument");
+        step.kind = kind == "interstitial"
+                        ? ScriptStep::Kind::AdInterstitial
+                        : (kind == "banner" ? ScriptStep::Kind::AdBanner : ScriptStep::Kind::AdHideBanner);
+      } else {
+        return fail("ad needs interstitial, rewarded CONTEXT, banner or hide-banner");
+      }
     } else {
       return fail("unknown step '" + std::string(verb) + "'");
     }
@@ -65,6 +82,27 @@ engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path) {
   if (!text) return engine::Error{"cannot read script " + path + ": " + text.error()};
   return ParseScript(*text);
 }
+
+namespace {
+
+// Asks the SDK's ad module for what the step names, as the game's buttons do.
+void RunAdStep(const ScriptStep& step) {
+  auto* hub = plix::core::PlixGameManager::Instance();
+  auto ads = hub ? hub->AdManager() : nullptr;
+  if (!ads) {
+    engine::Log::Warning("Script line " + std::to_string(step.line) + ": there is no ad module to ask for an ad");
+    return;
+  }
+  switch (step.kind) {
+    case ScriptStep::Kind::AdInterstitial: ads->ShowInterstitialAd(); break;
+    case ScriptStep::Kind::AdRewarded: ads->ShowRewardedAd(step.target); break;
+    case ScriptStep::Kind::AdBanner: ads->ShowBannerAd(plix::core::BannerPosition::BottomCenter, 320, 50); break;
+    case ScriptStep::Kind::AdHideBanner: ads->HideBannerAd(); break;
+    default: break;
+  }
+}
+
+}  // namespace
 
 void ScriptRunner::Tick(engine::World& world) {
   // A small tolerance, so that "1.0" is due after ten steps of 0.1 s.
@@ -84,6 +122,10 @@ void ScriptRunner::Tick(engine::World& world) {
         world.SendApplicationPause(false);
         world.SendApplicationFocus(true);
         break;
+      case ScriptStep::Kind::AdInterstitial:
+      case ScriptStep::Kind::AdRewarded:
+      case ScriptStep::Kind::AdBanner:
+      case ScriptStep::Kind::AdHideBanner: RunAdStep(step); break;
     }
   }
 }

@@ -14,12 +14,14 @@ class World;
 
 namespace app {
 
-// A scripted run: one step a line, "AT tap NAME", "AT key K", "AT quit", "AT pause", "AT resume", where
-// AT is in seconds of unscaled game time since start; '#' starts a comment.
+// A scripted run: one step a line, "AT tap NAME", "AT key K", "AT quit", "AT pause", "AT resume", and
+// the ad requests the game's buttons make, "AT ad interstitial", "AT ad rewarded CONTEXT", "AT ad banner",
+// "AT ad hide-banner", where AT is in seconds of unscaled game time since start; '#' starts a comment.
 struct ScriptStep {
-  enum class Kind { Tap, Key, Quit, Pause, Resume };
+  enum class Kind { Tap, Key, Quit, Pause, Resume, AdInterstitial, AdRewarded, AdBanner, AdHideBanner };
   double at = 0;
   Kind kind = Kind::Tap;
+  // The element to tap, or the rewarded ad's context.
   std::string target;
   engine::KeyCode key = engine::KeyCode::A;
   int line = 0;
@@ -29,7 +31,8 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text);
 engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path);
 
 // Plays the steps as game time passes. Taps go to the front end's tap handler, which answers whether
-// it found a visible, interactable element by that name or text.
+// it found a visible, interactable element by that name or text; ad requests go to the SDK's ad
+// module.
 class ScriptRunner {
  public:
   using TapHandler = std::function<bool(const std::string&)>;

@@ -40,13 +40,6 @@ class Container {
     bindings_[typeid(Interface)] = std::move(binding);
   }
 
-  // Binds several interfaces to one shared instance of Implementation.
-  template <class Implementation, class... Interfaces>
-  void BindInterfacesTo() {
-    auto instance = std::make_shared<Implementation>();
-    (BindInstance<Interfaces>(instance), ...);
-  }
-
   template <class Interface>
   void BindInstance(std::shared_ptr<Interface> instance) {
     std::lock_guard lock(mutex_);

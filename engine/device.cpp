@@ -94,6 +94,10 @@ void Application::Quit() {
   if (auto* world = World::Current()) world->RequestQuit();
 }
 
+int Screen::width() { return Device::Get().screenWidth; }
+int Screen::height() { return Device::Get().screenHeight; }
+float Screen::dpi() { return Device::Get().screenDpi; }
+
 std::string SystemInfo::deviceModel() { return Device::Get().deviceModel; }
 std::string SystemInfo::deviceUniqueIdentifier() { return Device::Get().deviceUniqueIdentifier; }
 std::string SystemInfo::operatingSystem() { return Device::Get().operatingSystem; }

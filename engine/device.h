@@ -94,6 +94,14 @@ class Application {
   static void Quit();
 };
 
+// The device's screen in pixels.
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static float dpi();
+};
+
 class SystemInfo {
  public:
   static std::string deviceModel();

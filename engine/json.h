@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -335,25 +336,69 @@ struct Codec<T> {
   static bool Read(const Json& j, T& out, std::string& error) { return ReadRecord(j, out, error); }
 };
 
-// An integer 2-D vector as {"x": ..., "y": ...}; a missing member keeps its value.
-template <>
-struct Codec<Vector2Int> {
-  static Json Write(const Vector2Int& v) { return Json{{"x", v.x}, {"y", v.y}}; }
-  static bool Read(const Json& j, Vector2Int& out, std::string& error) {
+// Values made of a few named numbers (vectors, colours) as objects such as {"x": ..., "y": ...}; a missing
+// member keeps its value.
+template <class V, class M>
+struct MembersCodec {
+  using Members = std::initializer_list<std::pair<const char*, M V::*>>;
+  static Json Write(const V& value, Members members) {
+    Json object = Json::object();
+    for (auto [name, member] : members) object[name] = Codec<M>::Write(value.*member);
+    return object;
+  }
+  static bool Read(const Json& j, V& out, std::string& error, Members members) {
     if (!j.is_object()) {
       error = "expected an object";
       return false;
     }
-    Vector2Int value = out;
-    for (auto [name, member] : {std::pair{"x", &value.x}, std::pair{"y", &value.y}}) {
+    V value = out;
+    for (auto [name, member] : members) {
       auto it = j.find(name);
-      if (it != j.end() && !Codec<int>::Read(*it, *member, error)) {
+      if (it != j.end() && !Codec<M>::Read(*it, value.*member, error)) {
         error = std::string("member '") + name + "': " + error;
         return false;
       }
     }
     out = value;
     return true;
+  }
+};
+
+template <>
+struct Codec<Vector2Int> : MembersCodec<Vector2Int, int> {
+  static Json Write(const Vector2Int& v) {
+    return MembersCodec::Write(v, {{"x", &Vector2Int::x}, {"y", &Vector2Int::y}});
+  }
+  static bool Read(const Json& j, Vector2Int& out, std::string& error) {
+    return MembersCodec::Read(j, out, error, {{"x", &Vector2Int::x}, {"y", &Vector2Int::y}});
+  }
+};
+
+template <>
+struct Codec<Vector2> : MembersCodec<Vector2, float> {
+  static Json Write(const Vector2& v) { return MembersCodec::Write(v, {{"x", &Vector2::x}, {"y", &Vector2::y}}); }
+  static bool Read(const Json& j, Vector2& out, std::string& error) {
+    return MembersCodec::Read(j, out, error, {{"x", &Vector2::x}, {"y", &Vector2::y}});
+  }
+};
+
+template <>
+struct Codec<Vector3> : MembersCodec<Vector3, float> {
+  static Json Write(const Vector3& v) {
+    return MembersCodec::Write(v, {{"x", &Vector3::x}, {"y", &Vector3::y}, {"z", &Vector3::z}});
+  }
+  static bool Read(const Json& j, Vector3& out, std::string& error) {
+    return MembersCodec::Read(j, out, error, {{"x", &Vector3::x}, {"y", &Vector3::y}, {"z", &Vector3::z}});
+  }
+};
+
+template <>
+struct Codec<Color> : MembersCodec<Color, float> {
+  static Json Write(const Color& c) {
+    return MembersCodec::Write(c, {{"r", &Color::r}, {"g", &Color::g}, {"b", &Color::b}, {"a", &Color::a}});
+  }
+  static bool Read(const Json& j, Color& out, std::string& error) {
+    return MembersCodec::Read(j, out, error, {{"r", &Color::r}, {"g", &Color::g}, {"b", &Color::b}, {"a", &Color::a}});
   }
 };
 

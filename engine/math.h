@@ -43,5 +43,10 @@ struct Color {
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline Vector3 Lerp(Vector3 a, Vector3 b, float t) { return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t)}; }
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// The remainder of value / divisor in [0, divisor), for a positive divisor.
+inline int Modulo(int value, int divisor) {
+  int at = value % divisor;
+  return at < 0 ? at + divisor : at;
+}
 
 }  // namespace engine

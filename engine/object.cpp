@@ -38,19 +38,25 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 Vector3 Transform::position() const {
-  if (auto* p = parent()) return p->position() + Scale(p->lossyScale(), localPosition);
+  if (auto* p = parent()) return p->TransformPoint(localPosition);
   return localPosition;
 }
 
 void Transform::position(Vector3 world) {
   if (auto* p = parent()) {
-    auto scale = p->lossyScale();
-    auto offset = world - p->position();
-    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-    localPosition = {div(offset.x, scale.x), div(offset.y, scale.y), div(offset.z, scale.z)};
+    localPosition = p->InverseTransformPoint(world);
   } else {
     localPosition = world;
   }
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const { return position() + Scale(lossyScale(), local); }
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  auto scale = lossyScale();
+  auto offset = world - position();
+  auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+  return {div(offset.x, scale.x), div(offset.y, scale.y), div(offset.z, scale.z)};
 }
 
 Vector3 Transform::eulerAngles() const {

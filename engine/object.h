@@ -16,6 +16,8 @@ class World;
 class GameObject;
 class Component;
 class Container;
+class Collider;
+class TriggerVolumes;
 
 // Implemented by components that receive their dependencies from the container before Awake.
 class IInjectable {
@@ -47,6 +49,9 @@ class Transform {
   Vector3 eulerAngles() const;
   void eulerAngles(Vector3 world);
   Vector3 lossyScale() const;
+  // A point of this transform's space in world space, and back (scale and position; see above).
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
 
  private:
   GameObject& owner_;
@@ -54,7 +59,8 @@ class Transform {
 
 // Base of every behaviour attached to an object. The world calls the hooks:
 // Awake (when first active), OnEnable, Start (before the first Update, in the next frame),
-// Update, LateUpdate, OnDisable, OnDestroy, and the application notices.
+// Update, LateUpdate, OnDisable, OnDestroy, the application notices, and the trigger notices (before the
+// frame's Update hooks).
 class Component {
  public:
   virtual ~Component() = default;
@@ -87,10 +93,14 @@ class Component {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationFocus(bool /*focused*/) {}
   virtual void OnApplicationQuit() {}
+  // Another collider began or stopped overlapping one of this object's colliders, one of them a trigger.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
 
  private:
   friend class World;
   friend class GameObject;
+  friend class TriggerVolumes;
   template <class T>
   friend class Ref;
 
@@ -149,6 +159,10 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   const std::string& name() const { return name_; }
   void name(std::string value) { name_ = std::move(value); }
+  // A designer label that finds objects and tells colliders apart ("Untagged" by default).
+  const std::string& tag() const { return tag_; }
+  void tag(std::string value) { tag_ = std::move(value); }
+  bool CompareTag(std::string_view value) const { return tag_ == value; }
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
   World& world() const { return world_; }
@@ -196,6 +210,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   World& world_;
   std::string name_;
+  std::string tag_ = "Untagged";
   Transform transform_;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

@@ -31,6 +31,14 @@ float Random::Range(float minInclusive, float maxInclusive) {
 
 float Random::value() { return Range(0.0f, 1.0f); }
 
+Vector2 Random::insideUnitCircle() {
+  // Rejection keeps the points uniform over the disc.
+  while (true) {
+    Vector2 p{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
+    if (p.x * p.x + p.y * p.y <= 1.0f) return p;
+  }
+}
+
 std::string Guid::NewGuid() {
   static std::mutex mutex;
   static std::mt19937_64 generator{[] {

@@ -4,6 +4,8 @@
 #include <random>
 #include <string>
 
+#include "engine/math.h"
+
 namespace engine {
 
 // The engine's global uniform random source, seedable for tests. Main thread only.
@@ -16,6 +18,8 @@ class Random {
   static float Range(float minInclusive, float maxInclusive);
   // A float in [0, 1].
   static float value();
+  // A uniform point inside the circle of radius 1.
+  static Vector2 insideUnitCircle();
   static std::mt19937& Generator();
 };
 

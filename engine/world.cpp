@@ -8,6 +8,7 @@
 
 #include "engine/container.h"
 #include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/routine_state.h"
 #include "engine/tween.h"
@@ -220,6 +221,22 @@ GameObject* World::Find(std::string_view name) const {
   return nullptr;
 }
 
+GameObject* World::FindWithTag(std::string_view tag) const {
+  for (auto& object : objects_) {
+    if (object->CompareTag(tag) && !object->IsDestroying() && object->activeInHierarchy()) return object.get();
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> found;
+  for (auto& object : objects_) {
+    if (object->CompareTag(tag) && !object->IsDestroying() && object->activeInHierarchy())
+      found.push_back(object.get());
+  }
+  return found;
+}
+
 std::vector<GameObject*> World::AllObjects(bool includeInactive) const {
   std::vector<GameObject*> all;
   for (auto& object : objects_) {
@@ -297,7 +314,10 @@ void World::DestroyNow(GameObject& root) {
 }
 
 void World::DestroyAll(bool includeKept) {
-  for (auto& state : routines_) state->stopped = true;
+  // Objects kept across a scene load keep their routines running; each destroyed one stops its own.
+  if (includeKept) {
+    for (auto& state : routines_) state->stopped = true;
+  }
   std::vector<GameObject*> roots;
   for (auto& object : objects_) {
     if (object->parent_) continue;
@@ -315,6 +335,11 @@ void World::DestroyAll(bool includeKept) {
 TweenManager& World::tweens() {
   if (!tweens_) tweens_ = std::make_unique<TweenManager>();
   return *tweens_;
+}
+
+TriggerVolumes& World::triggers() {
+  if (!triggers_) triggers_ = std::make_unique<TriggerVolumes>();
+  return *triggers_;
 }
 
 void World::SetTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
@@ -358,6 +383,7 @@ void World::Step() {
   inFrame_ = true;
   RunPosted();
   RunStarts();
+  if (triggers_ && !triggers_->empty()) Guarded("Trigger notices", [this] { triggers_->Step(); });
   for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
     Component* c = behaviours_[i];
     if (c->started_ && c->enableCalled_ && !c->destroyRequested_) Guarded("Update", [c] { c->Update(); });
@@ -525,7 +551,7 @@ void World::RegisterScene(int buildIndex, std::string name, SceneBuilder builder
 
 void World::LoadScene(int buildIndex, LoadSceneMode mode) {
   if (inFrame_) {
-    pendingLoads_.push_back({buildIndex, mode});
+    pendingLoads_.push_back({buildIndex, mode, false, nullptr});
   } else {
     DoLoadScene(buildIndex, mode);
   }
@@ -543,12 +569,65 @@ bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
   return false;
 }
 
+std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
+  auto operation = std::make_shared<AsyncOperation>();
+  pendingLoads_.push_back({buildIndex, mode, false, operation});
+  return operation;
+}
+
+std::shared_ptr<AsyncOperation> World::UnloadSceneAsync(int buildIndex) {
+  auto it =
+      std::find_if(scenes_.begin(), scenes_.end(), [buildIndex](const Scene& s) { return s.buildIndex == buildIndex; });
+  if (it == scenes_.end()) {
+    Log::Error("Scene with build index " + std::to_string(buildIndex) + " cannot be unloaded: it is not loaded");
+    return nullptr;
+  }
+  if (scenes_.size() <= 1) {
+    Log::Error("Scene " + it->name + " cannot be unloaded: it is the only loaded scene");
+    return nullptr;
+  }
+  auto operation = std::make_shared<AsyncOperation>();
+  pendingLoads_.push_back({buildIndex, LoadSceneMode::Additive, true, operation});
+  return operation;
+}
+
+bool World::SetActiveScene(const Scene& scene) {
+  for (auto& loaded : scenes_) {
+    if (loaded.handle == scene.handle) {
+      activeScene_ = loaded.handle;
+      return true;
+    }
+  }
+  return false;
+}
+
 void World::ProcessSceneLoads() {
   while (!pendingLoads_.empty()) {
     auto load = pendingLoads_.front();
     pendingLoads_.erase(pendingLoads_.begin());
-    DoLoadScene(load.buildIndex, load.mode);
+    if (load.unload) {
+      DoUnloadScene(load.buildIndex);
+    } else {
+      DoLoadScene(load.buildIndex, load.mode);
+    }
+    if (load.operation) load.operation->done_ = true;
   }
+}
+
+void World::DoUnloadScene(int buildIndex) {
+  auto it =
+      std::find_if(scenes_.begin(), scenes_.end(), [buildIndex](const Scene& s) { return s.buildIndex == buildIndex; });
+  if (it == scenes_.end()) return;
+  int handle = it->handle;
+  std::vector<GameObject*> roots;
+  for (auto& object : objects_) {
+    if (!object->parent_ && object->scene_ == handle) roots.push_back(object.get());
+  }
+  for (auto* root : roots) RequestDestroy(*root);
+  ProcessDestroys();
+  SweepRoutines();
+  scenes_.erase(std::find_if(scenes_.begin(), scenes_.end(), [handle](const Scene& s) { return s.handle == handle; }));
+  if (activeScene_ == handle) activeScene_ = scenes_.empty() ? 0 : scenes_.front().handle;
 }
 
 void World::DoLoadScene(int buildIndex, LoadSceneMode mode) {

@@ -20,6 +20,7 @@ namespace engine {
 
 class Container;
 class TweenManager;
+class TriggerVolumes;
 
 enum class LoadSceneMode { Single, Additive };
 
@@ -32,6 +33,17 @@ struct Scene {
 };
 
 using SceneBuilder = std::function<void(World&, const Scene&)>;
+
+// A scene load or unload that takes effect at the end of a frame; `isDone` turns true once it has.
+class AsyncOperation {
+ public:
+  bool isDone() const { return done_; }
+  float progress() const { return done_ ? 1.0f : 0.0f; }
+
+ private:
+  friend class World;
+  bool done_ = false;
+};
 
 struct FrameTime {
   double time = 0;
@@ -65,6 +77,9 @@ class World {
   void DontDestroyOnLoad(GameObject* object);
   // The first active object with this name, or null.
   GameObject* Find(std::string_view name) const;
+  // The first active object with this tag, or null; every active one.
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   std::vector<GameObject*> AllObjects(bool includeInactive = true) const;
 
   template <class T>
@@ -105,7 +120,8 @@ class World {
   IClock& clock() const { return *clock_; }
   // The world's tweens (engine/tween.h), advanced each frame after the routines, before LateUpdate.
   TweenManager& tweens();
-  const std::shared_ptr<IClock>& clockPtr() const { return clock_; }
+  // The world's colliders and their overlaps (engine/physics.h), stepped each frame before the Update hooks.
+  TriggerVolumes& triggers();
 
   // Queues an action for the start of the next frame; safe from any thread.
   void Post(std::function<void()> action);
@@ -123,13 +139,20 @@ class World {
   void Quit();
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
-  bool hasQuit() const { return hasQuit_; }
 
   // --- scenes ---
   void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
   // Loads after the current frame (at once when called outside a frame).
   void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
   bool LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+  // Loads at the end of the current frame (or of the next one, when called outside a frame).
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+  // Destroys the objects of the first loaded scene with this build index and drops the scene, at the end of
+  // the frame as a load is made. Null, with an error line, when no such scene is loaded or it is the only
+  // loaded scene.
+  std::shared_ptr<AsyncOperation> UnloadSceneAsync(int buildIndex);
+  // Makes a loaded scene the active one (where new objects go); false when it is not loaded.
+  bool SetActiveScene(const Scene& scene);
   Scene GetActiveScene() const;
   std::vector<Scene> LoadedScenes() const;
   int sceneCountInBuildSettings() const { return static_cast<int>(sceneRegistry_.size()); }
@@ -152,6 +175,8 @@ class World {
   struct PendingLoad {
     int buildIndex;
     LoadSceneMode mode;
+    bool unload = false;
+    std::shared_ptr<AsyncOperation> operation;
   };
   struct DelayedDestroy {
     std::weak_ptr<GameObject> object;
@@ -172,6 +197,7 @@ class World {
   void DestroyNow(GameObject& object);
   void ProcessSceneLoads();
   void DoLoadScene(int buildIndex, LoadSceneMode mode);
+  void DoUnloadScene(int buildIndex);
   void RunPosted();
   void RunStarts();
   void RunRoutines(bool endOfFrame);
@@ -211,6 +237,7 @@ class World {
   std::uint64_t nextRoutineId_ = 1;
 
   std::unique_ptr<TweenManager> tweens_;
+  std::unique_ptr<TriggerVolumes> triggers_;
 
   std::map<int, SceneEntry> sceneRegistry_;
   std::vector<Scene> scenes_;

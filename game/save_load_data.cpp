@@ -4,10 +4,7 @@ namespace game {
 
 int GameData::GetLevelFromSequenceAt(int index) const {
   if (LevelSequence.empty()) return index;
-  int size = static_cast<int>(LevelSequence.size());
-  int at = index % size;
-  if (at < 0) at += size;
-  return LevelSequence[static_cast<std::size_t>(at)];
+  return LevelSequence[static_cast<std::size_t>(engine::Modulo(index, static_cast<int>(LevelSequence.size())))];
 }
 
 }  // namespace game

@@ -228,8 +228,9 @@ engine::Result<KeltoServiceSettings> KeltoServiceSettings::Load() {
 // The service's answers; the generated processor calls it.
 class KeltoService::Handler : public KeltoIf {
  public:
-  Handler(KeltoServiceSettings settings, Accounts& accounts, ServiceStore& store)
-      : settings_(std::move(settings)), accounts_(accounts), store_(store) {}
+  Handler(KeltoServiceSettings settings, Accounts& accounts, ServiceStore& store,
+          std::shared_ptr<const engine::IClock> clock)
+      : settings_(std::move(settings)), accounts_(accounts), store_(store), clock_(std::move(clock)) {}
 
   void login(LoginResponse& out, const LoginRequest& req) override {
     auto login = LogInOrReject<KeltoError>(
@@ -243,7 +244,7 @@ class KeltoService::Handler : public KeltoIf {
       out.__set_deviceToken(login.deviceToken);
     }
     out.__set_config(settings_.config);
-    out.__set_serverTime(NowMs() + settings_.serverTimeOffsetMs);
+    out.__set_serverTime(NowMs(*clock_) + settings_.serverTimeOffsetMs);
     out.__set_batchSize(settings_.batchSize);
     out.__set_debugPanel(settings_.debugPanel);
   }
@@ -280,6 +281,7 @@ class KeltoService::Handler : public KeltoIf {
   KeltoServiceSettings settings_;
   Accounts& accounts_;
   ServiceStore& store_;
+  std::shared_ptr<const engine::IClock> clock_;
 };
 
 std::vector<std::string> KeltoService::HostsFor(const std::string& domain) { return {domain, "sandbox-" + domain}; }

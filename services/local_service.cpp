@@ -148,7 +148,6 @@ HttpReply LocalService::Handle(const HttpRequest& request) {
   if (!header) return BadRequest("not a Thrift message: " + header.error());
   auto fault = faults_.Take(header->name);
   HttpReply reply;
-  reply.encoding = encoding_.load();
   if (fault) {
     switch (fault->kind) {
       case Fault::Kind::HttpStatus:

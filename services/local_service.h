@@ -13,6 +13,7 @@
 #include <thrift/protocol/TProtocol.h>
 
 #include "backend/runtime/http_transport.h"
+#include "engine/clock.h"
 #include "engine/result.h"
 #include "services/accounts.h"
 #include "services/faults.h"
@@ -47,6 +48,8 @@ class LocalService {
     // Made at start for this service's hosts when absent.
     std::shared_ptr<const Certificate> certificate;
     int port = 0;
+    // The clock whose UTC time the service stamps into its answers; the system clock when absent.
+    std::shared_ptr<const engine::IClock> clock;
   };
 
   virtual ~LocalService();
@@ -61,7 +64,6 @@ class LocalService {
   backend::runtime::HttpTransportSettings TransportSettings(int connectTimeoutMs = 30000) const;
 
   FaultScript& Faults() { return faults_; }
-  void SetAnswerEncoding(HttpReply::Encoding encoding) { encoding_.store(encoding); }
   // Lets every slow answer that is waiting go.
   void ReleaseSlowAnswers();
   // Handlers waiting to give a slow answer now.
@@ -80,6 +82,11 @@ class LocalService {
 
   LocalService(std::string storeName, std::vector<std::string> hosts);
 
+  // The clock the service stamps its answers with.
+  static std::shared_ptr<const engine::IClock> ServiceClock(const Options& options) {
+    return options.clock ? options.clock : std::make_shared<engine::SystemClock>();
+  }
+
   // Opens the store and the accounts, makes the processor (whose handler may use both) and serves it
   // on `shared`, or on a server of its own when that is null.
   engine::Status Launch(HttpsServer* shared, const Options& options, const std::vector<std::string>& apiKeys,
@@ -91,7 +98,10 @@ class LocalService {
   engine::Status Serve(HttpsServer* shared, const Options& options, const Settings& settings) {
     return Launch(
         shared, options, settings.apiKeys,
-        [&] { return std::make_shared<Processor>(std::make_shared<Handler>(settings, accounts(), Store())); },
+        [&] {
+          return std::make_shared<Processor>(
+              std::make_shared<Handler>(settings, accounts(), Store(), ServiceClock(options)));
+        },
         &WriteDeclaredError<Error>);
   }
 
@@ -109,14 +119,10 @@ class LocalService {
   HttpsServer* server_ = nullptr;
   std::shared_ptr<apache::thrift::TProcessor> processor_;
   ErrorWriter writeError_ = nullptr;
-  std::atomic<HttpReply::Encoding> encoding_{HttpReply::Encoding::Identity};
 };
 
-// The wall-clock time a service stamps into its login answer, in Unix milliseconds.
-inline std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+// The time a service stamps into its login answer, in Unix milliseconds.
+inline std::int64_t NowMs(const engine::IClock& clock) { return engine::ToUnixMilliseconds(clock.UtcNow()); }
 
 // A text field of a wire struct, absent unless its flag is set.
 inline std::optional<std::string> IfSet(bool set, const std::string& value) {

@@ -18,8 +18,9 @@ engine::Result<SlServiceSettings> SlServiceSettings::Load() {
 // The service's answers; the generated processor calls it.
 class SlService::Handler : public ServiceIf {
  public:
-  Handler(SlServiceSettings settings, Accounts& accounts, ServiceStore& store)
-      : settings_(std::move(settings)), accounts_(accounts), store_(store) {}
+  Handler(SlServiceSettings settings, Accounts& accounts, ServiceStore& store,
+          std::shared_ptr<const engine::IClock> clock)
+      : settings_(std::move(settings)), accounts_(accounts), store_(store), clock_(std::move(clock)) {}
 
   void login(LoginResponse& out, const LoginRequest& req) override {
     auto login = LogInOrReject<ServiceError>(
@@ -32,7 +33,7 @@ class SlService::Handler : public ServiceIf {
       out.__set_authToken(login.authToken);
       out.__set_deviceToken(login.deviceToken);
     }
-    out.__set_serverTime(NowMs() + settings_.serverTimeOffsetMs);
+    out.__set_serverTime(NowMs(*clock_) + settings_.serverTimeOffsetMs);
     out.__set_batchSize(settings_.batchSize);
     out.__set_debugPanel(settings_.debugPanel);
   }
@@ -73,6 +74,7 @@ class SlService::Handler : public ServiceIf {
   SlServiceSettings settings_;
   Accounts& accounts_;
   ServiceStore& store_;
+  std::shared_ptr<const engine::IClock> clock_;
 };
 
 engine::Result<std::unique_ptr<SlService>> SlService::Start(Options options) {

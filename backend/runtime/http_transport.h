@@ -65,14 +65,11 @@ class HttpTransport final : public apache::thrift::transport::TVirtualTransport<
 
   void SetCancellation(std::stop_token token) override;
 
-  const std::string& Uri() const { return uri_; }
-  const std::string& UserAgent() const { return userAgent_; }
   bool DebugMode() const { return debug_; }
   int ConnectTimeoutMs() const { return settings_.connectTimeoutMs; }
   // The request headers of every exchange, in the order they are added ("Name: value"); libcurl adds
   // Accept-Encoding "deflate, gzip" with the decoding of the answer, and Content-Type.
   const std::vector<std::string>& DefaultRequestHeaders() const { return requestHeaders_; }
-  bool IsDisposed() const { return disposed_; }
 
  private:
   struct Exchange;

@@ -25,6 +25,38 @@ std::string Text::PlainText() const {
   return out;
 }
 
+void RectTransform::SetSizeDelta(Vector2 size) {
+  if (size == sizeDelta) return;
+  sizeDelta = size;
+  for (auto* listener : gameObject().GetComponents<IRectTransformDimensionsListener>())
+    listener->OnRectTransformDimensionsChange();
+}
+
+void VertexHelper::Clear() {
+  vertices_.clear();
+  indices_.clear();
+}
+
+void VertexHelper::AddTriangle(int a, int b, int c) {
+  indices_.push_back(a);
+  indices_.push_back(b);
+  indices_.push_back(c);
+}
+
+void VertexHelper::AddUIVertexQuad(const std::array<UIVertex, 4>& quad) {
+  int start = currentVertCount();
+  for (const auto& vertex : quad) AddVert(vertex);
+  AddTriangle(start, start + 1, start + 2);
+  AddTriangle(start + 2, start + 3, start);
+}
+
+void Graphic::Rebuild() {
+  if (!verticesDirty_ && !materialDirty_) return;
+  if (verticesDirty_) OnPopulateMesh(mesh_);
+  verticesDirty_ = false;
+  materialDirty_ = false;
+}
+
 void Button::OnPointerClick(const PointerEventData&) {
   if (interactable() && isActiveAndEnabled()) onClick_.Invoke();
 }

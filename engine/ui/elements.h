@@ -16,6 +16,13 @@
 // no canvas group on the way up has faded it out.
 namespace engine::ui {
 
+// Told when the rect transform of its object changes size.
+class IRectTransformDimensionsListener {
+ public:
+  virtual ~IRectTransformDimensionsListener() = default;
+  virtual void OnRectTransformDimensionsChange() = 0;
+};
+
 class RectTransform : public Component {
  public:
   Vector2 anchoredPosition;
@@ -23,6 +30,11 @@ class RectTransform : public Component {
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};
+
+  // Width and height of the rectangle (the anchors sit together, so it is the size delta).
+  Vector2 size() const { return sizeDelta; }
+  // Resizes and tells the object's dimension listeners when the size changed.
+  void SetSizeDelta(Vector2 size);
 };
 
 class Canvas : public Component {
@@ -32,6 +44,10 @@ class Canvas : public Component {
   bool overrideSorting = false;
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
 };
+
+// Makes its canvas take every tap while it is shown: nothing on a canvas drawn beneath it (a lower
+// sorting order) can be tapped. A full-screen overlay puts one on its canvas.
+class BlockingCanvas : public Component {};
 
 class CanvasScaler : public Component {
  public:
@@ -50,10 +66,57 @@ class CanvasGroup : public Component {
   bool ignoreParentGroups = false;
 };
 
+// One corner of a graphic's mesh.
+struct UIVertex {
+  Vector3 position;
+  Color color;
+  Vector2 uv0;
+  friend bool operator==(const UIVertex&, const UIVertex&) = default;
+};
+
+// The mesh a graphic builds: vertices and the triangles over them.
+class VertexHelper {
+ public:
+  void Clear();
+  int currentVertCount() const { return static_cast<int>(vertices_.size()); }
+  void AddVert(const UIVertex& vertex) { vertices_.push_back(vertex); }
+  void AddTriangle(int a, int b, int c);
+  // Four corners in order, as two triangles (0, 1, 2) and (2, 3, 0).
+  void AddUIVertexQuad(const std::array<UIVertex, 4>& quad);
+  const std::vector<UIVertex>& vertices() const { return vertices_; }
+  const std::vector<int>& indices() const { return indices_; }
+
+ private:
+  std::vector<UIVertex> vertices_;
+  std::vector<int> indices_;
+};
+
+// Something a canvas draws. Its mesh is built again, at the end of a frame, once its vertices are
+// marked dirty; nothing is drawn, the mesh is state that front ends and tests read.
 class Graphic : public Component {
  public:
   Color color;
   bool raycastTarget = true;
+
+  // The texture it draws with; none unless the graphic has one.
+  virtual std::string mainTexture() const { return {}; }
+  void SetVerticesDirty() { verticesDirty_ = true; }
+  void SetMaterialDirty() { materialDirty_ = true; }
+  bool verticesDirty() const { return verticesDirty_; }
+  bool materialDirty() const { return materialDirty_; }
+  // Builds the mesh when it is dirty and clears both marks.
+  void Rebuild();
+  const VertexHelper& mesh() const { return mesh_; }
+
+ protected:
+  // Fills the mesh; by default a graphic has none.
+  virtual void OnPopulateMesh(VertexHelper& vh) { vh.Clear(); }
+  void LateUpdate() override { Rebuild(); }
+
+ private:
+  VertexHelper mesh_;
+  bool verticesDirty_ = false;
+  bool materialDirty_ = false;
 };
 
 class Image : public Graphic {
@@ -69,7 +132,9 @@ class Image : public Graphic {
 
 class RawImage : public Graphic {
  public:
+  // The texture's name (none when empty) and its size in pixels.
   std::string texture;
+  Vector2Int textureSize;
 };
 
 class Text : public Graphic {

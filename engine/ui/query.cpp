@@ -38,6 +38,20 @@ GroupState GroupsAbove(const GameObject& object) {
   return state;
 }
 
+// Whether a shown blocking canvas is drawn above the object's canvas.
+bool BlockedFromAbove(const GameObject& object) {
+  auto blockers = object.world().FindObjectsOfType<BlockingCanvas>();
+  if (blockers.empty()) return false;
+  int order = SortingOrderOf(object);
+  for (auto* blocker : blockers) {
+    if (blocker->isActiveAndEnabled() && SortingOrderOf(blocker->gameObject()) > order &&
+        IsVisible(blocker->gameObject())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void Walk(const GameObject& object, std::vector<GameObject*>& out) {
   out.push_back(const_cast<GameObject*>(&object));
   auto& t = object.transform();
@@ -112,6 +126,7 @@ bool IsInteractable(const GameObject& object) {
   if (!IsVisible(object)) return false;
   auto groups = GroupsAbove(object);
   if (!groups.interactable || !groups.blocksRaycasts) return false;
+  if (BlockedFromAbove(object)) return false;
   if (auto* selectable = object.GetComponent<Selectable>()) {
     if (!selectable->interactable() || !selectable->enabled()) return false;
   }

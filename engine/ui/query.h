@@ -21,7 +21,8 @@ Canvas* CanvasOf(const GameObject& object);
 int SortingOrderOf(const GameObject& object);
 // Active, under an enabled canvas, and not faded out by a canvas group.
 bool IsVisible(const GameObject& object);
-// Visible, and every canvas group above lets taps through, and its selectable (if any) is interactable.
+// Visible, every canvas group above lets taps through, no shown blocking canvas is drawn above it, and
+// its selectable (if any) is interactable.
 bool IsInteractable(const GameObject& object);
 // The text an element shows: its own text, else the first visible text below it.
 std::string CaptionOf(const GameObject& object);

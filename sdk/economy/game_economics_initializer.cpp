@@ -6,6 +6,7 @@
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/economy/game_economics_controller.h"
 #include "sdk/economy/game_economics_data.h"
+#include "sdk/economy/shop_templates.h"
 
 namespace plix::economy {
 namespace {
@@ -40,6 +41,7 @@ void GameEconomicsInitializer::RegisterTemplate() {
 
 void UseGameEconomics() {
   GameEconomicsInitializer::RegisterTemplate();
+  RegisterShopTemplates();
   core::PlixGameManager::DeviceServiceInitializer(core::DeviceService::GameEconomics, GameEconomicsInitializer::Init);
 }
 

@@ -13,7 +13,7 @@ class GameEconomicsInitializer : public engine::Component {
   static void RegisterTemplate();
 };
 
-// Registers the controller's template and hands the hub the economy as its device service.
+// Registers the controller's and the shop's templates and hands the hub the economy as its device service.
 void UseGameEconomics();
 
 }  // namespace plix::economy

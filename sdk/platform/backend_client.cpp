@@ -27,6 +27,8 @@ void KeltoBackendClient::RequestDataRemoval(const std::string& email, const std:
   DereRazureduClient::RequestDataRemoval(email, phone);
 }
 
+void KeltoBackendClient::RequestConsentApplicability() { DereRazureduClient::RequestConsentApplicability(); }
+
 std::optional<LoginResponse> LocalBackendClient::LoginResponse() const {
   std::lock_guard lock(mutex_);
   return loginResponse_;
@@ -49,12 +51,26 @@ void LocalBackendClient::LoginResponse(std::optional<plix::platform::LoginRespon
   loginResponse_ = std::move(response);
 }
 
+void LocalBackendClient::RequestConsentApplicability() {
+  std::lock_guard lock(mutex_);
+  ++consentApplicabilityRequests_;
+}
+
 std::vector<LocalBackendClient::DataRequest> LocalBackendClient::DataRequests() const {
   std::lock_guard lock(mutex_);
   return dataRequests_;
 }
 
+int LocalBackendClient::ConsentApplicabilityRequests() const {
+  std::lock_guard lock(mutex_);
+  return consentApplicabilityRequests_;
+}
+
 engine::Event<>& BackendClient::LoginSuccessfulEvent() { return DereRazureduClient::LoginSuccessfulEvent(); }
+
+engine::Event<BackendClient::RequestStatus, bool>& BackendClient::ConsentApplicabilityReceivedEvent() {
+  return DereRazureduClient::ConsentApplicabilityReceivedEvent();
+}
 
 std::optional<LoginResponse> BackendClient::LoginResponse() { return View::Get()->LoginResponse(); }
 engine::UtcTime BackendClient::ServerTime() { return View::Get()->ServerTime(); }
@@ -67,12 +83,15 @@ void BackendClient::RequestDataRemoval(const std::string& email, const std::stri
   View::Get()->RequestDataRemoval(email, phone);
 }
 
+void BackendClient::RequestConsentApplicability() { View::Get()->RequestConsentApplicability(); }
+
 std::shared_ptr<IBackendClient> BackendClient::Instance() { return View::Get(); }
 void BackendClient::SetInstance(std::shared_ptr<IBackendClient> instance) { View::Set(std::move(instance)); }
 
 void BackendClient::Reset() {
   View::Set(nullptr);
   LoginSuccessfulEvent().Clear();
+  ConsentApplicabilityReceivedEvent().Clear();
 }
 
 }  // namespace plix::platform

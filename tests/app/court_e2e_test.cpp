@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/data_folder_lock.h"
 #include "engine/json.h"
+#include "engine/resources.h"
+#include "sdk/economy/shop_save.h"
 #include "services/store.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_world.h"
@@ -21,8 +30,9 @@ struct Run {
   std::string output;
 };
 
-Run Court(const std::string& args) {
-  std::string command = std::string(COURT_EXECUTABLE) + " " + args + " 2>&1";
+// `environment` goes before the command ("NAME=value ").
+Run Court(const std::string& args, const std::string& environment = "") {
+  std::string command = environment + std::string(COURT_EXECUTABLE) + " " + args + " 2>&1";
   Run run{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -39,6 +49,49 @@ std::string ReadFile(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+extern "C" char** environ;
+
+// court running in the background until the test has seen what it waits for; then it is stopped as
+// a person's Ctrl-C would stop it (the game quits with its quit notices).
+class BackgroundCourt {
+ public:
+  BackgroundCourt(const std::string& args, std::string outputFile) : outputFile_(std::move(outputFile)) {
+    std::string command = "exec " + std::string(COURT_EXECUTABLE) + " " + args + " >" + outputFile_ + " 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+  }
+  ~BackgroundCourt() { Stop(); }
+
+  // Waits, looking again every few milliseconds, until `done` holds or court has ended by itself.
+  template <class Condition>
+  bool WaitUntil(Condition done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (Ended() || std::chrono::steady_clock::now() > deadline) return done();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  // Stops court and answers its exit code.
+  Run Stop() {
+    if (pid_ > 0 && !Ended()) kill(pid_, SIGTERM);
+    if (pid_ > 0 && status_ < 0) waitpid(pid_, &status_, 0);
+    pid_ = -1;
+    return {WIFEXITED(status_) ? WEXITSTATUS(status_) : -1, ReadFile(outputFile_)};
+  }
+
+ private:
+  bool Ended() {
+    if (status_ >= 0) return true;
+    return waitpid(pid_, &status_, WNOHANG) == pid_;
+  }
+
+  std::string outputFile_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
 
 TEST(CourtExecutable, RunsFixedFramesHeadlessAndLeavesAPreferencesFile) {
   testing_support::TempDir dir;
@@ -230,10 +283,11 @@ TEST(CourtExecutable, CreatesTheEconomyWhichSeedsTheCoinTotalOnlyOnce) {
   // The screens' templates come with the screens themselves; until then each is reported and left out.
   for (const char* path :
        {"PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelCompletedScreenHC",
-        "PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelFailedScreenHC",
-        "PlixGameEconomics/HyperCasualUIPrefabs/PlixShopScreenHC", "PlixGameEconomics/RateUsPrefabs/UIRateUs"}) {
+        "PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelFailedScreenHC", "PlixGameEconomics/RateUsPrefabs/UIRateUs"}) {
     EXPECT_NE(log.find(std::string("Error: Template not found: ") + path), std::string::npos) << path << "\n" << log;
   }
+  EXPECT_EQ(log.find("PlixShopScreenHC"), std::string::npos) << log;
+  EXPECT_NE(log.find("Info: [GEM] SetBuyButtonInteractability:3:Common"), std::string::npos) << log;
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());
   EXPECT_EQ((*prefs)["plix-game-economics-setup-key"], 1);
@@ -296,6 +350,52 @@ TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
   EXPECT_EQ(second.openCount, 1);
 }
 
+TEST(CourtExecutable, OnceConsentIsGivenTheCaseSceneReportsTheFirstLevelStart) {
+  testing_support::TempDir dir;
+  auto run = RunTapping(dir, "YesButton", "case");
+  const std::string line = "Info: <color=white>StartLevel</color> uniqueLevelID:1\n";
+  auto start = run.log.find(line);
+  ASSERT_NE(start, std::string::npos) << run.log;
+  EXPECT_LT(run.log.find("Info: Forced Plix consent with true\n"), start);
+  EXPECT_EQ(run.log.find("StartLevel", start + line.size()), std::string::npos) << "reported once";
+}
+
+TEST(CourtExecutable, TheAdStepsReachTheAdModuleAndTheStandInDrawsItsOverlay) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("ads.script")) << "1 tap YesButton\n"
+                                           "10 ad interstitial\n"
+                                           "15 ad rewarded Open_Paid_Dialog\n"
+                                           "17 tap AdCloseButton\n"
+                                           "19 quit\n";
+  auto run = Court("--ui text --fixed-dt 0.0166667 --data-dir " + data + " --script " + dir.File("ads.script") +
+                   " --log " + dir.File("log.txt") + " < /dev/null");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("log.txt"));
+  EXPECT_NE(log.find("Warning: [AD MANAGEMENT] [ShowInterstitialAd] "), std::string::npos) << log;
+  // The text front end draws the overlay with its numbered controls.
+  for (const char* shown : {"  Rewarded ad\n", "  Network: LocalAdNetwork\n", "  Reward in 5 s\n", ") Close\n"}) {
+    EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
+  }
+  std::vector<std::string> calls;
+  std::istringstream sent(ReadFile(data + "/ad_mediation_sdk.jsonl"));
+  for (std::string line; std::getline(sent, line);) calls.push_back(engine::json::Parse(line)->at("call"));
+  std::vector<std::string> expected{"loadInterstitial", "loadRewardedAd", "showRewardedAd", "rewardedAdRevenuePaid",
+                                    "rewardedAdHidden"};
+  auto at = calls.begin();
+  for (auto& call : expected) {
+    at = std::find(at, calls.end(), call);
+    EXPECT_NE(at, calls.end()) << call << " in order";
+  }
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  auto record = engine::json::Parse((*prefs)["advertisement_data"].get<std::string>());
+  ASSERT_TRUE(record.ok());
+  EXPECT_EQ((*record)["lastRewardedNetwork"], "LocalAdNetwork");
+  EXPECT_EQ((*record)["lastRewardedPrice"], 25);
+  EXPECT_EQ((*record)["rewardedImpressionCount"], 1);
+}
+
 TEST(CourtExecutable, AConsentPopupRefusedIsShownAgainAtTheNextStart) {
   testing_support::TempDir dir;
   auto first = RunTapping(dir, "NoButton", "first");
@@ -334,11 +434,19 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
     (*store)->SetString("plix_platform_PlixEventLookup",
                         std::string(R"({"_eventLookup":")") + kPendingA + "," + kPendingB + R"(,"})");
   }
-  // Real time: the login goes over HTTPS to the local Kelto on the client's worker threads.
-  std::ofstream(dir.File("first.script")) << "1.5 tap YesButton\n6 quit\n";
-  auto first =
-      Court("--data-dir " + data + " --script " + dir.File("first.script") + " --log " + dir.File("first.log"));
-  ASSERT_EQ(first.exitCode, 0) << first.output;
+  // Real time: the login goes over HTTPS to the local Kelto on the client's worker threads. court
+  // runs until both stored events are accepted and the SDK has started.
+  std::ofstream(dir.File("first.script")) << "1.5 tap YesButton\n";
+  BackgroundCourt firstCourt(
+      "--data-dir " + data + " --script " + dir.File("first.script") + " --log " + dir.File("first.log"),
+      dir.File("first.out"));
+  EXPECT_TRUE(firstCourt.WaitUntil([&] {
+    auto text = ReadFile(dir.File("first.log"));
+    return Has(text, "Info: [INITIALIZER] RootInitializationStep finalized initialization.") &&
+           Has(text, std::string("Info: Analytics event removed from queue. level_start(") + kPendingA + ")") &&
+           Has(text, std::string("Info: Analytics event removed from queue. level_end(") + kPendingB + ")");
+  }));
+  auto first = firstCourt.Stop();
   auto log = ReadFile(dir.File("first.log"));
   auto at = [&](const std::string& line) { return log.find(line); };
   ASSERT_NE(at("Info: Forced Plix consent with true\n"), std::string::npos) << log;
@@ -372,9 +480,12 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
     EXPECT_EQ(deliveries, (std::map<std::string, int>{{kPendingA, 1}, {kPendingB, 1}}));
   }
 
-  std::ofstream(dir.File("second.script")) << "4 quit\n";
-  auto second =
-      Court("--data-dir " + data + " --script " + dir.File("second.script") + " --log " + dir.File("second.log"));
+  BackgroundCourt secondCourt("--data-dir " + data + " --log " + dir.File("second.log"), dir.File("second.out"));
+  EXPECT_TRUE(secondCourt.WaitUntil([&] {
+    return Has(ReadFile(dir.File("second.log")),
+               "Info: [INITIALIZER] RootInitializationStep finalized initialization.");
+  }));
+  auto second = secondCourt.Stop();
   ASSERT_EQ(second.exitCode, 0) << second.output;
   log = ReadFile(dir.File("second.log"));
   EXPECT_NE(at("Info: Skipping Plix consent with true\n"), std::string::npos) << log;
@@ -384,6 +495,92 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   ASSERT_TRUE(prefs.ok());
   auto again = engine::json::Parse((*prefs)["plix_platform_UserLoginData"].get<std::string>()).value();
   EXPECT_EQ(again["_plixUserId"], login["_plixUserId"]);
+}
+
+// The shipped assets in a folder of the test's own, with the economy's development mode on: rewarded
+// buttons pay at once.
+std::string DevelopmentModeAssets(const testing_support::TempDir& dir) {
+  namespace fs = std::filesystem;
+  auto root = dir.File("assets");
+  fs::copy(engine::Resources::Root(), root, fs::copy_options::recursive);
+  auto settings = root + "/PlixGameEconomics/EconomicsData/GameEconomicsData.json";
+  auto json = engine::json::Parse(ReadFile(settings));
+  EXPECT_TRUE(json.ok());
+  (*json)["DevelopmentMode"] = true;
+  std::ofstream(settings, std::ios::trunc) << json->dump(2);
+  return root;
+}
+
+TEST(CourtExecutable, TheGalleryOpensTheShopWhoseRewardsBuyARandomItemThatTheNextRunKeeps) {
+  testing_support::TempDir dir;
+  auto assets = DevelopmentModeAssets(dir);
+  auto data = dir.File("d");
+  auto run = [&](const std::string& name, const std::string& steps, const std::string& flags) {
+    std::ofstream(dir.File(name + ".script")) << steps;
+    auto result = Court("--ui none " + flags + " --fixed-dt 0.0166667 --script " + dir.File(name + ".script") +
+                            " --data-dir " + data + " --log " + dir.File(name + ".log"),
+                        "COURT_ASSETS_DIR=" + assets + " ");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return ReadFile(dir.File(name + ".log"));
+  };
+  auto first = run("first",
+                   "0.5 tap OpenItemShop\n1.0 tap RewardedButton\n1.5 tap RewardedButton\n2.0 tap BuyButton\n"
+                   "5.0 quit\n",
+                   "--gallery");
+  EXPECT_FALSE(Has(first, "Script tap found nothing")) << first;
+  EXPECT_TRUE(Has(first, "Info: [GEM] SetBuyButtonInteractability:")) << first;
+  EXPECT_TRUE(Has(first, "Info: Unlocked Shop Item is Saved")) << first;
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 350);
+  auto bytes = ReadFile(data + "/plix-game-economics-module-shop-unlocked-items.save");
+  auto save = plix::economy::ReadShopSave(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(save.ok()) << save.error();
+  auto* common = save->UnlockedShopItems.Find(plix::economy::ItemRarity::Common);
+  ASSERT_NE(common, nullptr);
+  ASSERT_EQ(common->Count(), 1);
+  auto id = std::to_string(common->Items()[0]);
+  EXPECT_EQ(*save->InUseItemIds.Find(plix::economy::ItemRarity::Common), common->Items()[0]);
+  EXPECT_TRUE(Has(first, "Info: Plix Shop Item ID:" + id + " is being used")) << first;
+
+  auto second = run("second", "0.5 tap OpenItemShop\n1.5 quit\n", "--gallery");
+  EXPECT_TRUE(Has(second, "Info: Unlocked Shop Items are Loaded")) << second;
+  EXPECT_TRUE(Has(second, "Info: Plix Shop Item ID:" + id + " is being used")) << second;
+  EXPECT_TRUE(Has(second, "Info: [GEM] SetBuyButtonInteractability:2:Common")) << second;
+
+  // Without the flag there is no gallery.
+  auto third = run("third", "0.5 tap OpenItemShop\n1.0 quit\n", "");
+  EXPECT_TRUE(Has(third, "Warning: Script tap found nothing to tap: OpenItemShop")) << third;
+}
+
+// Without development mode the shop's rewarded button waits for the ad module's rewarded ad (it loads
+// once consent is given) and the ad, watched to its end, pays once.
+TEST(CourtExecutable, TheShopsRewardedButtonPaysOnceForARewardedAdWatchedToItsEnd) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("rewarded.script")) << "1 tap YesButton\n"
+                                                "1.5 tap OpenItemShop\n"
+                                                "1.6 tap RewardedButton\n"
+                                                "6 tap RewardedButton\n"
+                                                "12 quit\n";
+  auto run = Court("--ui none --gallery --fixed-dt 0.0166667 --data-dir " + data + " --script " +
+                   dir.File("rewarded.script") + " --log " + dir.File("log.txt"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("log.txt"));
+  // The first tap comes before the ad has loaded: the button takes no tap then.
+  auto refused = log.find("Warning: Script tap found nothing to tap: RewardedButton");
+  auto loaded = log.find("OnRewardedVideoLoaded");
+  const std::string show = "Info: Shop screen: Rewarded ad show..";
+  auto shown = log.find(show);
+  ASSERT_NE(shown, std::string::npos) << log;
+  EXPECT_LT(refused, loaded) << log;
+  EXPECT_LT(loaded, shown) << log;
+  EXPECT_EQ(log.find(show, shown + show.size()), std::string::npos) << log;
+  EXPECT_LT(log.find("OnRewardedVideoReceivedRewardEvent", shown), log.find("Info: Shop screen unsubscribe events"));
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 600);
 }
 
 }  // namespace

@@ -34,6 +34,35 @@ TEST(Script, ErrorsNameTheLine) {
   EXPECT_EQ(app::ParseScript("1 key F1").error(), "script line 1: key needs one letter, not 'F1'");
 }
 
+TEST(Script, ParsesTheAdRequests) {
+  auto steps = app::ParseScript(
+      "1 ad interstitial\n"
+      "2 ad rewarded Open_Paid_Dialog\n"
+      "3 ad banner\n"
+      "4 ad hide-banner\n");
+  ASSERT_TRUE(steps.ok()) << steps.error();
+  ASSERT_EQ(steps->size(), 4u);
+  EXPECT_EQ((*steps)[0].kind, ScriptStep::Kind::AdInterstitial);
+  EXPECT_EQ((*steps)[1].kind, ScriptStep::Kind::AdRewarded);
+  EXPECT_EQ((*steps)[1].target, "Open_Paid_Dialog");
+  EXPECT_EQ((*steps)[2].kind, ScriptStep::Kind::AdBanner);
+  EXPECT_EQ((*steps)[3].kind, ScriptStep::Kind::AdHideBanner);
+
+  EXPECT_EQ(app::ParseScript("1 ad rewarded").error(),
+            "script line 1: ad rewarded needs the context of the rewarded ad");
+  EXPECT_EQ(app::ParseScript("1 ad banner top").error(), "script line 1: ad banner takes no argument");
+  EXPECT_EQ(app::ParseScript("1 ad video").error(),
+            "script line 1: ad needs interstitial, rewarded CONTEXT, banner or hide-banner");
+}
+
+TEST(Script, AnAdRequestWithoutTheSdkWarns) {
+  testing_support::TestWorld t;
+  app::ScriptRunner runner(*app::ParseScript("0 ad interstitial\n"));
+  runner.Tick(t.world());
+  EXPECT_TRUE(t.log().Contains("Script line 1: there is no ad module to ask for an ad"));
+  EXPECT_TRUE(runner.finished());
+}
+
 TEST(Script, RunnerPlaysDueStepsAndWarnsOnMissedTaps) {
   struct Listener : engine::Component {
     std::vector<std::string> heard;

@@ -91,6 +91,15 @@ class ClientTest : public ::testing::Test {
     Facade::Reset();
     if (service_) service_->ReleaseSlowAnswers();
     if (service_) service_->Stop();
+    if (clock_) engine::Clock::Set(nullptr);
+  }
+
+  // The client and the service started next read one clock that stands still unless the test moves
+  // it, so the times the client stamps and the service answers with are exact.
+  engine::ManualClock& UseManualClock() {
+    clock_ = std::make_shared<engine::ManualClock>();
+    engine::Clock::Set(clock_);
+    return *clock_;
   }
 
   // (Re)starts the service with these settings (the test key added) and makes a fresh client whose
@@ -105,6 +114,7 @@ class ClientTest : public ::testing::Test {
     options.dataDir = dir_.File("service" + std::to_string(++services_));
     options.domain = Setup::kDomain;
     options.settings = settings;
+    options.clock = clock_;
     auto service = Setup::Service::Start(options);
     ASSERT_TRUE(service.ok()) << service.error();
     service_ = std::move(*service);
@@ -149,6 +159,7 @@ class ClientTest : public ::testing::Test {
   client_support::Pauses pauses_;
   std::unique_ptr<typename Setup::Service> service_;
   int services_ = 0;
+  std::shared_ptr<engine::ManualClock> clock_;
 };
 
 using KeltoClientTest = ClientTest<KeltoSetup>;

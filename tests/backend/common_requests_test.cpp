@@ -131,7 +131,7 @@ TEST_F(BatchingTest, AFailedBatchWaitingToBeSentAgainIsToppedUp) {
 TEST_F(BatchingTest, EventsTrackedWhileABatchsSendStartsGoToANewBatch) {
   LogIn();
   std::atomic<bool> hooked{false};
-  std::atomic<bool> finishedDuringStart{true};
+  std::atomic<bool> heldDuringStart{false};
   std::thread tracker;
   std::vector<Batch> late;
   engine::Log::SetConsoleWriter([&](engine::LogLevel, std::string_view line) {
@@ -139,15 +139,18 @@ TEST_F(BatchingTest, EventsTrackedWhileABatchsSendStartsGoToANewBatch) {
         hooked.exchange(true)) {
       return;
     }
-    std::atomic<bool> done{false};
-    tracker = std::thread([&] {
+    // The queue's lock as the sending loop holds it now (it is recursive, so this thread takes it
+    // once more and lets go again).
+    auto* queue = DereRazureduClient::Instance()->RequestQueue().Lock().mutex();
+    std::atomic<bool> probed{false};
+    tracker = std::thread([&, queue] {
+      // A tracker that finds the queue taken waits for the send to start before it adds anything.
+      heldDuringStart = !queue->try_lock();
+      if (!heldDuringStart) queue->unlock();
+      probed = true;
       late = DereRazureduClient::TrackAnalyticsEvent(Events(1, "late"));
-      done = true;
     });
-    // Long enough for a tracker that is not held back to finish.
-    auto until = std::chrono::steady_clock::now() + 100ms;
-    while (!done && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    finishedDuringStart = done.load();
+    while (!probed) std::this_thread::yield();
   });
 
   auto first = DereRazureduClient::TrackAnalyticsEvent(Events(2, "first"));
@@ -155,7 +158,7 @@ TEST_F(BatchingTest, EventsTrackedWhileABatchsSendStartsGoToANewBatch) {
   tracker.join();
   engine::Log::SetConsoleWriter(nullptr);
 
-  EXPECT_FALSE(finishedDuringStart.load());
+  EXPECT_TRUE(heldDuringStart.load());
   EXPECT_EQ(Names(first[0]->AnalyticsEvents()), (std::vector<std::string>{"first0", "first1"}));
   ASSERT_EQ(late.size(), 1u);
   EXPECT_EQ(Names(late[0]->AnalyticsEvents()), (std::vector<std::string>{"late0"}));

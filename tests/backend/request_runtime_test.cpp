@@ -42,6 +42,8 @@ Fault Slow(const std::string& call) {
 using RequestRuntimeTest = KeltoClientTest;
 
 TEST_F(RequestRuntimeTest, StatusLinesNameTheHandlerTypeAndTheServerTimeInUnixMilliseconds) {
+  UseManualClock();
+  StartService({});
   auto before = engine::ToUnixMilliseconds(engine::Clock::UtcNow());
   LogIn();
   auto after = engine::ToUnixMilliseconds(engine::Clock::UtcNow());
@@ -234,28 +236,26 @@ TEST_F(RequestRuntimeTest, ABatchSlowerThanItsTimeOutEndsAsAnUnknownFailureAndIs
 }
 
 TEST_F(RequestRuntimeTest, ServerTimeFollowsTheOffsetMeasuredAtLogin) {
+  UseManualClock();
   services::KeltoServiceSettings settings;
   settings.serverTimeOffsetMs = -5000;
   StartService(settings);
   auto behind = [] { return engine::Clock::UtcNow() - DereRazureduClient::ServerTime(); };
-  EXPECT_LT(std::chrono::abs(behind()), 250ms);
+  EXPECT_EQ(behind(), 0ms);
   // Subscribers of the login event still see the correction there was.
   std::atomic<std::int64_t> behindInEvent{-1};
   DereRazureduClient::LoginSuccessfulEvent().Subscribe(
       [&] { behindInEvent = std::chrono::duration_cast<std::chrono::milliseconds>(behind()).count(); });
 
-  auto before = engine::Clock::UtcNow();
   LogIn();
   ASSERT_TRUE(WaitUntil([&] { return Client()->DeltaTimeWithServer() > 0s; }));
-  auto took = engine::Clock::UtcNow() - before;
 
   EXPECT_EQ(behindInEvent.load(), 0);
-  // The service answered with its clock 5 s behind, somewhere within the login's round trip.
+  // The service answered with its clock 5 s behind.
   auto delta = Client()->DeltaTimeWithServer();
-  EXPECT_GE(delta, 4999ms);
-  EXPECT_LE(delta, 5001ms + took);
-  EXPECT_LT(std::chrono::abs(behind() - delta), 250ms);
-  EXPECT_GE(LineIndex(console_, "Delta Time: 00:00:05."), 0);
+  EXPECT_EQ(delta, 5000ms);
+  EXPECT_EQ(behind(), delta);
+  EXPECT_GE(LineIndex(console_, "Delta Time: 00:00:05"), 0);
   EXPECT_GE(LineIndex(console_, "Server Time: "), 0);
 }
 

@@ -27,6 +27,9 @@ using testing_support::TempDir;
 
 enum class StoreKind { Memory, Sqlite };
 
+const char* StoreName(StoreKind kind) { return kind == StoreKind::Memory ? "Memory" : "Sqlite"; }
+void PrintTo(StoreKind kind, std::ostream* out) { *out << StoreName(kind); }
+
 class PrefsStoreTest : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
@@ -85,7 +88,7 @@ TEST_P(PrefsStoreTest, KeysStartingWithAPrefixComeSorted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsStoreTest, ::testing::Values(StoreKind::Memory, StoreKind::Sqlite),
-                         [](const auto& info) { return info.param == StoreKind::Memory ? "Memory" : "Sqlite"; });
+                         [](const auto& info) { return StoreName(info.param); });
 
 TEST(SqlitePrefsStore, ValuesSurviveReopening) {
   TempDir dir;

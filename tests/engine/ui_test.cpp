@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/builder.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/query.h"
 #include "tests/support/test_world.h"
@@ -104,6 +105,29 @@ TEST_F(UiTest, TopmostCanvasWinsAndTheSnapshotListsItFirst) {
   EXPECT_NE(std::find(view.texts.begin(), view.texts.end(), "Your privacy matters"), view.texts.end());
 }
 
+TEST_F(UiTest, ABlockingCanvasTakesEveryTapFromTheCanvasesBeneathIt) {
+  auto* game = MakeCanvas("GameCanvas", 0);
+  auto* level = MakeCanvas("SameLevelCanvas", 20);
+  auto* overlay = MakeCanvas("OverlayCanvas", 20);
+  MakeButton(game, "Below", "Play");
+  MakeButton(level, "Beside", "Shop");
+  MakeButton(overlay, "Close", "Close");
+  auto* blocker = overlay->AddComponent<BlockingCanvas>();
+
+  EXPECT_EQ(FindTappable(t.world(), "Below"), nullptr);
+  EXPECT_FALSE(TapByNameOrText(t.world(), "Play"));
+  EXPECT_NE(FindTappable(t.world(), "Beside"), nullptr);  // drawn at the same order, not beneath
+  EXPECT_NE(FindTappable(t.world(), "Close"), nullptr);
+  auto view = Snapshot(t.world());
+  ASSERT_EQ(view.controls.size(), 2u);
+
+  blocker->enabled(false);
+  EXPECT_NE(FindTappable(t.world(), "Below"), nullptr);
+  blocker->enabled(true);
+  overlay->SetActive(false);
+  EXPECT_NE(FindTappable(t.world(), "Below"), nullptr);
+}
+
 TEST_F(UiTest, ToggleGroupKeepsOneOn) {
   auto* canvas = MakeCanvas("Canvas", 0);
   auto* group = canvas->AddComponent<ToggleGroup>();
@@ -166,6 +190,55 @@ TEST_F(UiTest, ScrollPositionIsClampedAndAnnounced) {
   scroll->verticalNormalizedPosition(1.5f);
   scroll->verticalNormalizedPosition(0.25f);
   EXPECT_EQ(heard, (std::vector<float>{0.25f}));
+}
+
+}  // namespace
+
+namespace {
+
+// A graphic that draws one quad per rebuild and counts the rebuilds.
+class QuadGraphic : public Graphic, public IRectTransformDimensionsListener {
+ public:
+  int builds = 0;
+  int resizes = 0;
+  void OnRectTransformDimensionsChange() override { ++resizes; }
+
+ protected:
+  void OnPopulateMesh(VertexHelper& vh) override {
+    ++builds;
+    vh.Clear();
+    vh.AddUIVertexQuad({UIVertex{{0, 0, 0}, color, {0, 0}}, UIVertex{{0, 1, 0}, color, {0, 1}},
+                        UIVertex{{1, 1, 0}, color, {1, 1}}, UIVertex{{1, 0, 0}, color, {1, 0}}});
+  }
+};
+
+TEST_F(UiTest, GraphicRebuildsItsMeshAtTheEndOfAFrameOnlyWhenDirty) {
+  auto* object = engine::ui::MakeRect(*MakeCanvas("Canvas", 0), "Quad");
+  auto* graphic = object->AddComponent<QuadGraphic>();
+  t.Step();
+  EXPECT_EQ(graphic->builds, 0);
+  graphic->SetVerticesDirty();
+  t.Step(2);
+  EXPECT_EQ(graphic->builds, 1);
+  EXPECT_FALSE(graphic->verticesDirty());
+  ASSERT_EQ(graphic->mesh().currentVertCount(), 4);
+  EXPECT_EQ(graphic->mesh().indices(), (std::vector<int>{0, 1, 2, 2, 3, 0}));
+  EXPECT_EQ(graphic->mesh().vertices()[2].uv0, (engine::Vector2{1, 1}));
+
+  graphic->SetMaterialDirty();
+  t.Step();
+  EXPECT_EQ(graphic->builds, 1);
+  EXPECT_FALSE(graphic->materialDirty());
+}
+
+TEST_F(UiTest, ResizingARectTellsItsListenersOnlyOnAChange) {
+  auto* object = engine::ui::MakeRect(*MakeCanvas("Canvas", 0), "Quad");
+  auto* graphic = object->AddComponent<QuadGraphic>();
+  auto* rect = object->GetComponent<RectTransform>();
+  rect->SetSizeDelta({300, 200});
+  rect->SetSizeDelta({300, 200});
+  EXPECT_EQ(graphic->resizes, 1);
+  EXPECT_EQ(rect->size(), (engine::Vector2{300, 200}));
 }
 
 }  // namespace

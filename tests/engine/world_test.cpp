@@ -184,6 +184,19 @@ TEST(World, FindsByNameTypeAndInterface) {
   EXPECT_EQ(t.world().FindObjectOfType<IGreeter>(true), greeter);
 }
 
+TEST(World, FindsActiveObjectsByTag) {
+  TestWorld t;
+  auto* first = t.world().CreateGameObject("First");
+  auto* second = t.world().CreateGameObject("Second");
+  auto* hidden = t.world().CreateGameObject("Hidden");
+  for (auto* object : {first, second, hidden}) object->tag("Coin");
+  hidden->SetActive(false);
+  EXPECT_EQ(t.world().CreateGameObject("Plain")->tag(), "Untagged");
+  EXPECT_EQ(t.world().FindWithTag("Coin"), first);
+  EXPECT_EQ(t.world().FindGameObjectsWithTag("Coin"), (std::vector<GameObject*>{first, second}));
+  EXPECT_EQ(t.world().FindWithTag("CoinUI"), nullptr);
+}
+
 TEST(World, ActionQueuedInFrameNRunsInFrameNPlusOne) {
   Journal journal;
   TestWorld t;
@@ -270,6 +283,29 @@ TEST_F(ScenesTest, SingleLoadReplacesTheSceneAfterTheCurrentFrame) {
   EXPECT_NE(std::find(journal.begin(), journal.end(), "menu:OnDestroy"), journal.end());
 }
 
+TEST_F(ScenesTest, RoutinesOfKeptObjectsRunOnAfterASingleLoad) {
+  struct Ticker : Component {
+    int ticks = 0;
+    engine::Routine Tick() {
+      while (true) {
+        ++ticks;
+        co_await engine::NextFrame{};
+      }
+    }
+  };
+  t.world().LoadScene(0);
+  auto* kept = t.world().CreateGameObject("Kept");
+  t.world().DontDestroyOnLoad(kept);
+  auto* ticker = kept->AddComponent<Ticker>();
+  ticker->StartCoroutine(ticker->Tick());
+  auto* menu = t.world().Find("MenuObject")->AddComponent<Ticker>();
+  menu->StartCoroutine(menu->Tick());
+  t.world().LoadScene(1);
+  t.Step(3);
+  EXPECT_EQ(ticker->ticks, 4);
+  EXPECT_EQ(t.world().RunningRoutineCount(), 1u);
+}
+
 TEST_F(ScenesTest, AdditiveLoadKeepsTheActiveScene) {
   t.world().LoadScene(0);
   t.world().LoadScene(1, engine::LoadSceneMode::Additive);
@@ -277,6 +313,39 @@ TEST_F(ScenesTest, AdditiveLoadKeepsTheActiveScene) {
   EXPECT_NE(t.world().Find("LevelObject"), nullptr);
   EXPECT_EQ(t.world().GetActiveScene().name, "Menu");
   EXPECT_EQ(t.world().LoadedScenes().size(), 2u);
+}
+
+TEST_F(ScenesTest, AsyncAdditiveLoadAndUnloadTakeEffectAtTheEndOfAFrame) {
+  t.world().LoadScene(0);
+  auto load = t.world().LoadSceneAsync(1, engine::LoadSceneMode::Additive);
+  EXPECT_FALSE(load->isDone());
+  EXPECT_EQ(t.world().Find("LevelObject"), nullptr);
+  t.Step();
+  EXPECT_TRUE(load->isDone());
+  ASSERT_NE(t.world().Find("LevelObject"), nullptr);
+  EXPECT_EQ(t.world().GetActiveScene().name, "Menu");
+  ASSERT_TRUE(t.world().SetActiveScene(t.world().LoadedScenes()[1]));
+  EXPECT_EQ(t.world().GetActiveScene().name, "Level");
+
+  auto unload = t.world().UnloadSceneAsync(1);
+  ASSERT_NE(unload, nullptr);
+  EXPECT_NE(t.world().Find("LevelObject"), nullptr);
+  t.Step();
+  EXPECT_TRUE(unload->isDone());
+  EXPECT_EQ(t.world().Find("LevelObject"), nullptr);
+  EXPECT_NE(t.world().Find("MenuObject"), nullptr);
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "level:OnDestroy"), journal.end());
+  EXPECT_EQ(t.world().GetActiveScene().name, "Menu");
+}
+
+TEST_F(ScenesTest, UnloadingASceneThatIsNotLoadedOrTheOnlyOneIsRefused) {
+  t.world().LoadScene(0);
+  EXPECT_EQ(t.world().UnloadSceneAsync(1), nullptr);
+  EXPECT_TRUE(t.log().Contains("Scene with build index 1 cannot be unloaded: it is not loaded"));
+  EXPECT_EQ(t.world().UnloadSceneAsync(0), nullptr);
+  EXPECT_TRUE(t.log().Contains("Scene Menu cannot be unloaded: it is the only loaded scene"));
+  t.Step();
+  EXPECT_NE(t.world().Find("MenuObject"), nullptr);
 }
 
 TEST_F(ScenesTest, UnknownBuildIndexIsAnError) {

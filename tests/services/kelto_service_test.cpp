@@ -65,6 +65,7 @@ class KeltoServiceTest : public ::testing::Test {
     options.dataDir = dir_.path();
     options.domain = kDomain;
     options.settings = TestSettings();
+    options.clock = clock_;
     auto service = KeltoService::Start(options);
     ASSERT_TRUE(service.ok()) << service.error();
     service_ = std::move(*service);
@@ -83,14 +84,14 @@ class KeltoServiceTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir_;
+  // The clock the service stamps its answers with.
+  std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
   std::unique_ptr<KeltoService> service_;
   std::unique_ptr<Kelto::Client> client_;
 };
 
 TEST_F(KeltoServiceTest, ANewUserGetsASessionTokensAndTheRemoteConfiguration) {
-  auto before =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
+  auto now = engine::ToUnixMilliseconds(clock_->UtcNow());
   auto response = LogIn();
 
   EXPECT_FALSE(response.sessionID.empty());
@@ -100,8 +101,7 @@ TEST_F(KeltoServiceTest, ANewUserGetsASessionTokensAndTheRemoteConfiguration) {
   EXPECT_FALSE(response.deviceToken.empty());
   EXPECT_EQ(response.batchSize, 25);
   EXPECT_TRUE(response.debugPanel);
-  EXPECT_GE(response.serverTime, before - 5000);
-  EXPECT_LT(response.serverTime, before);
+  EXPECT_EQ(response.serverTime, now - 5000) << "the service's clock, 5 s behind";
   ASSERT_EQ(response.config.mlConfig.size(), 2u);
   EXPECT_EQ(response.config.mlConfig.front().first, "first");
   EXPECT_EQ(response.config.mlConfig.front().second.Hardcore.H1_CompletedLevels, 0.5);

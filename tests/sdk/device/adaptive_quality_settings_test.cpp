@@ -68,6 +68,8 @@ struct Run {
   int finalLevel;
   std::optional<int> limits = std::nullopt;  // both limits; none: 35 and 55
   bool undeclaredLimits = false;
+
+  friend void PrintTo(const Run& run, std::ostream* out) { *out << run.name; }
 };
 
 class QualityRunTest : public QualityTest, public ::testing::WithParamInterface<Run> {};

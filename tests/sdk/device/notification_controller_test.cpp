@@ -136,9 +136,14 @@ TEST_F(NotificationTest, TimeOfDayModeSchedulesTodayUnlessTheTimeIsLessThanTheTo
 }
 
 struct BadTimes {
+  const char* name;
   const char* tolerance;
   const char* schedule;
   const char* error;
+
+  friend void PrintTo(const BadTimes& c, std::ostream* out) {
+    *out << "tolerance \"" << c.tolerance << "\", schedule \"" << c.schedule << "\"";
+  }
 };
 
 class BadTimeOfDayTest : public NotificationTest, public ::testing::WithParamInterface<BadTimes> {};
@@ -159,15 +164,19 @@ TEST_P(BadTimeOfDayTest, SchedulesNothingAtThatPauseAndSaysWhy) {
 constexpr const char* kToleranceError = "[Notification] tolerance format should be 'HH:mm', etc '01:00' meaning 1 hour";
 constexpr const char* kScheduleError = "[Notification] schedule time format should be 'HH:mm', etc '20:30'";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadTimeOfDayTest,
-    ::testing::Values(BadTimes{"01", "20:00", kToleranceError}, BadTimes{"", "20:00", kToleranceError},
-                      BadTimes{"aa:00", "20:00", kToleranceError}, BadTimes{"01:xx", "20:00", kToleranceError},
-                      BadTimes{"1.5:00", "20:00", kToleranceError}, BadTimes{"01:00", "", kScheduleError},
-                      BadTimes{"01:00", "eight", kScheduleError}, BadTimes{"01:00", "25:00", kScheduleError},
-                      // Past what the clock represents.
-                      BadTimes{"01:00", "9999-12-31 23:59", kScheduleError}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadTimeOfDayTest,
+                         ::testing::Values(BadTimes{"ToleranceWithoutMinutes", "01", "20:00", kToleranceError},
+                                           BadTimes{"EmptyTolerance", "", "20:00", kToleranceError},
+                                           BadTimes{"ToleranceHoursNotANumber", "aa:00", "20:00", kToleranceError},
+                                           BadTimes{"ToleranceMinutesNotANumber", "01:xx", "20:00", kToleranceError},
+                                           BadTimes{"ToleranceHoursAFraction", "1.5:00", "20:00", kToleranceError},
+                                           BadTimes{"EmptySchedule", "01:00", "", kScheduleError},
+                                           BadTimes{"ScheduleInWords", "01:00", "eight", kScheduleError},
+                                           BadTimes{"ScheduleHourOutOfRange", "01:00", "25:00", kScheduleError},
+                                           // Past what the clock represents.
+                                           BadTimes{"ScheduleDatePastTheClock", "01:00", "9999-12-31 23:59",
+                                                    kScheduleError}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class DelayPastTheClockTest : public NotificationTest, public ::testing::WithParamInterface<int> {};
 
@@ -182,8 +191,10 @@ TEST_P(DelayPastTheClockTest, SchedulesNothingAndSaysWhy) {
                   " hours is past what the clock can represent; no notification is scheduled"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Hours, DelayPastTheClockTest, ::testing::Values(2147483647, -2147483647, 2100000),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Hours, DelayPastTheClockTest, ::testing::Values(2147483647, -2147483647, 2100000), [](const auto& info) {
+      return std::string(info.index == 0 ? "LargestInt" : info.index == 1 ? "SmallestInt" : "JustPastTheClock");
+    });
 
 TEST_F(NotificationTest, ANextDayPastTheClocksRangeSchedulesNothing) {
   remote->bools["localTimeNotificationActive"] = true;
@@ -237,6 +248,10 @@ struct StatusCase {
   bool removed;
   bool enabled;
   const char* status;
+
+  friend void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << (c.removed ? "plug-in missing" : c.enabled ? "enabled" : "disabled") << ", reported " << c.status;
+  }
 };
 
 class NotificationStatusTest : public NotificationTest, public ::testing::WithParamInterface<StatusCase> {};

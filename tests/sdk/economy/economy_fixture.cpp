@@ -30,6 +30,19 @@ std::string ItemName(const ItemAsset& item) { return item ? item->ItemName : "<n
 
 }  // namespace
 
+std::string ItemJson(int id, const std::string& name, const std::string& rarity, const std::string& previewTemplate) {
+  auto json = engine::json::Json::object();
+  json["ItemId"] = id;
+  json["ItemName"] = name;
+  json["ItemRarity"] = rarity;
+  json["ItemSprite"] = "Sprites/" + name;
+  if (!previewTemplate.empty()) {
+    json["Enable3DPreview"] = true;
+    json["PreviewTemplate"] = previewTemplate;
+  }
+  return json.dump();
+}
+
 void TestResultScreen::Setup(bool success, int levelNo, int levelID) {
   notes.Note("Setup " + std::string(ToString(success)) + " " + ToString(levelNo) + " " + ToString(levelID));
 }

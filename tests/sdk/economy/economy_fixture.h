@@ -116,6 +116,10 @@ class TestRateUsPopup : public engine::Component, public plix::economy::IPlixRat
   plix::economy::RateUsPopupResulted::Event resulted;
 };
 
+// One shop item's asset; with a preview template, the item is previewed as that 3D model.
+std::string ItemJson(int id, const std::string& name, const std::string& rarity,
+                     const std::string& previewTemplate = "");
+
 // The economy's designer data as a test writes it.
 struct EconomyAsset {
   std::string json = R"({"EnableGameEconomics": true, "SelectedStyle": "HyperCasual"})";

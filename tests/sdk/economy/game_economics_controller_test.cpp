@@ -28,10 +28,6 @@ struct CoinChange {
 
 void PrintTo(const CoinChange& change, std::ostream* os) { *os << change.oldAmount << "->" << change.newAmount; }
 
-std::string ItemJson(int id, const std::string& name, const std::string& rarity) {
-  return R"({"ItemId": )" + std::to_string(id) + R"(, "ItemName": ")" + name + R"(", "ItemRarity": ")" + rarity + "\"}";
-}
-
 std::vector<std::string> Names(const std::vector<ItemAsset>& items) {
   std::vector<std::string> names;
   for (const auto& item : items) names.push_back(item->ItemName);
@@ -274,6 +270,7 @@ TEST_F(ControllerTest, AShopTemplateWithoutAShopScreenFailsTheSetUp) {
 }
 
 TEST_F(ControllerTest, MissingTemplatesLeaveTheirScreensAbsentAndCoinsAndItemsWork) {
+  RemoveScreenTemplates();
   StartEconomy(EconomyAsset{.items = {{"Common0", ItemJson(0, "Oak", "Common")}}});
 
   EXPECT_TRUE(controller->IsInitCompleted());

@@ -38,6 +38,8 @@ class SdkClientViewTest : public ::testing::Test {
     options.dataDir = dir_.path();
     options.domain = "kelto.court.test";
     options.settings = settings;
+    options.clock = clock_;
+    engine::Clock::Set(clock_);
     auto service = services::KeltoService::Start(options);
     ASSERT_TRUE(service.ok()) << service.error();
     service_ = std::move(*service);
@@ -50,9 +52,12 @@ class SdkClientViewTest : public ::testing::Test {
   void TearDown() override {
     BackendClient::Reset();
     Backend::Reset();
+    engine::Clock::Set(nullptr);
   }
 
   testing_support::TempDir dir_;
+  // The core's clock and the service's: one that stands still, so the correction is exact.
+  std::shared_ptr<engine::ManualClock> clock_ = std::make_shared<engine::ManualClock>();
   std::unique_ptr<services::KeltoService> service_;
 };
 
@@ -71,9 +76,7 @@ TEST_F(SdkClientViewTest, TheCoreSeesTheBackendClientsLoginServerTimeAndDataRequ
   auto response = BackendClient::LoginResponse();
   ASSERT_TRUE(response);
   EXPECT_TRUE(response->debugPanel);
-  auto behind = engine::Clock::UtcNow() - BackendClient::ServerTime();
-  EXPECT_GT(behind, 4s);
-  EXPECT_LT(behind, 6s);
+  EXPECT_EQ(engine::Clock::UtcNow() - BackendClient::ServerTime(), 5s);
 
   BackendClient::RequestDataDownload("player@example.com", "+1");
   BackendClient::RequestDataRemoval("player@example.com", "");

@@ -1,0 +1,62 @@
+#include "game/game_templates.h"
+
+#include <functional>
+
+#include "engine/log.h"
+#include "engine/particle_system.h"
+#include "engine/resources.h"
+#include "engine/ui/elements.h"
+#include "engine/world.h"
+
+namespace game {
+namespace {
+
+using Build = std::function<engine::GameObject*(engine::World&, engine::GameObject*, const GameTemplate&)>;
+
+engine::GameObject* Plain(engine::World& world, engine::GameObject* parent, const GameTemplate& t) {
+  return world.CreateGameObject(t.name, parent);
+}
+
+engine::GameObject* Effect(engine::World& world, engine::GameObject* parent, const GameTemplate& t) {
+  auto* object = world.CreateGameObject(t.name, parent);
+  object->AddComponent<engine::ParticleSystem>();
+  object->AddComponent<engine::ParticleSystemRenderer>();
+  return object;
+}
+
+engine::GameObject* Diamond(engine::World& world, engine::GameObject* parent, const GameTemplate& t) {
+  auto* object = world.CreateGameObject(t.name, parent);
+  object->AddComponent<engine::ui::RectTransform>();
+  object->AddComponent<engine::ui::Image>()->sprite = t.sprite;
+  object->transform().localScale = engine::Vector3::zero();
+  return object;
+}
+
+const std::map<std::string, Build, std::less<>>& Kinds() {
+  static const std::map<std::string, Build, std::less<>> kinds{
+      {"Litigant", Plain}, {"Effect", Effect}, {"Diamond", Diamond}, {"Scenery", Plain}};
+  return kinds;
+}
+
+}  // namespace
+
+void RegisterGameTemplates() {
+  auto asset = engine::Resources::Load<GameTemplates>(GameTemplates::AssetPath);
+  if (!asset) {
+    engine::Log::Error("The game's templates cannot be read: " + asset.error());
+    return;
+  }
+  for (const auto& [path, entry] : (*asset)->templates) {
+    auto kind = Kinds().find(entry.kind);
+    if (kind == Kinds().end()) {
+      engine::Log::Error("Template " + path + " has the unknown kind '" + entry.kind + "'");
+      continue;
+    }
+    engine::Resources::RegisterTemplate(
+        path, [build = kind->second, entry](engine::World& world, engine::GameObject* parent) {
+          return build(world, parent, entry);
+        });
+  }
+}
+
+}  // namespace game

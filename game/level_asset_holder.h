@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/json.h"
+#include "game/level_asset.h"
+#include "game/scene_singletons.h"
+
+namespace game {
+
+// The designer-ordered list of case assets by resource path.
+struct LevelAssetList {
+  std::vector<std::string> levelAsset;
+
+  static constexpr auto JsonFields() {
+    return std::make_tuple(engine::json::Field("levelAsset", &LevelAssetList::levelAsset));
+  }
+};
+
+// The case assets (position = case index) and the case of a progress value.
+class LevelAssetHolder : public SceneSingletons<LevelAssetHolder> {
+ public:
+  std::vector<std::shared_ptr<const LevelAsset>> levelAsset;
+
+  // Loads the cases the list asset at `path` names, in order. A case that cannot be used is left out
+  // with an error line naming it.
+  void LoadLevelAssets(std::string_view path);
+
+  // The case of the current progress; none while the holder is empty.
+  std::shared_ptr<const LevelAsset> ReturnCurrentAsset() const;
+  // The case of progress value `index`; none while the holder is empty.
+  std::shared_ptr<const LevelAsset> GetLevelAsset(int index) const;
+  int LevelAssetsCount() const { return static_cast<int>(levelAsset.size()); }
+
+ protected:
+  void Awake() override;
+
+ private:
+  std::shared_ptr<const LevelAsset> AtCaseIndex(int caseIndex) const;
+};
+
+}  // namespace game

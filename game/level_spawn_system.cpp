@@ -1,0 +1,60 @@
+#include "game/level_spawn_system.h"
+
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "game/level_asset_holder.h"
+#include "game/vfx_system.h"
+
+namespace game {
+namespace {
+
+engine::Vector3 PositionOf(const engine::Ref<engine::GameObject>& point) {
+  return point ? point->transform().position() : engine::Vector3::zero();
+}
+
+}  // namespace
+
+void LevelSpawnSystem::Start() {
+  auto* holder = LevelAssetHolder::Instance();
+  levelAsset_ = holder ? holder->ReturnCurrentAsset() : nullptr;
+  if (!levelAsset_) {
+    engine::Log::Error("LevelSpawnSystem: no case to spawn");
+    return;
+  }
+  character_1 = Spawn(levelAsset_->CharacterOne, firstCharacterSpawnPoint);
+  character_2 = Spawn(levelAsset_->CharacterTwo, secondCharacterSpawnPoint);
+  if (MakeCharacterAnimationSystem) {
+    characterAnimationSystem = MakeCharacterAnimationSystem(*this);
+    if (characterAnimationSystem) characterAnimationSystem->Init();
+  }
+}
+
+engine::GameObject* LevelSpawnSystem::Spawn(const std::string& templatePath,
+                                            const engine::Ref<engine::GameObject>& point) {
+  auto* character = engine::Resources::Instantiate(templatePath);
+  if (!character) return nullptr;
+  character->transform().position(PositionOf(point));
+  character->transform().eulerAngles(characterRotation);
+  return character;
+}
+
+void LevelSpawnSystem::OnDestroy() {
+  if (characterAnimationSystem) characterAnimationSystem->DeInit();
+}
+
+engine::Vector3 LevelSpawnSystem::FirstPosition() const { return PositionOf(firstCharacterSpawnPoint); }
+engine::Vector3 LevelSpawnSystem::SecondPosition() const { return PositionOf(secondCharacterSpawnPoint); }
+
+void LevelSpawnSystem::FinalVFXSpawn(bool islevelWin, bool mustWinFirst) {
+  auto* vfx = VFXSystem::Instance();
+  if (!vfx) return;
+  auto win = mustWinFirst ? FirstPosition() : SecondPosition();
+  auto lose = mustWinFirst ? SecondPosition() : FirstPosition();
+  vfx->GenerateFinalVFX(islevelWin, win, lose);
+}
+
+void LevelSpawnSystem::BothLoseVFXSpawn() {
+  if (auto* vfx = VFXSystem::Instance()) vfx->GenerateBothLoseVFX(FirstPosition(), SecondPosition());
+}
+
+}  // namespace game
