@@ -71,4 +71,9 @@ void UseBackend(const BackendConnection& connection) {
   backend::sl::WavroPlatformClient::Reset({connection.slDomain, connection.transport, {}});
 }
 
+void StopBackendClients() {
+  backend::kelto::DereRazureduClient::Reset();
+  backend::sl::WavroPlatformClient::Reset();
+}
+
 }  // namespace app

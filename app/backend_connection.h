@@ -35,5 +35,7 @@ engine::Result<BackendConnection> ConnectBackend(const CourtOptions& options, co
 
 // Makes the process's Kelto and SL clients anew over `connection`, before anything uses them.
 void UseBackend(const BackendConnection& connection);
+// Ends both clients' loops and calls, before the services they talk to go and before the process ends.
+void StopBackendClients();
 
 }  // namespace app

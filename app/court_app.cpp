@@ -18,6 +18,7 @@
 #include "app/plix_startup.h"
 #include "app/screen_gallery.h"
 #include "app/script.h"
+#include "app/starlume_startup.h"
 #include "app/text_front_end.h"
 #include "engine/clock.h"
 #include "engine/device.h"
@@ -172,9 +173,12 @@ int RunGame(const CourtOptions& options) {
     std::optional<TextFrontEnd> text;
     if (ui == CourtOptions::Ui::Text) text.emplace(STDIN_FILENO, stdout);
     engine::Log::Info("Court started");
+    // The web3 SDK's load-time entry points run before the first scene loads and after it.
+    StartStarlumeBeforeFirstScene();
     StartPlix(world);
     game::RegisterGameScenes(world);
     world.LoadScene(game::GameScenes::JudgeRoom);
+    StartStarlumeAfterFirstScene();
     if (options.gallery) BuildScreenGallery(world);
 
     using steady = std::chrono::steady_clock;
@@ -207,6 +211,8 @@ int RunGame(const CourtOptions& options) {
     world.Quit();
     engine::Log::Info("Court quit after " + std::to_string(frames) + " frames");
   }
+  // The web3 SDK closes its client only once it has logged in; a run may end before that.
+  StopBackendClients();
   engine::Prefs::SetStore(nullptr);
   engine::Log::SetConsoleWriter(nullptr);
   return exitCode;

@@ -166,6 +166,14 @@ std::optional<LocalTime> LocalTimeAfter(LocalTime from, std::chrono::seconds spa
   return from + span;
 }
 
+std::string InvariantUtcText(UtcTime time) {
+  auto seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  return fmt::format("{:02}/{:02}/{:04} {:02}:{:02}:{:02}", utc.tm_mon + 1, utc.tm_mday, utc.tm_year + 1900,
+                     utc.tm_hour, utc.tm_min, utc.tm_sec);
+}
+
 std::optional<LocalTime> ParseLocalTime(std::string_view text, LocalTime today) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

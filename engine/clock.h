@@ -70,6 +70,8 @@ class Clock {
 
 // "yyyy-MM-dd HH:mm:ss", whole seconds.
 std::string LocalTimeText(LocalTime time);
+// The invariant culture's general date-time form of a UTC time, whole seconds: "11/14/2023 22:13:20".
+std::string InvariantUtcText(UtcTime time);
 // A date and time "yyyy-MM-dd HH:mm[:ss]" (or with 'T' between them), or a bare time of day
 // "H:mm[:ss]" meaning that time on the day of `today`; none for anything else, and for a date past
 // what the clock represents (about the years 1678 to 2261).

@@ -247,6 +247,14 @@ std::vector<GameObject*> World::AllObjects(bool includeInactive) const {
   return all;
 }
 
+std::vector<GameObject*> World::RootObjects(int sceneHandle) const {
+  std::vector<GameObject*> roots;
+  for (auto& object : objects_) {
+    if (!object->parent_ && !object->IsDestroying() && object->scene_ == sceneHandle) roots.push_back(object.get());
+  }
+  return roots;
+}
+
 void World::ProcessDestroys() {
   // OnDestroy hooks may destroy further objects; keep going until nothing is left.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {

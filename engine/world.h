@@ -81,6 +81,10 @@ class World {
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   std::vector<GameObject*> AllObjects(bool includeInactive = true) const;
+  // The root objects of the scene with this handle, inactive ones included, in creation order;
+  // `KeptSceneHandle()` names the objects kept across scene loads.
+  std::vector<GameObject*> RootObjects(int sceneHandle) const;
+  static constexpr int KeptSceneHandle() { return kKeptSceneHandle; }
 
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {

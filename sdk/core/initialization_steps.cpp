@@ -1,9 +1,8 @@
 #include "sdk/core/initialization_steps.h"
 
-#include <ctime>
-
 #include <fmt/format.h>
 
+#include "engine/clock.h"
 #include "engine/device.h"
 #include "engine/invariant.h"
 #include "engine/log.h"
@@ -22,15 +21,6 @@ namespace plix::core {
 namespace {
 
 using platform::DereRazuredu;
-
-// The invariant culture's general date-time form, in UTC: "11/14/2023 22:13:20".
-std::string InvariantUtcText(engine::UtcTime time) {
-  auto seconds = std::chrono::system_clock::to_time_t(time);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  return fmt::format("{:02}/{:02}/{:04} {:02}:{:02}:{:02}", utc.tm_mon + 1, utc.tm_mday, utc.tm_year + 1900,
-                     utc.tm_hour, utc.tm_min, utc.tm_sec);
-}
 
 // The session id of the stored tracking record. The data module saves that record after every
 // change, so the stored form is the current one.
@@ -66,7 +56,7 @@ std::int64_t PlixSDKInitializationStep::InstallTime() {
   }
   auto now = engine::ToUnixMilliseconds(platform::BackendClient::ServerTime());
   engine::Prefs::SetString(key, engine::invariant::ToString(now));
-  engine::Log::Info("Installation time is set to: " + InvariantUtcText(PlixExtensions::ToDateTime(now)));
+  engine::Log::Info("Installation time is set to: " + engine::InvariantUtcText(PlixExtensions::ToDateTime(now)));
   return now;
 }
 

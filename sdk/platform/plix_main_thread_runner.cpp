@@ -1,41 +1,20 @@
 #include "sdk/platform/plix_main_thread_runner.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <exception>
 #include <memory>
-#include <typeinfo>
 
 #include <fmt/format.h>
 
+#include "engine/caught_error.h"
 #include "engine/log.h"
 
 namespace plix::platform {
 namespace {
 
-std::string TypeName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
-}
-
-// Runs the action; false, with its error logged, when it throws. C++ errors carry no stack trace, so
-// that part of the line stays empty.
+// Runs the action; false, with its error logged, when it throws.
 bool RunLogged(const std::function<void()>& action) {
-  std::string message;
-  std::string fullText;
-  try {
-    action();
-    return true;
-  } catch (const std::exception& error) {
-    message = error.what();
-    fullText = TypeName(typeid(error)) + ": " + message;
-  } catch (...) {
-    message = "unknown error";
-    fullText = message;
-  }
-  engine::Log::Info(fmt::format("[PLIX-PLATFORM] Error: {}, Stack Trace: {}\n{}", message, "", fullText));
+  auto error = engine::RunCatching(action);
+  if (!error) return true;
+  engine::Log::Info(fmt::format("[PLIX-PLATFORM] Error: {}, Stack Trace: {}\n{}", error->message, "", error->fullText));
   return false;
 }
 

@@ -497,6 +497,54 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   EXPECT_EQ(again["_plixUserId"], login["_plixUserId"]);
 }
 
+// The web3 SDK logs in over HTTPS on the SL client's threads while the frames run back to back: a long
+// script gives the real time it needs.
+TEST(CourtExecutable, TheWeb3SdkLogsInToTheLocalSlAndTheNextRunReusesItsTokens) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("run.script")) << "1800 quit\n";
+  auto run = [&](const std::string& name) {
+    auto result = Court("--fixed-dt 0.0166667 --ui none --data-dir " + data + " --script " + dir.File("run.script") +
+                        " --log " + dir.File(name));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return ReadFile(dir.File(name));
+  };
+  auto first = run("first.log");
+  auto at = [&](const std::string& line) { return first.find(line); };
+  std::vector<std::size_t> order;
+  for (const char* line : {"Info: [StarlumeSDK] Initializing Wavro Platform\n", "Info: [StarlumeSDK] Trying To Login\n",
+                           "Info: [StarlumeSDK] Login Successful. Server Time: ",
+                           "Info: [StarlumeSDK]|[StarlumeSelfQA] Starlume SDK Initialized\n"}) {
+    order.push_back(at(line));
+    ASSERT_NE(order.back(), std::string::npos) << line << "\n" << first;
+  }
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  for (const char* key : {"sl_install_time", "save-key-auth-token", "save-key-device-token", "save-key-sl-user-id"}) {
+    ASSERT_TRUE((*prefs)[key].is_string()) << key;
+  }
+  auto authToken = (*prefs)["save-key-auth-token"].get<std::string>();
+  auto deviceToken = (*prefs)["save-key-device-token"].get<std::string>();
+  auto userId = (*prefs)["save-key-sl-user-id"].get<std::string>();
+  for (const std::string& secret :
+       {authToken, deviceToken, std::string("court-local-sl"), std::string("court-local-developer-key")}) {
+    EXPECT_EQ(first.find(secret), std::string::npos) << "a secret reached the log";
+  }
+
+  auto second = run("second.log");
+  EXPECT_NE(second.find("Login succeeded. User id: " + userId + ", new user: False"), std::string::npos) << second;
+  EXPECT_NE(second.find("Info: [StarlumeSDK]|[StarlumeSelfQA] Starlume SDK Initialized\n"), std::string::npos);
+  prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["save-key-auth-token"], authToken);
+  EXPECT_EQ((*prefs)["save-key-device-token"], deviceToken);
+  auto service = services::ServiceStore::Open(data + "/sl.sqlite3");
+  ASSERT_TRUE(service.ok()) << service.error();
+  EXPECT_TRUE((*service)->CheckUser(userId, authToken, deviceToken)) << "the local SL knows the stored tokens";
+}
+
 // The shipped assets in a folder of the test's own, with the economy's development mode on: rewarded
 // buttons pay at once.
 std::string DevelopmentModeAssets(const testing_support::TempDir& dir) {

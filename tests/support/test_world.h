@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/clock.h"
@@ -72,6 +74,18 @@ class TestWorld {
       Step();
     }
     return pred();
+  }
+  // Steps frames, each followed by a short real pause for other threads (a backend client's), until
+  // `pred` holds; false once `limit` of real time has passed.
+  template <class Pred>
+  bool StepUntilAnswered(Pred pred, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
 
  private:

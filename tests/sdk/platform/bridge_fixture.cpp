@@ -3,42 +3,12 @@
 #include <condition_variable>
 #include <mutex>
 
-#include <thrift/protocol/TBinaryProtocol.h>
-#include <thrift/transport/TBufferTransports.h>
-
 #include "backend/kelto/Kelto.h"
 #include "engine/device.h"
 #include "sdk/platform/kelto_dere_razuredu.h"
+#include "tests/services/service_support.h"
 
 namespace bridge_test {
-namespace {
-
-using apache::thrift::protocol::TBinaryProtocol;
-using apache::thrift::transport::TMemoryBuffer;
-
-// The call name of one request body, and the protocol positioned at its arguments.
-struct Call {
-  std::string name;
-  std::shared_ptr<TBinaryProtocol> protocol;
-};
-
-std::optional<Call> ReadCall(const std::string& body) {
-  auto buffer = std::make_shared<TMemoryBuffer>(reinterpret_cast<uint8_t*>(const_cast<char*>(body.data())),
-                                                static_cast<uint32_t>(body.size()), TMemoryBuffer::COPY);
-  auto protocol = std::make_shared<TBinaryProtocol>(buffer);
-  Call call;
-  apache::thrift::protocol::TMessageType type;
-  int32_t sequenceId = 0;
-  try {
-    protocol->readMessageBegin(call.name, type, sequenceId);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  call.protocol = std::move(protocol);
-  return call;
-}
-
-}  // namespace
 
 backend::runtime::RuntimeTiming FastTiming(std::chrono::milliseconds requestTimeout) {
   backend::runtime::RuntimeTiming timing;
@@ -55,24 +25,11 @@ backend::runtime::RuntimeTiming FastTiming(std::chrono::milliseconds requestTime
 }
 
 std::vector<backend::kelto::LoginRequest> LoginRequests(const services::LocalService& service) {
-  std::vector<backend::kelto::LoginRequest> requests;
-  for (const auto& request : service.Requests()) {
-    auto call = ReadCall(request.body);
-    if (!call || call->name != "login") continue;
-    backend::kelto::Kelto_login_args args;
-    args.read(call->protocol.get());
-    requests.push_back(args.req);
-  }
-  return requests;
+  return service_support::LoginRequests<backend::kelto::Kelto_login_args>(service);
 }
 
 int CallCount(const services::LocalService& service, const std::string& name) {
-  int count = 0;
-  for (const auto& request : service.Requests()) {
-    auto call = ReadCall(request.body);
-    if (call && call->name == name) ++count;
-  }
-  return count;
+  return service_support::CallCount(service, name);
 }
 
 BridgeTest::BridgeTest() {

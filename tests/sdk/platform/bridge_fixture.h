@@ -54,13 +54,7 @@ class BridgeTest : public ::testing::Test {
   // after a generous real-time limit.
   template <class Pred>
   bool StepUntil(Pred pred, std::chrono::seconds limit = 60s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      tw.Step();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return tw.StepUntilAnswered(std::move(pred), limit);
   }
   // Consent given (which starts the login), then frames until the bridge raised `Initialized` once more.
   void LogIn(bool adConsent = true, bool analyticsConsent = true);
