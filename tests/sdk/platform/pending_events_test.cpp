@@ -118,6 +118,16 @@ TEST_F(BridgeTest, TrackedEventsAreStoredListedSentInBatchesAndDeletedOnceAccept
   for (const auto& [id, deliveries] : service->Store().ReplayIdDeliveries()) EXPECT_EQ(deliveries, 1) << id;
 }
 
+TEST_F(BridgeTest, ARunThatTracksNothingWritesNoLookup) {
+  Initialize();
+  LogIn();
+  tw.Step(2);
+  tw.world().SendApplicationPause(true);
+  tw.world().SendApplicationPause(false);
+  tw.world().Quit();
+  EXPECT_FALSE(engine::Prefs::HasKey(kLookupKey));
+}
+
 TEST_F(BridgeTest, AnEventTrackedWithoutAFetcherCarriesNoSessionFields) {
   for (bool withFetcher : {true, false}) {
     SCOPED_TRACE(withFetcher);
