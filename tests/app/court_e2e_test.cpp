@@ -178,7 +178,7 @@ TEST(CourtExecutable, AnUnreadablePreferencesStoreIsMovedAsideAndTheRunGoesOn) {
     // Reported once, at the start that found it; the next start is a normal one.
     EXPECT_EQ(reported, start == 0) << log;
   }
-  EXPECT_EQ(ReadFile(data + "/prefs.sqlite3.broken"), std::string(5000, 'z'));
+  EXPECT_EQ(ReadFile(data + "/prefs.sqlite3.unreadable"), std::string(5000, 'z'));
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());
   EXPECT_TRUE((*prefs)["plix_install_time"].is_string());
