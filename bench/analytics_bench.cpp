@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_bridge.h"
 #include "bench/durations.h"
-#include "bench/logged_in_bridge.h"
 #include "engine/container.h"
 #include "sdk/analytics/analytics_manager.h"
 #include "sdk/analytics/analytics_settings.h"
@@ -54,7 +54,7 @@ class Setup {
     return setup;
   }
 
-  bench::LoggedInBridge& bridge() { return bridge_; }
+  bench::BenchBridge& bridge() { return bridge_; }
   std::shared_ptr<plix::events::GameEventManager> events() const { return events_; }
   const std::string& error() const { return bridge_.error(); }
 
@@ -92,7 +92,7 @@ class Setup {
     bridge_.Frame();
   }
 
-  bench::LoggedInBridge bridge_;
+  bench::BenchBridge bridge_;
   std::shared_ptr<plix::events::GameEventManager> events_ = std::make_shared<plix::events::GameEventManager>();
 };
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_bridge.h"
 #include "bench/durations.h"
-#include "bench/logged_in_bridge.h"
 #include "sdk/platform/dere_razuredu.h"
 
 namespace {
@@ -29,8 +29,8 @@ constexpr int kRound = 50;
 constexpr double kGoalMicroseconds = 50;
 
 // A round goes in one batch.
-bench::LoggedInBridge& Setup() {
-  static bench::LoggedInBridge setup("bridge", kRound);
+bench::BenchBridge& Setup() {
+  static bench::BenchBridge setup("bridge", kRound);
   return setup;
 }
 

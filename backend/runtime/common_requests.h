@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -232,15 +233,39 @@ auto ServiceRuntime<Traits>::TrackAnalyticsEvent(std::vector<AnalyticsEvent> ana
   // A batch size below 1 would never empty the list.
   const auto limit = static_cast<std::size_t>(std::max(1, Traits::MaxAnalyticsEventBatchCount()));
   std::size_t next = 0;
-  RequestQueue().Walk([&](const HandlerQueue::Handler& handler) {
-    if (next == analyticsEvents.size()) return false;
-    auto* batch = dynamic_cast<Batch*>(handler.get());
-    if (!batch || batch->Status() != RequestStatus::ReadyToSend) return true;
-    while (batch->analyticsEvents_.size() < limit && next < analyticsEvents.size()) {
-      batch->analyticsEvents_.push_back(std::move(analyticsEvents[next++]));
+  // Only batches that had room when last seen can take events: a full batch never loses one. So the
+  // queue is walked only when the batch size has grown since (its full batches have room again); an
+  // offline player's long queue of full batches costs nothing per event.
+  if (limit > batchesWithRoomLimit_) {
+    batchesWithRoom_.clear();
+    RequestQueue().Walk([&](const HandlerQueue::Handler& handler) {
+      if (!handler) return true;
+      const RequestHandler& item = *handler;
+      if (typeid(item) == typeid(Batch)) {
+        auto batch = std::static_pointer_cast<Batch>(handler);
+        if (batch->analyticsEvents_.size() < limit) batchesWithRoom_.push_back(batch);
+      }
+      return true;
+    });
+  }
+  batchesWithRoomLimit_ = limit;
+  // In queue order, as batches are queued in the order they are made.
+  for (auto it = batchesWithRoom_.begin(); it != batchesWithRoom_.end() && next < analyticsEvents.size();) {
+    auto batch = it->lock();
+    auto status = batch ? batch->Status() : RequestStatus::SuccessCompleted;
+    // Answered and invalid batches leave the queue for good; the failed ones are sent again.
+    if (status == RequestStatus::SuccessCompleted || status == RequestStatus::FailedInvalidData ||
+        batch->analyticsEvents_.size() >= limit) {
+      it = batchesWithRoom_.erase(it);
+      continue;
     }
-    return true;
-  });
+    if (status == RequestStatus::ReadyToSend) {
+      while (batch->analyticsEvents_.size() < limit && next < analyticsEvents.size()) {
+        batch->analyticsEvents_.push_back(std::move(analyticsEvents[next++]));
+      }
+    }
+    ++it;
+  }
   while (next < analyticsEvents.size()) {
     auto count = std::min(limit, analyticsEvents.size() - next);
     auto first = analyticsEvents.begin() + static_cast<std::ptrdiff_t>(next);
@@ -248,6 +273,7 @@ auto ServiceRuntime<Traits>::TrackAnalyticsEvent(std::vector<AnalyticsEvent> ana
                                        std::make_move_iterator(first + static_cast<std::ptrdiff_t>(count)));
     next += count;
     auto batch = std::make_shared<Batch>(self, std::move(events));
+    if (count < limit) batchesWithRoom_.push_back(batch);
     result.push_back(batch);
     RequestQueue().Add(batch);
   }

@@ -134,6 +134,10 @@ class ServiceRuntime : public RequestRuntime {
   std::mutex callMutex_;
   mutable std::mutex responseMutex_;
   std::shared_ptr<const LoginResponseType> loginResponse_;
+  // Guarded by the session queue's lock: the queued batches that had room for more events, in queue
+  // order, and the batch size they were judged by.
+  std::vector<std::weak_ptr<Batch>> batchesWithRoom_;
+  std::size_t batchesWithRoomLimit_ = 0;
 };
 
 }  // namespace backend::runtime

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -104,10 +105,11 @@ void PendingEventStore::WriteEventCache(std::string lookup) {
   _savedLookup = std::move(lookup);
 }
 
-std::optional<PendingEventStore::AnalyticsEvent> PendingEventStore::ReadStored(const std::string& key,
-                                                                               const std::string& id) {
-  auto text = engine::Prefs::GetString(key);
-  auto parsed = FromStoredEventJson(text);
+std::optional<PendingEventStore::AnalyticsEvent> PendingEventStore::ReadStored(StoredEntry& entry) {
+  const auto& key = entry.key;
+  const auto& id = entry.id;
+  const auto& text = entry.text;
+  auto& parsed = entry.parsed;
   if (!parsed || !*parsed) {
     // A bad entry is dropped on its own; the others still load. Its text stays out of the log.
     engine::Log::Error("[CACHE] Cached event with replay_id (" + id + ") is corrupted: " +
@@ -135,6 +137,29 @@ std::optional<PendingEventStore::AnalyticsEvent> PendingEventStore::ReadStored(c
   return event;
 }
 
+namespace {
+
+// Parses every stored text, on a few threads when there are many: an offline player's thousands of
+// events would otherwise hold up the first frame. Parsing touches nothing shared.
+template <class Entry>
+void ParseAll(std::vector<Entry>& entries) {
+  constexpr std::size_t kPerThread = 1024;
+  auto parse = [&entries](std::size_t from, std::size_t to) {
+    for (auto i = from; i < to; ++i) entries[i].parsed = FromStoredEventJson(entries[i].text);
+  };
+  auto threads = std::min<std::size_t>(
+      {4, std::max(1u, std::thread::hardware_concurrency()), (entries.size() + kPerThread - 1) / kPerThread});
+  if (threads <= 1) return parse(0, entries.size());
+  std::vector<std::jthread> workers;
+  auto share = (entries.size() + threads - 1) / threads;
+  for (std::size_t from = share; from < entries.size(); from += share) {
+    workers.emplace_back(parse, from, std::min(entries.size(), from + share));
+  }
+  parse(0, std::min(entries.size(), share));
+}
+
+}  // namespace
+
 std::optional<std::vector<PendingEventStore::AnalyticsEvent>> PendingEventStore::LoadStored() {
   bool lookupStored = !engine::Prefs::GetString(StorableData<PlixEventLookup>::StorageKey()).empty();
   _eventLookupData.Load();
@@ -146,7 +171,8 @@ std::optional<std::vector<PendingEventStore::AnalyticsEvent>> PendingEventStore:
                        std::to_string(storedKeys.size()) + " stored events.");
   }
 
-  std::vector<AnalyticsEvent> loaded;
+  // The listed events in the lookup's order, then the unlisted ones.
+  std::vector<StoredEntry> entries;
   std::unordered_set<std::string> listed;
   std::size_t start = 0;
   while (start < lookup.size()) {
@@ -159,13 +185,20 @@ std::optional<std::vector<PendingEventStore::AnalyticsEvent>> PendingEventStore:
       engine::Log::Warning("[CACHE] Event with replay id (" + replayId + ") does not exist in storage.");
       continue;
     }
-    if (auto event = ReadStored(key, replayId)) loaded.push_back(std::move(*event));
+    entries.push_back(StoredEntry{key, std::move(replayId), engine::Prefs::GetString(key)});
   }
-  std::vector<AnalyticsEvent> unlisted;
+  auto listedCount = entries.size();
   for (const auto& key : storedKeys) {
     auto replayId = key.substr(kStoredEventPrefix.size());
     if (listed.count(replayId)) continue;
-    if (auto event = ReadStored(key, replayId)) unlisted.push_back(std::move(*event));
+    entries.push_back(StoredEntry{key, std::move(replayId), engine::Prefs::GetString(key)});
+  }
+  ParseAll(entries);
+
+  std::vector<AnalyticsEvent> loaded;
+  std::vector<AnalyticsEvent> unlisted;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (auto event = ReadStored(entries[i])) (i < listedCount ? loaded : unlisted).push_back(std::move(*event));
   }
   std::stable_sort(unlisted.begin(), unlisted.end(), [](const AnalyticsEvent& a, const AnalyticsEvent& b) {
     return std::tie(a.timestamp, a.replay_id) < std::tie(b.timestamp, b.replay_id);
@@ -175,8 +208,10 @@ std::optional<std::vector<PendingEventStore::AnalyticsEvent>> PendingEventStore:
   std::vector<AnalyticsEvent> replayed;
   {
     std::lock_guard lock(_mutex);
+    _pendingAnalyticsEvents.reserve(_pendingAnalyticsEvents.size() + loaded.size());
     for (auto& event : loaded) {
-      if (AddLocked(event)) replayed.push_back(event);
+      // The set keeps its own copy.
+      if (AddLocked(event)) replayed.push_back(std::move(event));
     }
   }
   // Written again when it lists something else now, or could not be read.

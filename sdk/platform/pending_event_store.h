@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/kelto/dere_razuredu_client.h"
+#include "engine/result.h"
 #include "sdk/platform/stored_records.h"
 
 namespace plix::platform {
@@ -59,7 +60,14 @@ class PendingEventStore {
   void WriteEventCache(std::string lookup);
   // The event stored under `key` (the replay id `id`); none, with the entry deleted, when it cannot
   // be read or belongs under another key that holds an event already.
-  std::optional<AnalyticsEvent> ReadStored(const std::string& key, const std::string& id);
+  // A stored event as read: its key, the replay id the key names, its text, and the text parsed.
+  struct StoredEntry {
+    std::string key;
+    std::string id;
+    std::string text;
+    engine::Result<std::optional<AnalyticsEvent>> parsed = std::optional<AnalyticsEvent>();
+  };
+  std::optional<AnalyticsEvent> ReadStored(StoredEntry& entry);
 
   mutable std::mutex _mutex;
   std::unordered_map<AnalyticsEvent, std::uint64_t, backend::kelto::Hash> _pendingAnalyticsEvents;

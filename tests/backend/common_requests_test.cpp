@@ -219,6 +219,20 @@ TEST_F(BatchingTest, KeltoTakesItsBatchSizeFromEachLoginAndNeverLessThanOne) {
   }
 }
 
+TEST_F(BatchingTest, ALargerBatchSizeTopsUpTheQueuedFullBatchesInQueueOrder) {
+  DereRazureduConfig::MaxAnalyticsEventBatchCount(2);
+  ASSERT_EQ(Sizes(DereRazureduClient::TrackAnalyticsEvent(Events(5, "old"))), (std::vector<std::size_t>{2, 2, 1}));
+  EXPECT_TRUE(DereRazureduClient::TrackAnalyticsEvent(Events(1, "filler")).empty());
+
+  DereRazureduConfig::MaxAnalyticsEventBatchCount(4);
+  EXPECT_TRUE(DereRazureduClient::TrackAnalyticsEvent(Events(5, "new")).empty());
+
+  auto queued = QueuedBatches();
+  EXPECT_EQ(Sizes(queued), (std::vector<std::size_t>{4, 4, 3}));
+  EXPECT_EQ(Names(queued[0]->AnalyticsEvents()), (std::vector<std::string>{"old0", "old1", "new0", "new1"}));
+  EXPECT_EQ(Names(queued[2]->AnalyticsEvents()), (std::vector<std::string>{"old4", "filler0", "new4"}));
+}
+
 TEST_F(BatchingTest, ABatchSizeBelowOneStillMakesBatchesOfOne) {
   DereRazureduConfig::MaxAnalyticsEventBatchCount(0);
   EXPECT_EQ(Sizes(DereRazureduClient::TrackAnalyticsEvent(Events(3))), (std::vector<std::size_t>{1, 1, 1}));
