@@ -389,9 +389,53 @@ TEST(CourtExecutable, OnceConsentIsGivenTheCaseSceneReportsTheFirstLevelStart) {
   EXPECT_EQ(run.log.find("StartLevel", start + line.size()), std::string::npos) << "reported once";
 }
 
+// The player-model records of `prefs`: each container key's stored list.
+std::map<std::string, engine::json::Json> PlayerModelLists(const engine::json::Json& prefs) {
+  std::map<std::string, engine::json::Json> lists;
+  for (const char* key : {"level-container", "session-container", "banner-ad-container", "interstitial-ad-container",
+                          "rewarded-ad-container"}) {
+    lists[key] = StoredRecord(prefs, key)["_entries"];
+  }
+  return lists;
+}
+
+TEST(CourtExecutable, ThePlayerModelModuleStoresItsRecordsAndKeepsItsInstallationTime) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  auto run = [&](const char* log) {
+    auto court = Court("--fixed-dt 0.0166667 --seconds 10 --data-dir " + data + " --log " + dir.File(log));
+    EXPECT_EQ(court.exitCode, 0) << court.output;
+    return ReadFile(dir.File(log));
+  };
+  auto first = run("first.txt");
+  EXPECT_TRUE(Has(first, "Warning: [ML] Total Data Size: 0\n")) << first;
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  for (const auto& [key, list] : PlayerModelLists(*prefs)) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(list.is_array() && list.size() == 1) << prefs->dump();
+    std::string guid = list[0]["_entryGUID"];
+    for (const std::string tag : list[0]["_detailTags"]) {
+      EXPECT_TRUE(StoredRecord(*prefs, ("ml-detail-" + guid + "-" + tag).c_str()).is_object()) << tag;
+    }
+  }
+  ASSERT_TRUE((*prefs)["plix_ml_module_installation_tstamp"].is_string()) << prefs->dump();
+  auto installed = (*prefs)["plix_ml_module_installation_tstamp"].get<std::string>();
+
+  auto second = run("second.txt");
+  EXPECT_TRUE(Has(second, "Warning: [ML] Total Data Size: ")) << second;
+  EXPECT_FALSE(Has(second, "Warning: [ML] Total Data Size: 0\n"));
+  prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["plix_ml_module_installation_tstamp"], installed);
+}
+
 TEST(CourtExecutable, TheAdStepsReachTheAdModuleAndTheStandInDrawsItsOverlay) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
+  std::filesystem::create_directories(data);
+  // The interstitial rules ask the player model, whose ad-tolerator rule the local Kelto's thresholds decide.
+  std::ofstream(data + "/remote-config.json") << R"({"useMLConfigs": true})";
   std::ofstream(dir.File("ads.script")) << "1 tap YesButton\n"
                                            "10 ad interstitial\n"
                                            "15 ad rewarded Open_Paid_Dialog\n"
@@ -402,6 +446,8 @@ TEST(CourtExecutable, TheAdStepsReachTheAdModuleAndTheStandInDrawsItsOverlay) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto log = ReadFile(dir.File("log.txt"));
   EXPECT_NE(log.find("Warning: [AD MANAGEMENT] [ShowInterstitialAd] "), std::string::npos) << log;
+  EXPECT_NE(log.find("[AB Testing Manager] Changed ML overrides to AdToleratorFalse"), std::string::npos) << log;
+  EXPECT_EQ(log.find("no player model decides"), std::string::npos);
   // The text front end draws the overlay with its numbered controls.
   for (const char* shown : {"  Rewarded ad\n", "  Network: LocalAdNetwork\n", "  Reward in 5 s\n", ") Close\n"}) {
     EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
