@@ -801,7 +801,11 @@ void WritePanelScript(const std::string& file) {
                          "13 tap TabRemote\n"
                          "14 tap NotExistToggle\n"
                          "15 tap TabProfile\n"
-                         "16 tap TabEvents\n";
+                         "16 tap TabML\n"
+                         "17 tap MLFeaturesTab\n"
+                         "18 tap MLModelsTab\n"
+                         "19 tap HardcoreModelToggle\n"
+                         "20 tap TabEvents\n";
 }
 
 TEST(CourtExecutable, TheDebugPanelFlagOpensTheAdminPanelAndEveryTabCanBeTapped) {
@@ -827,6 +831,11 @@ TEST(CourtExecutable, TheDebugPanelFlagOpensTheAdminPanelAndEveryTabCanBeTapped)
   EXPECT_TRUE(Has(run.output, "Fails : "));
   EXPECT_TRUE(Has(run.output, "panelCheckUndeclared NOT EXIST value : 7"));
   EXPECT_TRUE(Has(run.output, "TotalAllocatedMemory : "));
+  // The player-model page: the session records, then every feature with its value, then a model.
+  EXPECT_TRUE(Has(run.output, "ID: "));
+  EXPECT_TRUE(Has(run.output, "  ScoreUpto = "));
+  EXPECT_TRUE(Has(run.output, "  PadChurnNoReturnMax = 0\n"));
+  EXPECT_TRUE(Has(run.output, "Hardcore Probability"));
   EXPECT_FALSE(Has(run.output, "<color="));
 }
 
