@@ -6,6 +6,7 @@
 #include "engine/resources.h"
 #include "sdk/abtesting/ab_testing_module.h"
 #include "sdk/admin_panel/admin_panel_template.h"
+#include "sdk/ads/ad_manager.h"
 #include "sdk/ads/ad_module.h"
 #include "sdk/analytics/analytics_module.h"
 #include "sdk/consent/consent_module.h"
@@ -17,6 +18,7 @@
 #include "sdk/device/device_services.h"
 #include "sdk/economy/game_economics_initializer.h"
 #include "sdk/events/event_modules.h"
+#include "sdk/ml/machine_learning_manager.h"
 #include "sdk/modules/game_economics/game_economics_module.h"
 #include "sdk/modules/ui/ui_module.h"
 
@@ -37,6 +39,7 @@ void StartPlix(engine::World& world) {
   auto container = std::make_shared<engine::Container>();
   plix::core::PlixInstallers installers;
   installers.LoadContextKeys();
+  plix::ml::UseMachineLearningModule(installers);
   plix::abtesting::UseABTestingModule(installers);
   plix::events::UseGameStateModule(installers);
   plix::data::UseDataModule(installers);
@@ -51,6 +54,12 @@ void StartPlix(engine::World& world) {
   world.SetContainer(container);
 
   engine::Resources::Instantiate(PlixGameManager::TemplatePath);
+
+  // The interstitial rules ask the player model whether the player tolerates ads.
+  auto* hub = PlixGameManager::Instance();
+  if (auto ads = std::dynamic_pointer_cast<plix::ads::AdManager>(hub ? hub->AdManager() : nullptr)) {
+    ads->UseAdToleratorDecision(plix::ml::IsAdToleratorNow);
+  }
 }
 
 }  // namespace app

@@ -8,7 +8,9 @@
 // - start: loading the year takes under 500 ms and adds at most 1.5 times its stored form's length in
 //   resident memory;
 // - reader: the session number, the last record and the click-through rate cost at most twice the
-//   baseline.
+//   baseline;
+// - models, on the year: the ad-tolerator decision and the session start's churn-model dispatch each
+//   under 5 ms median, and the 48-hour dispatch of the three model events under 100 ms.
 //
 // The stores are built once, each in a child process so that building leaves no memory behind in this
 // one, with the server time on a manual clock that moves through the days. Samples of the two stores
@@ -30,19 +32,24 @@
 
 #include "bench/durations.h"
 #include "engine/clock.h"
+#include "engine/container.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/world.h"
+#include "sdk/core/plix_game_manager.h"
 #include "sdk/data/advertisement_data.h"
 #include "sdk/data/player_model_records.h"
 #include "sdk/data/record_services.h"
+#include "sdk/events/game_event_manager.h"
 #include "sdk/ml/ad_containers.h"
 #include "sdk/ml/container_records.h"
 #include "sdk/ml/level_container.h"
+#include "sdk/ml/machine_learning_manager.h"
 #include "sdk/ml/session_container.h"
 #include "sdk/platform/backend_client.h"
 #include "sdk/platform/dere_razuredu.h"
 #include "sdk/platform/local_dere_razuredu.h"
+#include "sdk/platform/plix_main_thread_runner.h"
 
 namespace {
 
@@ -111,6 +118,7 @@ class Environment {
     clock_->Advance(kFrameSeconds);
     world_->Step();
   }
+  engine::World& world() { return *world_; }
 
  private:
   std::shared_ptr<engine::ManualClock> clock_;
@@ -445,6 +453,116 @@ void BM_StoreFileSize(benchmark::State& state) {
   state.counters["goal_ratio"] = 1.5;
 }
 BENCHMARK(BM_StoreFileSize)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The hub with the player-model module over a copy of the year store (loaded as the module loads it
+// at start) and the game event module that takes its events, logged in with a configuration whose
+// models have values, so that every term is computed.
+class ModelHub {
+ public:
+  ModelHub(Environment& env, const fs::path& path)
+      : env_(env), store_(Open(path)), client_(std::make_shared<plix::platform::LocalBackendClient>()) {
+    engine::Prefs::SetStore(store_);
+    plix::platform::BackendClient::SetInstance(client_);
+    backend::kelto::ModelConfig model;
+    model.__set_intercept(-2);
+    model.__set_LevelsCompletedUpto(0.01);
+    model.__set_InterstitialCountUpto(3);
+    model.__set_PadChurnMax(0.5);
+    model.__set_PadChurnNoReturnMin(-0.5);
+    backend::kelto::MLConfig config;
+    for (auto set : {&backend::kelto::MLConfig::__set_Hardcore, &backend::kelto::MLConfig::__set_HighValue,
+                     &backend::kelto::MLConfig::__set_AdTolerator, &backend::kelto::MLConfig::__set_SerialChurner}) {
+      (config.*set)(model);
+    }
+    auto configs = std::make_shared<plix::platform::MLConfigs>();
+    (*configs)["default"] = config;
+    client_->LoginResponse(plix::platform::LoginResponse{false, configs});
+    auto container = std::make_shared<engine::Container>();
+    container->BindInstance<plix::core::IMachineLearningManager>(ml);
+    container->BindInstance<plix::core::IGameEventManager>(events_);
+    auto& world = env.world();
+    world.SetContainer(container);
+    world.BeginBatch();
+    auto* object = world.CreateGameObject("Plix");
+    auto* runner = object->AddComponent<plix::platform::PlixMainThreadRunner>();
+    hub_ = object->AddComponent<plix::core::PlixGameManager>();
+    hub_->Runner(runner);
+    world.EndBatch();
+    // The hub's first frame initialises the modules: the module loads the store.
+    env.Frame();
+  }
+  ~ModelHub() {
+    env_.world().Destroy(&hub_->gameObject());
+    env_.Frame();
+    plix::data::PlayerModelRecords::Set(nullptr);
+    plix::platform::BackendClient::SetInstance(nullptr);
+    engine::Prefs::SetStore(nullptr);
+  }
+  ModelHub(const ModelHub&) = delete;
+  ModelHub& operator=(const ModelHub&) = delete;
+
+  plix::core::IGameEventManager& events() { return *events_; }
+
+  std::shared_ptr<plix::ml::MachineLearningManager> ml = std::make_shared<plix::ml::MachineLearningManager>();
+
+ private:
+  Environment& env_;
+  std::shared_ptr<engine::SqlitePrefsStore> store_;
+  std::shared_ptr<plix::platform::LocalBackendClient> client_;
+  std::shared_ptr<plix::events::GameEventManager> events_ = std::make_shared<plix::events::GameEventManager>();
+  plix::core::PlixGameManager* hub_ = nullptr;
+};
+
+// Times `step` on the year store in milliseconds against a goal for the median.
+void OnYear(benchmark::State& state, const std::string& name, double goalMs,
+            const std::function<void(ModelHub&)>& step) {
+  auto& stores = Stores::Get();
+  if (!stores.error().empty()) {
+    state.SkipWithError(stores.error().c_str());
+    return;
+  }
+  Environment env;
+  ModelHub hub(env, stores.Copy(stores.year(), name));
+  std::vector<bench::Duration> samples;
+  for (auto _ : state) {
+    auto start = SteadyClock::now();
+    step(hub);
+    samples.push_back(SteadyClock::now() - start);
+    state.SetIterationTime(std::chrono::duration<double>(samples.back()).count());
+  }
+  bench::ReportDurations(state, samples, "ms", 1e3);
+  state.counters["goal_median_ms"] = goalMs;
+}
+
+// Read before every interstitial rule check while "useMLConfigs" is on.
+void BM_IsAdTolerator(benchmark::State& state) {
+  OnYear(state, "tolerator", 5,
+         [](ModelHub& hub) { benchmark::DoNotOptimize(hub.ml->AdToleratorModel()->IsAdTolerator()); });
+}
+BENCHMARK(BM_IsAdTolerator)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Sent at every session start.
+void BM_DispatchChurnModels(benchmark::State& state) {
+  OnYear(state, "churn", 5, [](ModelHub& hub) { hub.ml->DispatchChurnModels(); });
+}
+BENCHMARK(BM_DispatchChurnModels)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The three events of the first frame after 48 hours: both logistic models' payloads and the ad-churn
+// probabilities, made and sent as the module's frame makes and sends them.
+void BM_FortyEightHourResults(benchmark::State& state) {
+  OnYear(state, "results", 100, [](ModelHub& hub) {
+    auto texts = [](const std::vector<std::string>& values) {
+      return plix::core::TextArray(values.begin(), values.end());
+    };
+    using plix::core::GameEventType;
+    hub.events().DispatchGameEvent(GameEventType::OnHardcoreUserModelRan,
+                                   texts(hub.ml->HardcoreUserModel()->EventParameters()));
+    hub.events().DispatchGameEvent(GameEventType::OnAdChurnFeaturesReadyToSend, texts(hub.ml->AdChurnParameters()));
+    hub.events().DispatchGameEvent(GameEventType::OnHighValueUserModelRan,
+                                   texts(hub.ml->HighValueUserModel()->EventParameters()));
+  });
+}
+BENCHMARK(BM_FortyEightHourResults)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -243,9 +243,7 @@ void RegisterAdminPanelTemplates() {
   Resources::RegisterTemplate(std::string(templates::RemotePage), BuildRemotePage);
   Resources::RegisterTemplate(std::string(templates::RemoteEntry), BuildRemoteEntry);
   Resources::RegisterTemplate(std::string(templates::ProfilePage), BuildProfilePage);
-#ifdef COURT_HAS_PLAYER_MODEL_RECORDS
   RegisterMLPageTemplates();
-#endif
 }
 
 }  // namespace plix::admin_panel

@@ -11,8 +11,8 @@
 namespace plix::admin_panel {
 
 // What the player-model page reads of the player models: the features in key order with their values
-// now, and each user model's result. The player-model module installs the reading of its own models;
-// until it does, there are no features and every model evaluation fails.
+// now, and each user model's result. The process's reading is the hub's player-model module's; without
+// that module there are no features and every model evaluation fails. Tests install their own.
 class IPlayerModelReadings {
  public:
   virtual ~IPlayerModelReadings() = default;
@@ -25,7 +25,8 @@ class IPlayerModelReadings {
   virtual engine::Result<bool> IsSerialChurner() = 0;
 };
 
-std::shared_ptr<IPlayerModelReadings> MakeNoPlayerModelReadings();
-using PlayerModelReadings = engine::StaticInstance<IPlayerModelReadings, &MakeNoPlayerModelReadings>;
+// The reading of the hub's player-model module: the features by the feature keys' names, and its models.
+std::shared_ptr<IPlayerModelReadings> MakeModulePlayerModelReadings();
+using PlayerModelReadings = engine::StaticInstance<IPlayerModelReadings, &MakeModulePlayerModelReadings>;
 
 }  // namespace plix::admin_panel

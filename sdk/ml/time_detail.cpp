@@ -1,7 +1,6 @@
 #include "sdk/ml/time_detail.h"
 
 #include <cmath>
-#include <deque>
 #include <limits>
 
 #include <fmt/format.h>
@@ -107,10 +106,9 @@ std::int64_t TimeDetail::GetTotalDuration() const {
 
 std::int64_t TimeDetail::GetDuration(bool forOnlineStatus) const {
   if (GetTotalDuration() == 0) return 0;
-  std::array<std::deque<std::int64_t>, 4> steps{std::deque<std::int64_t>(_pausedAt.begin(), _pausedAt.end()),
-                                                std::deque<std::int64_t>(_continuedAt.begin(), _continuedAt.end()),
-                                                std::deque<std::int64_t>(_onlineAt.begin(), _onlineAt.end()),
-                                                std::deque<std::int64_t>(_offlineAt.begin(), _offlineAt.end())};
+  // The four lists are walked in place: `next` holds the position of each list's first unused time.
+  const std::array<const std::vector<std::int64_t>*, 4> steps{&_pausedAt, &_continuedAt, &_onlineAt, &_offlineAt};
+  std::array<std::size_t, 4> next{};
   std::int64_t end = _finishedAt == -1 ? Now() : _finishedAt;
   std::int64_t previous = _startedAt;
   bool active = true;
@@ -118,7 +116,9 @@ std::int64_t TimeDetail::GetDuration(bool forOnlineStatus) const {
   std::int64_t sum = 0;
   for (int round = 0; round < 999; ++round) {
     std::array<std::int64_t, 4> candidates{};
-    for (std::size_t i = 0; i < steps.size(); ++i) candidates[i] = steps[i].empty() ? end : steps[i].front();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      candidates[i] = next[i] < steps[i]->size() ? (*steps[i])[next[i]] : end;
+    }
     auto step = GetNextStep(candidates);
     if (active && online == forOnlineStatus) sum += step.result - previous;
     switch (step.stepType()) {
@@ -127,8 +127,8 @@ std::int64_t TimeDetail::GetDuration(bool forOnlineStatus) const {
       case SmallestTimeEntry::StepType::TO_ONLINE: online = true; break;
       case SmallestTimeEntry::StepType::TO_OFFLINE: online = false; break;
     }
-    auto& list = steps[static_cast<std::size_t>(step.index)];
-    if (!list.empty()) list.pop_front();
+    auto index = static_cast<std::size_t>(step.index);
+    if (next[index] < steps[index]->size()) ++next[index];
     previous = step.result;
     if (step.result >= end) break;
   }

@@ -14,7 +14,12 @@ using backend::kelto::DereRazureduClient;
 std::optional<LoginResponse> KeltoBackendClient::LoginResponse() const {
   auto response = DereRazureduClient::LoginResponse();
   if (!response) return std::nullopt;
-  return plix::platform::LoginResponse{response->debugPanel};
+  plix::platform::LoginResponse view{response->debugPanel, nullptr};
+  // The view shares the answer the client holds, so no read copies its configurations.
+  if (response->__isset.config && response->config.__isset.mlConfig) {
+    view.mlConfig = std::shared_ptr<const MLConfigs>(response, &response->config.mlConfig);
+  }
+  return view;
 }
 
 engine::UtcTime KeltoBackendClient::ServerTime() const { return DereRazureduClient::ServerTime(); }

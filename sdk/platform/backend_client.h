@@ -7,15 +7,22 @@
 #include <utility>
 #include <vector>
 
+#include "backend/kelto/kelto_types.h"
+#include "backend/runtime/ordered_map.h"
 #include "backend/runtime/request_handler.h"
 #include "engine/clock.h"
 #include "engine/event.h"
 
 namespace plix::platform {
 
-// The part of the backend login response that the SDK core reads.
+// The player-model configurations of a login answer by context, in the order they came.
+using MLConfigs = backend::runtime::OrderedMap<std::string, backend::kelto::MLConfig>;
+
+// The part of the backend login response that the SDK reads.
 struct LoginResponse {
   bool debugPanel = false;
+  // None when the answer held no player-model configurations.
+  std::shared_ptr<const MLConfigs> mlConfig;
 };
 
 // The client of the publisher's backend service, as the SDK core uses it.

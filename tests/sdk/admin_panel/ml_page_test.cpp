@@ -7,6 +7,7 @@
 #include "sdk/admin_panel/panel_widgets.h"
 #include "sdk/ml/ad_containers.h"
 #include "sdk/ml/level_container.h"
+#include "sdk/ml/machine_learning_manager.h"
 #include "sdk/ml/record_details.h"
 #include "sdk/ml/session_container.h"
 #include "sdk/ml/time_detail.h"
@@ -182,6 +183,48 @@ TEST_F(MLPageTest, TabsAreColouredByTheirState) {
   EXPECT_EQ(colour("HardcoreModelToggle"), off) << "a model toggle, coloured by its changer";
   ASSERT_TRUE(engine::ui::TapByNameOrText(tw.world(), "HardcoreModelToggle"));
   EXPECT_EQ(colour("HardcoreModelToggle"), on);
+}
+
+// The page over the hub's own player-model module, read through the process's reading.
+class MLModulePageTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    tw.container().BindInstance<plix::core::IMachineLearningManager>(ml);
+    StartHub();
+    CreatePanel();
+    ReportRoot();
+  }
+  template <class T>
+  T* Find() const {
+    return Tabs()->Page("ML")->GetComponentInChildren<T>(true);
+  }
+
+  std::shared_ptr<plix::ml::MachineLearningManager> ml = std::make_shared<plix::ml::MachineLearningManager>();
+};
+
+TEST_F(MLModulePageTest, TheFeaturesTabListsEveryFeatureByNameAndTheModelsAreTheModulesOwn) {
+  ml->LevelCollectionContainer()->StartLevel(3);
+  ml->LevelCollectionContainer()->FinishLevel(3, true);
+  ASSERT_NE(ShowPage("ML"), nullptr);
+  tw.Step(2);
+  ASSERT_TRUE(engine::ui::TapByNameOrText(tw.world(), "MLFeaturesTab"));
+  const auto& lines = Find<MLFeatures>()->FeatureEntries();
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_EQ(lines[0]->PlainText(), "    ScoreUpto = 0");
+  EXPECT_EQ(lines[3]->PlainText(), "    LevelsCompletedUpto = 1");
+  EXPECT_EQ(lines[12]->PlainText(), "    AvgDailyLevelsUpto = 0.5");
+  EXPECT_EQ(lines[30]->PlainText(), "    PadChurnNoReturnMax = 0");
+
+  ASSERT_TRUE(engine::ui::TapByNameOrText(tw.world(), "MLModelsTab"));
+  tw.Step();
+  auto* hardcore = Find<APHardcoreModel>();
+  ASSERT_NE(hardcore, nullptr);
+  hardcore->_toggle->isOn(true);
+  EXPECT_EQ(hardcore->_probabilityText->text, "0.5") << "no login: every model value is 0";
+  auto* tolerator = Find<APAdToleratorModel>();
+  ASSERT_NE(tolerator, nullptr);
+  tolerator->_toggle->isOn(true);
+  EXPECT_EQ(tolerator->_probabilityText->text, "0");
 }
 
 }  // namespace

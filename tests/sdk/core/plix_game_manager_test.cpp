@@ -255,7 +255,7 @@ TEST_F(HubTest, CreatesTheAdminPanelOnceAfterDebugLogins) {
   BindAll();
   StartHub();
   DereRazuredu::Initialize({}, {}, nullptr);
-  client->LoginResponse(plix::platform::LoginResponse{true});
+  client->LoginResponse(plix::platform::LoginResponse{true, nullptr});
 
   for (int login = 0; login < 2; ++login) {
     std::thread worker([] { BackendClient::LoginSuccessfulEvent().Invoke(); });
@@ -281,7 +281,7 @@ TEST_F(HubTest, ALoginWithoutTheDebugFlagCreatesNoPanel) {
   abTesting->initCompleted = true;
   StartHub();
   DereRazuredu::Initialize({}, {}, nullptr);
-  client->LoginResponse(plix::platform::LoginResponse{false});
+  client->LoginResponse(plix::platform::LoginResponse{false, nullptr});
   BackendClient::LoginSuccessfulEvent().Invoke();
   tw.Step(3);
   EXPECT_TRUE(tw.log().Has("[[AdminPanel]]False"));

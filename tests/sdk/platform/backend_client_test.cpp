@@ -34,6 +34,15 @@ class SdkClientViewTest : public ::testing::Test {
     settings.apiKeys = {"view-key"};
     settings.debugPanel = true;
     settings.serverTimeOffsetMs = -5000;
+    StartService(settings);
+  }
+
+  // (Re)starts the service and gives the client a fresh instance that reaches it.
+  void StartService(services::KeltoServiceSettings settings) {
+    if (service_) {
+      Backend::Reset();
+      service_.reset();
+    }
     services::KeltoService::Options options;
     options.dataDir = dir_.path();
     options.domain = "kelto.court.test";
@@ -47,6 +56,18 @@ class SdkClientViewTest : public ::testing::Test {
     timing.pollInterval = 2ms;
     Backend::Reset({"kelto.court.test", service_->TransportSettings(), timing});
     BackendClient::Reset();
+  }
+
+  void LogIn() {
+    std::atomic<int> logins{0};
+    BackendClient::LoginSuccessfulEvent().Subscribe(this, "LogIn", [&] { ++logins; });
+    backend::kelto::LoginRequest request;
+    request.__set_apiKey("view-key");
+    Backend::Initialize(backend::kelto::EnvironmentMode::Live, false);
+    Backend::OpenTransport();
+    Backend::Login(request);
+    EXPECT_TRUE(WaitUntil([&] { return logins.load() == 1; }));
+    BackendClient::LoginSuccessfulEvent().UnsubscribeAll(this);
   }
 
   void TearDown() override {
@@ -83,6 +104,32 @@ TEST_F(SdkClientViewTest, TheCoreSeesTheBackendClientsLoginServerTimeAndDataRequ
   ASSERT_TRUE(WaitUntil([&] { return service_->Store().DataRequests().size() == 2; }));
   EXPECT_EQ(service_->Store().DataRequests()[0].kind, "download");
   EXPECT_EQ(service_->Store().DataRequests()[1].kind, "removal");
+}
+
+TEST_F(SdkClientViewTest, TheCoreSeesThePlayerModelConfigurationsOfTheAnswerInTheirOrder) {
+  auto settings = services::KeltoServiceSettings::Load();
+  ASSERT_TRUE(settings.ok()) << settings.error();
+  settings->apiKeys = {"view-key"};
+  StartService(*settings);
+  LogIn();
+
+  auto response = BackendClient::LoginResponse();
+  ASSERT_TRUE(response && response->mlConfig);
+  ASSERT_FALSE(response->mlConfig->empty());
+  const auto& [context, config] = *response->mlConfig->begin();
+  EXPECT_EQ(context, "default");
+  EXPECT_EQ(config.Hardcore.intercept, -2.0);
+  EXPECT_EQ(config.Hardcore.LevelsCompletedUpto, 0.35);
+  EXPECT_FALSE(config.Hardcore.__isset.ScoreUpto);
+  EXPECT_EQ(config.Hardcore.ScoreUpto, 0) << "a value the answer leaves out reads as 0";
+  EXPECT_EQ(config.AdTolerator.InterstitialCountUpto, 3);
+}
+
+TEST_F(SdkClientViewTest, AnAnswerWithoutPlayerModelConfigurationsGivesNone) {
+  LogIn();
+  auto response = BackendClient::LoginResponse();
+  ASSERT_TRUE(response);
+  EXPECT_FALSE(response->mlConfig);
 }
 
 }  // namespace
