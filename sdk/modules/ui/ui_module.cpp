@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "sdk/modules/ui/ui_manager.h"
+#include "sdk/modules/ui/ui_screen_templates.h"
 #include "sdk/modules/ui/ui_shop_panel_templates.h"
 
 namespace plix::modules::ui {
@@ -9,6 +10,7 @@ namespace plix::modules::ui {
 void UseUIModule(core::PlixInstallers& installers) {
   installers.game.BindManager<core::IUIManager, UIManager>();
   RegisterShopPanelTemplates();
+  RegisterScreenTemplates();
   auto settings = UISettings::Load();
   if (!settings) {
     engine::Log::Error("[UI] UI settings: " + settings.error());
