@@ -20,14 +20,6 @@ using engine::invariant::ToString;
 constexpr int kScoreCurrencyID = 1;
 constexpr int kDepthBits = 24;
 
-void SetText(engine::ui::Text* label, std::string text) {
-  if (label) label->text = std::move(text);
-}
-
-void ResetScale(engine::ui::Button* button) {
-  if (button) button->transform().localScale = engine::Vector3::one();
-}
-
 }  // namespace
 
 void UIResultScreen::Start() {

@@ -19,14 +19,6 @@ constexpr float kRejectButtonRestY = -824;
 // The share of frames that log the dismissal flags.
 constexpr float kFlagLogChance = 0.01f;
 
-void SetText(engine::ui::Text* label, std::string text) {
-  if (label) label->text = std::move(text);
-}
-
-void ResetScale(engine::Component* element) {
-  if (element) element->transform().localScale = engine::Vector3::one();
-}
-
 int CurrentLevel() {
   auto dataManager = data::HubDataManager();
   auto player = dataManager ? dataManager->GetPlayerData() : nullptr;

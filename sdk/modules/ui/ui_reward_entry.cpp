@@ -6,14 +6,6 @@
 #include "sdk/modules/ui/ui_shop_content.h"
 
 namespace plix::modules::ui {
-namespace {
-
-void ResetScale(engine::Component* element) {
-  if (element) element->transform().localScale = engine::Vector3::one();
-}
-
-}  // namespace
-
 void UIRewardEntry::Setup(std::shared_ptr<content::RewardContentItem> item, int amount) {
   initialized = true;
   rewardItem = std::move(item);

@@ -80,4 +80,12 @@ void SetShown(engine::Component* element, bool shown) {
   if (element) element->gameObject().SetActive(shown);
 }
 
+void ResetScale(engine::Component* element) {
+  if (element) element->transform().localScale = engine::Vector3::one();
+}
+
+void SetText(engine::ui::Text* label, std::string text) {
+  if (label) label->text = std::move(text);
+}
+
 }  // namespace plix::modules::ui

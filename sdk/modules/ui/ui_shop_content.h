@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/object.h"
+#include "engine/ui/elements.h"
 #include "sdk/core/i_ad_manager.h"
 #include "sdk/core/i_game_economics_manager.h"
 #include "sdk/core/i_game_event_manager.h"
@@ -49,5 +50,9 @@ int CurrencyAmount(const data::CurrencyData* record, int currencyID);
 
 // Shows or hides the element's object; nothing without an element.
 void SetShown(engine::Component* element, bool shown);
+// Back to scale 1; nothing without an element.
+void ResetScale(engine::Component* element);
+// Nothing without a label.
+void SetText(engine::ui::Text* label, std::string text);
 
 }  // namespace plix::modules::ui
