@@ -5,10 +5,12 @@
 #include "engine/resources.h"
 #include "engine/ui/builder.h"
 #include "engine/world.h"
+#include "sdk/core/plix_game_manager.h"
 #include "sdk/economy/game_economics_controller.h"
 #include "sdk/economy/game_economics_data.h"
 #include "sdk/economy/shop_templates.h"
 #include "sdk/modules/ui/ui_event_dispatcher.h"
+#include "sdk/modules/ui/ui_widget_templates.h"
 
 namespace app {
 namespace {
@@ -17,18 +19,48 @@ using engine::GameObject;
 using plix::economy::GameEconomicsController;
 using plix::economy::RewardType;
 
-// The gallery's designer data: the level the level-end screens are opened with.
+// The gallery's designer data: the level the economy's level-end screens are opened with, and the score
+// and reward the UI module's result and retry screens are opened with.
 struct GallerySettings {
   int level = 4;
+  int uiScore = 120;
+  int uiRewardAmount = 50;
+  int uiRewardItemID = 1;
 
-  static constexpr auto JsonFields() { return std::make_tuple(engine::json::Field("level", &GallerySettings::level)); }
+  static constexpr auto JsonFields() {
+    using engine::json::Field;
+    using G = GallerySettings;
+    return std::make_tuple(Field("level", &G::level), Field("uiScore", &G::uiScore),
+                           Field("uiRewardAmount", &G::uiRewardAmount), Field("uiRewardItemID", &G::uiRewardItemID));
+  }
 };
 
 constexpr std::string_view kSettingsPath = "Gallery/ScreenGallery";
 
-int GalleryLevel() {
+GallerySettings Settings() {
   auto settings = engine::Resources::Load<GallerySettings>(kSettingsPath);
-  return settings ? (*settings)->level : GallerySettings{}.level;
+  return settings ? **settings : GallerySettings{};
+}
+
+int GalleryLevel() { return Settings().level; }
+
+// A button captioned with its object name that shows the page made hidden from the template on the canvas.
+void MakePageButton(GameObject& canvas, std::string name, std::string_view templatePath) {
+  auto* page = engine::Resources::Instantiate(std::string(templatePath), &canvas);
+  if (page) page->SetActive(false);
+  auto* button = engine::ui::MakeButton(canvas, name, name);
+  button->onClick().AddListener([ref = engine::Ref<GameObject>(page)] {
+    if (auto* shown = ref.Get()) shown->SetActive(true);
+  });
+}
+
+// A button captioned with its object name that calls the hub's UI module, once the SDK has made it.
+void MakeUIModuleButton(GameObject& canvas, std::string name, void (*action)(plix::core::IUIManager& ui)) {
+  auto* button = engine::ui::MakeButton(canvas, name, name);
+  button->onClick().AddListener([action] {
+    auto* hub = plix::core::PlixGameManager::Instance();
+    if (auto ui = hub ? hub->UIManager() : nullptr) action(*ui);
+  });
 }
 
 struct GalleryEntry {
@@ -46,6 +78,31 @@ const GalleryEntry kEntries[] = {
      [](GameObject& canvas, std::string name) {
        plix::modules::ui::MakeUIEventButton(canvas, std::move(name), "Offers",
                                             plix::core::UIEventType::OnShopButtonClicked);
+     }},
+    {"OpenUIResult",
+     [](GameObject& canvas, std::string name) {
+       MakeUIModuleButton(canvas, std::move(name), [](plix::core::IUIManager& ui) {
+         auto s = Settings();
+         ui.ShowResultScreen(s.uiScore, s.uiRewardAmount, s.uiRewardItemID, true, false, false);
+       });
+     }},
+    {"OpenUIRetry",
+     [](GameObject& canvas, std::string name) {
+       MakeUIModuleButton(canvas, std::move(name),
+                          [](plix::core::IUIManager& ui) { ui.ShowRetryScreen(Settings().uiScore); });
+     }},
+    {"OpenUINoScoreRetry",
+     [](GameObject& canvas, std::string name) {
+       MakeUIModuleButton(canvas, std::move(name),
+                          [](plix::core::IUIManager& ui) { ui.ShowNoScoreRetryScreen("CONTINUE", "No, thanks"); });
+     }},
+    {"OpenDailySpin",
+     [](GameObject& canvas, std::string name) {
+       MakePageButton(canvas, std::move(name), plix::modules::ui::DailySpinTemplatePath);
+     }},
+    {"OpenUIWidgets",
+     [](GameObject& canvas, std::string name) {
+       MakePageButton(canvas, std::move(name), plix::modules::ui::WidgetsPageTemplatePath);
      }},
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/render_texture.h"
 
 namespace engine {
 
@@ -23,6 +25,8 @@ class Camera : public Component {
   float orthographicSize = 5;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
+  // Where the camera draws: a texture while set, else the screen.
+  std::shared_ptr<RenderTexture> targetTexture;
 
   // The screen's size in pixels.
   int pixelWidth() const;

@@ -23,10 +23,26 @@ GameObject* MakeRect(GameObject& parent, std::string name) {
   return object;
 }
 
+GameObject* MakeFullScreenPanel(World& world, GameObject* parent, std::string name, Color color) {
+  auto* root = world.CreateGameObject(std::move(name), parent);
+  auto* rect = root->AddComponent<RectTransform>();
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {1, 1};
+  rect->sizeDelta = {0, 0};
+  root->AddComponent<Image>()->color = color;
+  return root;
+}
+
 GameObject* MakePanel(GameObject& parent, std::string name, Color color) {
   auto* object = MakeRect(parent, std::move(name));
   object->AddComponent<Image>()->color = color;
   return object;
+}
+
+Image* MakeImage(GameObject& parent, std::string name, std::string sprite) {
+  auto* image = MakePanel(parent, std::move(name))->GetComponent<Image>();
+  image->sprite = std::move(sprite);
+  return image;
 }
 
 Text* MakeText(GameObject& parent, std::string name, std::string text) {

@@ -14,10 +14,14 @@ namespace engine::ui {
 
 // A root object with a canvas drawn at `sortingOrder` and a scaler.
 GameObject* MakeCanvas(World& world, std::string name, int sortingOrder);
+// A root object that covers its whole parent (anchors stretched), over a background image of this colour.
+GameObject* MakeFullScreenPanel(World& world, GameObject* parent, std::string name, Color color);
 // An empty rectangle.
 GameObject* MakeRect(GameObject& parent, std::string name);
 // A rectangle with a background image of this colour.
 GameObject* MakePanel(GameObject& parent, std::string name, Color color = {});
+// A rectangle that is an image of this sprite (none when empty).
+Image* MakeImage(GameObject& parent, std::string name, std::string sprite = {});
 Text* MakeText(GameObject& parent, std::string name, std::string text);
 // A button whose caption is a text child named "Text".
 Button* MakeButton(GameObject& parent, std::string name, std::string caption);

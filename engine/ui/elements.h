@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/enum_names.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/render_texture.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/ui_event.h"
 
@@ -137,6 +139,8 @@ class RawImage : public Graphic {
   // The texture's name (none when empty) and its size in pixels.
   std::string texture;
   Vector2Int textureSize;
+  // A texture a camera draws into, shown instead of the named one while set.
+  std::shared_ptr<RenderTexture> renderTexture;
 };
 
 class Text : public Graphic {

@@ -28,12 +28,7 @@ Texts LoadTexts() {
 
 // A full-screen shade with a card on it, which holds the screen's content.
 GameObject* MakeScreen(engine::World& world, GameObject* parent, std::string name, GameObject*& card) {
-  auto* root = world.CreateGameObject(std::move(name), parent);
-  auto* rect = root->AddComponent<RectTransform>();
-  rect->anchorMin = {0, 0};
-  rect->anchorMax = {1, 1};
-  rect->sizeDelta = {0, 0};
-  root->AddComponent<Image>()->color = kShade;
+  auto* root = MakeFullScreenPanel(world, parent, std::move(name), kShade);
   card = MakePanel(*root, "Card", kCard);
   card->GetComponent<RectTransform>()->sizeDelta = {1000, 1400};
   card->AddComponent<VerticalLayoutGroup>()->spacing = 24;

@@ -23,12 +23,7 @@ constexpr engine::Color kDimmed{0, 0, 0, 0.6f};
 
 // A full-canvas screen root.
 GameObject* MakeScreenRoot(engine::World& world, GameObject* parent, std::string name, engine::Color color) {
-  auto* root = world.CreateGameObject(std::move(name), parent);
-  auto* rect = root->AddComponent<RectTransform>();
-  rect->anchorMin = {0, 0};
-  rect->anchorMax = {1, 1};
-  rect->sizeDelta = {0, 0};
-  root->AddComponent<Image>()->color = color;
+  auto* root = MakeFullScreenPanel(world, parent, std::move(name), color);
   root->AddComponent<VerticalLayoutGroup>();
   return root;
 }

@@ -113,12 +113,7 @@ void SetTab(PlixShopScreen& shop, ItemRarity rarity, Toggle* toggle) {
 
 GameObject* BuildShopScreen(std::string_view designPath, engine::World& world, GameObject* parent) {
   auto design = LoadDesign<ShopScreenDesign>(designPath);
-  auto* root = world.CreateGameObject("PlixShopScreen", parent);
-  auto* rect = root->AddComponent<RectTransform>();
-  rect->anchorMin = {0, 0};
-  rect->anchorMax = {1, 1};
-  rect->sizeDelta = {0, 0};
-  root->AddComponent<Image>()->color = kBackground;
+  auto* root = MakeFullScreenPanel(world, parent, "PlixShopScreen", kBackground);
   auto* shop = root->AddComponent<PlixShopScreen>();
   shop->_waitingTime = design.waitingTime;
   shop->_itemCountToTravel = design.itemCountToTravel;

@@ -35,4 +35,9 @@ void GameEventManager::Initialize(std::shared_ptr<core::IGameEventSettings> give
   CompleteInit();
 }
 
+std::size_t GameEventManager::ListenerCount(core::GameEventType eventType) const {
+  auto it = gameEventCache.find(eventType);
+  return it == gameEventCache.end() ? 0 : it->second.Count();
+}
+
 }  // namespace plix::events

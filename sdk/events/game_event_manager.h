@@ -34,6 +34,8 @@ class GameEventManager : public core::ModuleBase<core::IGameEventManager, core::
   void UnsubscribeGameEvent(core::GameEventType eventType, core::OnGameEventSent callback) override;
   void DispatchGameEvent(core::GameEventType eventType, core::EventData eventData = std::nullopt) override;
   events::IntegrationEvents& IntegrationEvents() override { return *_integrationEvents; }
+  // The listeners of one kind (0 before `Initialize`).
+  std::size_t ListenerCount(core::GameEventType eventType) const;
 
   // The settings must be a `GameEventSettings` or none; another kind throws std::bad_cast.
   void Initialize(std::shared_ptr<core::IGameEventSettings> settings) override;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -856,18 +857,24 @@ TEST(CourtExecutable, TheWeb3SdkLogsInToTheLocalSlAndTheNextRunReusesItsTokens) 
   EXPECT_TRUE((*service)->CheckUser(userId, authToken, deviceToken)) << "the local SL knows the stored tokens";
 }
 
-// The shipped assets in a folder of the test's own, with the economy's development mode on: rewarded
-// buttons pay at once.
-std::string DevelopmentModeAssets(const testing_support::TempDir& dir) {
+// The shipped assets in a folder of the test's own, with one settings file changed.
+std::string AssetsWith(const testing_support::TempDir& dir, const std::string& settingsFile,
+                       const std::function<void(engine::json::Json&)>& change) {
   namespace fs = std::filesystem;
   auto root = dir.File("assets");
   fs::copy(engine::Resources::Root(), root, fs::copy_options::recursive);
-  auto settings = root + "/PlixGameEconomics/EconomicsData/GameEconomicsData.json";
+  auto settings = root + "/" + settingsFile;
   auto json = engine::json::Parse(ReadFile(settings));
   EXPECT_TRUE(json.ok());
-  (*json)["DevelopmentMode"] = true;
+  change(*json);
   std::ofstream(settings, std::ios::trunc) << json->dump(2);
   return root;
+}
+
+// The economy's development mode on: rewarded buttons pay at once.
+std::string DevelopmentModeAssets(const testing_support::TempDir& dir) {
+  return AssetsWith(dir, "PlixGameEconomics/EconomicsData/GameEconomicsData.json",
+                    [](engine::json::Json& json) { json["DevelopmentMode"] = true; });
 }
 
 TEST(CourtExecutable, TheGalleryOpensTheShopWhoseRewardsBuyARandomItemThatTheNextRunKeeps) {
@@ -1092,3 +1099,63 @@ TEST(CourtExecutable, TheDebugPanelFlagNeedsTheLocalBackend) {
   EXPECT_EQ(run.exitCode, 2) << run.output;
   EXPECT_TRUE(Has(run.output, "--debug-panel needs --backend local")) << run.output;
 }
+
+namespace {
+
+// The UI module's screens from the gallery, with no rewarded or interstitial ad unit configured, so no
+// ad is ever ready: the result screen offers only continue and the retry screen ends the game at once.
+TEST(CourtExecutable, TheGalleryOpensTheUIModulesResultRetryAndDailySpinScreens) {
+  testing_support::TempDir dir;
+  auto assets = AssetsWith(dir, "Plix/Settings/AdSettings.json", [](engine::json::Json& json) {
+    json["rewardedAdID"] = "";
+    json["interstitialAdID"] = "";
+  });
+  auto [log, prefs] = RunGallery(dir,
+                                 "1 tap YesButton\n"
+                                 "3 tap OpenUIResult\n"
+                                 "3.5 tap ContinueButton\n"
+                                 "4 tap OpenUIRetry\n"
+                                 "5 tap OpenDailySpin\n"
+                                 "5.5 tap FreeSpinButton\n"
+                                 "15.5 quit\n",
+                                 "COURT_ASSETS_DIR=" + assets + " ");
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  const std::string spinLine = "Info: Daily Spin: Coins_Medium pays ";
+  std::size_t at = 0;
+  for (const std::string line :
+       {"Info: Result Screen: Reward Collected", "Info: Result Screen: Skip Interstitial ad showing",
+        "Info: Result Screen: Level Passed", "Info: Result Screen: Going back to main menu",
+        "STATE CHANGED TO: MainMenu", "Info: Retry Screen: Rewarded Ad is not ready to show",
+        "Info: Retry Screen: End game", "STATE CHANGED TO: GameOverDefeat", spinLine.c_str()}) {
+    auto found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << log;
+    at = found + 1;
+  }
+  // The first spin's scripted prize pays 30 to 50 coins.
+  int spin = std::stoi(log.substr(log.find(spinLine) + spinLine.size()));
+  EXPECT_GE(spin, 30);
+  EXPECT_LE(spin, 50);
+
+  // One above a new player's level 1; 500 to start, 50 for the level and the spin's prize.
+  EXPECT_EQ(StoredRecord(prefs, "player_data")["currentLevel"], 2) << prefs.dump();
+  EXPECT_EQ(EntryWith(StoredRecord(prefs, "currency_data")["currencies"], "currencyID", 1)["amount"], 550 + spin);
+  auto draws = EntryWith(StoredRecord(prefs, "payout_draw_records")["allDrawEnteries"], "payoutContext", "Daily Spin");
+  EXPECT_EQ(draws["nthDraw"], 2) << prefs.dump();
+}
+
+// With the shipped ad settings a rewarded ad is ready soon after the SDK has started: the result screen
+// offers it, and the stand-in's ad watched to its end doubles the level reward.
+TEST(CourtExecutable, TheUIModulesResultScreenDoublesTheRewardForARewardedAdWatchedToItsEnd) {
+  testing_support::TempDir dir;
+  auto [log, prefs] = RunGallery(dir,
+                                 "1 tap YesButton\n"
+                                 "3 tap OpenUIResult\n"
+                                 "3.5 tap AdWatchButton\n"
+                                 "12 quit\n");
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  EXPECT_TRUE(Has(log, "Info: Result Screen: Rewarded Ad watched")) << log;
+  EXPECT_EQ(EntryWith(StoredRecord(prefs, "currency_data")["currencies"], "currencyID", 1)["amount"], 600);
+  EXPECT_EQ(StoredRecord(prefs, "player_data")["currentLevel"], 2);
+}
+
+}  // namespace

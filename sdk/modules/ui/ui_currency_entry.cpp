@@ -4,6 +4,7 @@
 #include "sdk/content/content_item_details.h"
 #include "sdk/content/plix_content_item.h"
 #include "sdk/core/plix_game_manager.h"
+#include "sdk/modules/ui/ui_shop_content.h"
 
 namespace plix::modules::ui {
 namespace {
@@ -34,15 +35,7 @@ void UICurrencyEntry::OnDestroy() {
 }
 
 void UICurrencyEntry::OnCurrencyLoaded(const std::shared_ptr<data::CurrencyData>& record) {
-  int amount = 0;
-  if (record) {
-    for (const auto& entry : record->currencies) {
-      if (entry && entry->currencyID == currencyID) {
-        amount = entry->amount;
-        break;
-      }
-    }
-  }
+  int amount = CurrencyAmount(record.get(), currencyID);
   if (currencyAmount) currencyAmount->text = engine::invariant::ToString(amount);
 }
 

@@ -15,6 +15,9 @@
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/data/game_data.h"
 #include "sdk/data/player_data.h"
+#include "sdk/modules/ui/ui_result_screen.h"
+#include "sdk/modules/ui/ui_retry_screen.h"
+#include "sdk/modules/ui/ui_reward_entry.h"
 #include "sdk/modules/ui/ui_shop_panel.h"
 
 namespace plix::modules::ui {
@@ -99,15 +102,43 @@ void UIManager::OnModulesLoaded() {
 
 engine::GameObject* UIManager::PlixUICanvas() { return Canvas(uiCanvas, UICanvasName, UICanvasSortingOrder); }
 
+namespace {
+
+// The component of the template's object made under the parent, hidden when asked; null, with an error
+// line, when the template makes no such component.
+template <class Screen>
+Screen* MakeScreen(const std::string& templatePath, engine::GameObject* parent, bool hidden) {
+  if (templatePath.empty()) return nullptr;
+  auto* object = engine::Resources::Instantiate(templatePath, parent);
+  if (!object) return nullptr;
+  if (hidden) object->SetActive(false);
+  auto* screen = object->GetComponent<Screen>();
+  if (!screen)
+    engine::Log::Error("[UI] The template " + templatePath + " makes no screen of the kind it is named for.");
+  return screen;
+}
+
+}  // namespace
+
 void UIManager::MakeScreens() {
-  if (!settings || shopPanel.Get() || settings->ShopPanelTemplate().empty()) return;
-  auto* object = engine::Resources::Instantiate(settings->ShopPanelTemplate(), PlixUICanvas());
-  if (!object) return;
-  object->SetActive(false);
-  if (auto* panel = object->GetComponent<UIShopPanel>()) {
-    AttachShopPanel(panel);
-  } else {
-    engine::Log::Error("[UI] The shop panel template " + settings->ShopPanelTemplate() + " has no UIShopPanel.");
+  if (!settings) return;
+  if (!shopPanel.Get()) {
+    if (auto* panel = MakeScreen<UIShopPanel>(settings->ShopPanelTemplate(), PlixUICanvas(), true))
+      AttachShopPanel(panel);
+  }
+  if (!retryScreen.Get()) {
+    if (auto* retry = MakeScreen<UIRetryScreen>(settings->RetryScreenTemplate(), PlixUICanvas(), true))
+      AttachRetryScreen(retry);
+  }
+  auto* result =
+      resultScreen.Get() ? nullptr : MakeScreen<UIResultScreen>(settings->ResultScreenTemplate(), PlixUICanvas(), true);
+  if (result) AttachResultScreen(result);
+  if (!rewardEntry.Get()) {
+    // The entry sits in the result screen's reward container, which shows and hides it with the screen.
+    auto* container = result ? result->RewardContainer() : nullptr;
+    auto* parent = container ? &container->gameObject() : PlixUICanvas();
+    if (auto* entry = MakeScreen<UIRewardEntry>(settings->RewardEntryTemplate(), parent, !container))
+      AttachRewardEntry(entry);
   }
 }
 
@@ -141,6 +172,11 @@ void UIManager::SubscribeUIEvent(core::UIEventType eventType, core::OnEventSent 
 
 void UIManager::UnsubscribeUIEvent(core::UIEventType eventType, core::OnEventSent callback) {
   if (auto it = uiEventCache.find(eventType); it != uiEventCache.end()) it->second->RemoveListener(callback);
+}
+
+std::size_t UIManager::ListenerCount(core::UIEventType eventType) const {
+  auto it = uiEventCache.find(eventType);
+  return it == uiEventCache.end() ? 0 : it->second->ListenerCount();
 }
 
 void UIManager::DispatchUIEvent(core::UIEventType eventType, core::EventData eventData) {

@@ -76,6 +76,9 @@ class UIManager : public core::ModuleBase<core::IUIManager, core::IUISettings, U
   // The overlay canvas "PlixUICanvas" of the module's screens, made on first use.
   engine::GameObject* PlixUICanvas();
 
+  // The listeners of one kind of UI event.
+  std::size_t ListenerCount(core::UIEventType eventType) const;
+
   // The UI content item of this name among the settings' popup items, or none.
   core::ContentItem PopupItem(const std::string& itemName) const;
 
@@ -102,7 +105,7 @@ class UIManager : public core::ModuleBase<core::IUIManager, core::IUISettings, U
   void OnModulesLoaded();
   void SwitchToState(core::GameState state);
   // Makes, hidden on "PlixUICanvas", the screens the settings name a template for and that are not
-  // attached yet, and attaches them.
+  // attached yet (the reward entry inside the result screen's reward container), and attaches them.
   void MakeScreens();
   engine::GameObject* Canvas(engine::Ref<engine::GameObject>& canvas, std::string_view name, int sortingOrder);
   // The popup made from the template under the canvas, made once and then reused; null when the

@@ -27,6 +27,24 @@ std::shared_ptr<core::IAdManager> HubAds() {
   return hub ? hub->AdManager() : nullptr;
 }
 
+std::shared_ptr<core::IGameEventManager> HubGameEvents() {
+  auto* hub = core::PlixGameManager::Instance();
+  return hub ? hub->GameEventManager() : nullptr;
+}
+
+std::shared_ptr<core::IGameStateManager> HubGameState() {
+  auto* hub = core::PlixGameManager::Instance();
+  return hub ? hub->GameStateManager() : nullptr;
+}
+
+void DispatchGameEvent(core::GameEventType kind, core::EventData eventData) {
+  if (auto events = HubGameEvents()) events->DispatchGameEvent(kind, std::move(eventData));
+}
+
+void SetGameState(core::GameState state) {
+  if (auto gameState = HubGameState()) gameState->SetCurrentState(state);
+}
+
 std::string IconOf(const content::PlixContentItem& item) {
   auto icon = item.GetDetail<content::IconDetail>();
   return icon ? icon->ItemIcon() : std::string();
@@ -50,8 +68,24 @@ bool IsOwned(const core::ContentItem& offer, bool isAvailable, bool isUnlocked) 
   return economics && itemId >= 0 && economics->GetAmountInPlayer(itemId) > 0;
 }
 
+int CurrencyAmount(const data::CurrencyData* record, int currencyID) {
+  if (!record) return 0;
+  for (const auto& entry : record->currencies) {
+    if (entry && entry->currencyID == currencyID) return entry->amount;
+  }
+  return 0;
+}
+
 void SetShown(engine::Component* element, bool shown) {
   if (element) element->gameObject().SetActive(shown);
+}
+
+void ResetScale(engine::Component* element) {
+  if (element) element->transform().localScale = engine::Vector3::one();
+}
+
+void SetText(engine::ui::Text* label, std::string text) {
+  if (label) label->text = std::move(text);
 }
 
 }  // namespace plix::modules::ui

@@ -289,15 +289,10 @@ void UIShopPanel::OnRewardedAdButtonClicked() {
     engine::Log::Warning("Shop Panel: there is no ad module, so no rewarded ad is shown.");
     return;
   }
-  auto ref = engine::Ref<UIShopPanel>(this);
-  ads->SubscribeRewardedAdRewarded(core::OnRewardedAdRewarded(
-      this, "HandleOnRewardedAdRewarded", [ref](const std::string& context, const std::string& adUnitID) {
-        if (auto* panel = ref.Get()) panel->HandleOnRewardedAdRewarded(context, adUnitID);
-      }));
-  ads->SubscribeRewardedAdFinished(core::OnRewardedAdFinished(
-      this, "HandleOnRewardedAdFinished", [ref](const std::string& context, const std::string& adUnitID) {
-        if (auto* panel = ref.Get()) panel->HandleOnRewardedAdFinished(context, adUnitID);
-      }));
+  ads->SubscribeRewardedAdRewarded(Handler<core::OnRewardedAdRewarded>(this, "HandleOnRewardedAdRewarded",
+                                                                       &UIShopPanel::HandleOnRewardedAdRewarded));
+  ads->SubscribeRewardedAdFinished(Handler<core::OnRewardedAdFinished>(this, "HandleOnRewardedAdFinished",
+                                                                       &UIShopPanel::HandleOnRewardedAdFinished));
   ads->ShowRewardedAd(RewardedAdContext);
   waitingForAdDismissal = true;
 }

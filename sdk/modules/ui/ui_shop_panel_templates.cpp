@@ -5,6 +5,7 @@
 #include "engine/ui/builder.h"
 #include "engine/world.h"
 #include "sdk/modules/ui/ui_currency_entry.h"
+#include "sdk/modules/ui/ui_designer_data.h"
 #include "sdk/modules/ui/ui_shop_offer_item.h"
 #include "sdk/modules/ui/ui_shop_panel.h"
 #include "sdk/modules/ui/ui_shop_tab.h"
@@ -17,16 +18,7 @@ using namespace engine::ui;
 
 constexpr engine::Color kShade{0, 0, 0, 0.6f};
 
-ShopPanelData LoadData() {
-  auto loaded = engine::Resources::Load<ShopPanelData>(ShopPanelData::AssetPath);
-  if (loaded) return **loaded;
-  engine::Log::Error("[UI] " + loaded.error());
-  return ShopPanelData{};
-}
-
-Image* MakeImage(GameObject& parent, std::string name) {
-  return MakePanel(parent, std::move(name))->GetComponent<Image>();
-}
+ShopPanelData LoadData() { return LoadDesignerData<ShopPanelData>(); }
 
 // An image with a caption, for the front ends that cannot draw the image.
 Image* MakeLabelledImage(GameObject& parent, std::string name, std::string caption) {
@@ -43,12 +35,7 @@ RectTransform* MakeContainer(GameObject& parent, std::string name) {
 
 GameObject* BuildShopPanel(engine::World& world, GameObject* parent) {
   auto data = LoadData();
-  auto* root = world.CreateGameObject(std::string("ShopPanel"), parent);
-  auto* rect = root->AddComponent<RectTransform>();
-  rect->anchorMin = {0, 0};
-  rect->anchorMax = {1, 1};
-  rect->sizeDelta = {0, 0};
-  root->AddComponent<Image>()->color = kShade;
+  auto* root = MakeFullScreenPanel(world, parent, "ShopPanel", kShade);
   auto* panel = root->AddComponent<UIShopPanel>();
   panel->showPreviewForLockedItems = data.showPreviewForLockedItems;
   panel->showIconsForTabs = data.showIconsForTabs;

@@ -55,6 +55,20 @@ std::shared_ptr<RewardContentItem> Reward(int id, RewardContentItem::RewardTypeE
   return reward;
 }
 
+std::shared_ptr<PayoutSpecification> PayoutRules(const std::string& context, int minItems, int maxItems,
+                                                 std::vector<std::string> included, PayoutDrawMode mode, int modeValue,
+                                                 std::vector<ScriptedPayoutResult> scripted) {
+  auto payout = std::make_shared<PayoutSpecification>();
+  payout->PayoutContext(context);
+  payout->MinItemsPerDraw(minItems);
+  payout->MaxItemsPerDraw(maxItems);
+  payout->IncludedPayoutItems(std::move(included));
+  payout->DrawMode(mode);
+  payout->DrawModeValue(modeValue);
+  payout->ScriptedPayouts(std::move(scripted));
+  return payout;
+}
+
 std::shared_ptr<PayoutContentItem> PayoutItem(int id, const std::string& name, int weight, int minAmount, int maxAmount,
                                               int unitValue, int rewardID) {
   auto item = std::make_shared<PayoutContentItem>();

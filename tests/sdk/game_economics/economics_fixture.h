@@ -41,6 +41,10 @@ ContentItemPtr Inventory(int id, int categoryId, bool isDefault = false);
 ContentItemPtr Offer(int id, int categoryId, Package package, int price = 0, UnlockRules unlock = {},
                      AvailabilityRules availability = {});
 std::shared_ptr<RewardContentItem> Reward(int id, RewardContentItem::RewardTypeEnum type, int rewardItemID);
+std::shared_ptr<PayoutSpecification> PayoutRules(const std::string& context, int minItems, int maxItems,
+                                                 std::vector<std::string> included,
+                                                 PayoutDrawMode mode = PayoutDrawMode::FullRandom, int modeValue = 0,
+                                                 std::vector<ScriptedPayoutResult> scripted = {});
 std::shared_ptr<PayoutContentItem> PayoutItem(int id, const std::string& name, int weight, int minAmount, int maxAmount,
                                               int unitValue = 1, int rewardID = 1);
 

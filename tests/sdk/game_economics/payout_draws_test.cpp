@@ -17,20 +17,6 @@ using Names = std::vector<std::string>;
 using RewardType = RewardContentItem::RewardTypeEnum;
 using DrawEntry = GameEconomicsManager::DrawEntry;
 
-std::shared_ptr<PayoutSpecification> PayoutRules(const std::string& context, int minItems, int maxItems, Names included,
-                                                 PayoutDrawMode mode = PayoutDrawMode::FullRandom, int modeValue = 0,
-                                                 std::vector<ScriptedPayoutResult> scripted = {}) {
-  auto payout = std::make_shared<PayoutSpecification>();
-  payout->PayoutContext(context);
-  payout->MinItemsPerDraw(minItems);
-  payout->MaxItemsPerDraw(maxItems);
-  payout->IncludedPayoutItems(std::move(included));
-  payout->DrawMode(mode);
-  payout->DrawModeValue(modeValue);
-  payout->ScriptedPayouts(std::move(scripted));
-  return payout;
-}
-
 Names NamesOf(const std::vector<PayoutResult>& results) {
   Names names;
   for (const auto& result : results) names.push_back(result.payoutName);

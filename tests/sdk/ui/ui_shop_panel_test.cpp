@@ -15,7 +15,7 @@
 #include "sdk/modules/ui/ui_shop_panel.h"
 #include "sdk/modules/ui/ui_shop_panel_templates.h"
 #include "sdk/modules/ui/ui_shop_tab.h"
-#include "tests/sdk/game_economics/economics_fixture.h"
+#include "tests/sdk/ui/screens_fixture.h"
 
 namespace ui_test {
 namespace {
@@ -37,37 +37,12 @@ constexpr int kCaps = 3;
 constexpr int kScarves = 7;
 const AvailabilityRules kOnce{{OfferAvailabilityRuleType::AmountLimited, 1}};
 
-// Rewarded ads as the test plays them: shown ads are noted, callbacks raised on demand.
-class RewardedAds : public plix_test::FakeAdManager {
- public:
-  using FakeAdManager::FakeAdManager;
-  void ShowRewardedAd(const std::string& context) override { shown.push_back(context); }
-  void SubscribeRewardedAdRewarded(plix::core::OnRewardedAdRewarded callback) override { Add(rewarded, callback); }
-  void UnsubscribeRewardedAdRewarded(plix::core::OnRewardedAdRewarded callback) override { Remove(rewarded, callback); }
-  void SubscribeRewardedAdFinished(plix::core::OnRewardedAdFinished callback) override { Add(finished, callback); }
-  void UnsubscribeRewardedAdFinished(plix::core::OnRewardedAdFinished callback) override { Remove(finished, callback); }
-  // Watched to the end (with the reward) or closed early, then dismissed.
-  void Play(bool watched) {
-    if (watched) rewarded.Invoke("ShopReward", "unit");
-    finished.Invoke("ShopReward", "unit");
-  }
-
-  std::vector<std::string> shown;
-  plix::core::OnRewardedAdRewarded::Event rewarded;
-  plix::core::OnRewardedAdFinished::Event finished;
-};
-
 // The real UI, content, data and shop-offer modules; the UI module makes the shop panel from its
 // template once its held step reports.
-class ShopPanelTest : public EconomicsTest {
+class ShopPanelTest : public UiModuleTest {
  protected:
   ShopPanelTest() {
-    plix::modules::ui::RegisterShopPanelTemplates();
-    uiSettings->ModuleInitializationStep(uiStep);
-    uiSettings->globalConfig = std::make_shared<plix::modules::ui::GlobalUIConfigurations>();
     uiSettings->ShopPanelTemplate(std::string(plix::modules::ui::ShopPanelTemplatePath));
-    tw.container().BindInstance<plix::core::IUIManager>(ui);
-    tw.container().BindInstance<plix::core::IUISettings>(uiSettings);
     items = {Currency(kCoin), Category(kHats, "Hats"), Category(kCaps, "Caps"), Category(kScarves, "Scarves")};
     rewards = {Reward(1, RewardType::Currency, kCoin)};
   }
@@ -82,9 +57,7 @@ class ShopPanelTest : public EconomicsTest {
 
   // Starts the hub, lets the UI module start and finds the panel it made.
   void StartShop(int itemPerPage = 2) {
-    Start();
-    uiStep->Report();
-    ASSERT_TRUE(tw.StepUntil([this] { return ui->IsInitCompleted(); }, 10));
+    StartUI();
     panel = tw.world().FindObjectOfType<UIShopPanel>(true);
     ASSERT_NE(panel, nullptr);
     panel->itemPerPage = itemPerPage;
@@ -112,17 +85,6 @@ class ShopPanelTest : public EconomicsTest {
     return *object->gameObject().GetComponent<UIShopOfferItem>();
   }
 
-  static bool Shown(engine::Component* element) { return element && element->gameObject().activeSelf(); }
-
-  bool Tap(const std::string& name) {
-    bool tapped = engine::ui::TapByNameOrText(tw.world(), name);
-    tw.Step();
-    return tapped;
-  }
-
-  std::shared_ptr<UIManager> ui = std::make_shared<UIManager>();
-  std::shared_ptr<UISettings> uiSettings = std::make_shared<UISettings>();
-  std::shared_ptr<sdk_test::HeldStep> uiStep = std::make_shared<sdk_test::HeldStep>("UIStep");
   UIShopPanel* panel = nullptr;
 };
 
@@ -302,7 +264,7 @@ TEST_F(ShopPanelTest, BuyingPaysThePriceAndPutsTheItemInUse) {
 }
 
 TEST_F(ShopPanelTest, TwoRewardedAdsTheFirstWatchedPayTheRewardOnce) {
-  auto ads = Bind<RewardedAds, plix::core::IAdManager>("ads");
+  auto ads = Bind<ScriptedAds, plix::core::IAdManager>("ads");
   AddItemAndOffer(20, kHats);
   StartShop();
   panel->rewardAmount = 25;
