@@ -68,7 +68,7 @@ Result<std::string> ReadFileText(const std::filesystem::path& path, std::size_t 
 
 Result<std::filesystem::path> MoveAside(const std::filesystem::path& path,
                                         std::initializer_list<std::string_view> companions) {
-  auto aside = WithSuffix(path, ".broken");
+  auto aside = WithSuffix(path, ".unreadable");
   auto taken = [&](const std::filesystem::path& candidate) {
     if (Taken(candidate)) return true;
     for (auto suffix : companions) {
@@ -78,7 +78,7 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& path,
   };
   for (int n = 2; taken(aside); ++n) {
     if (n > 1000) return Error{"no free name to move " + path.string() + " aside"};
-    aside = WithSuffix(path, ".broken." + invariant::ToString(n));
+    aside = WithSuffix(path, ".unreadable-" + invariant::ToString(n));
   }
   std::error_code ec;
   std::filesystem::rename(path, aside, ec);

@@ -19,8 +19,8 @@ inline constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 Result<std::string> ReadFileText(const std::filesystem::path& path, std::size_t maxBytes = kMaxFileBytes);
 
 // Moves what stands at `path` (a file that cannot be read, or a folder in its place) aside as
-// "<path>.broken" ("<path>.broken.2" and on when that is taken), so that a person can look at it and a
-// fresh one can take its place. Each companion "<path><suffix>" that exists goes with it as
+// "<path>.unreadable" ("<path>.unreadable-2" and on when that is taken), so that a person can look at
+// it and a fresh one can take its place. Each companion "<path><suffix>" that exists goes with it as
 // "<new path><suffix>". The new path, or why it could not be moved.
 Result<std::filesystem::path> MoveAside(const std::filesystem::path& path,
                                         std::initializer_list<std::string_view> companions = {});

@@ -181,6 +181,7 @@ void KeltoDereRazuredu::Shutdown() {
     UnsubscribeAll(runner->ApplicationQuitting(), this, kOnAppQuitting);
     UnsubscribeAll(runner->PauseStatusChanged(), this, kOnPauseStatusChanged);
     if (_pendingLoginRoutine) runner->StopCoroutine(_pendingLoginRoutine);
+    if (_storeLoginRoutine) runner->StopCoroutine(_storeLoginRoutine);
   }
   if (_consoleRedirect && engine::Console::Out() == _consoleRedirect) engine::Console::SetOut(nullptr);
   _consoleRedirect.reset();
@@ -389,7 +390,9 @@ void KeltoDereRazuredu::ContinueLogin() {
 
   if (auto* runner = _runner.Get()) {
     if (_pendingLoginRoutine) runner->StopCoroutine(_pendingLoginRoutine);
+    if (_storeLoginRoutine) runner->StopCoroutine(_storeLoginRoutine);
     _pendingLoginRoutine = runner->StartCoroutine(PendingLoginRoutine(weak_from_this()));
+    _storeLoginRoutine = runner->StartCoroutine(StoreLoginAnswerRoutine(weak_from_this()));
   }
   SubscribeOnce(DereRazureduClient::LoginFailedEvent(), this, kOnLoginFailed,
                 Guarded(&KeltoDereRazuredu::OnDereRazureduLoginFailed));
@@ -421,6 +424,18 @@ engine::Routine KeltoDereRazuredu::PendingLoginRoutine(std::weak_ptr<KeltoDereRa
     self->_userLoginData.Save();
   }
   DereRazuredu::DereRazureduInitialized().Invoke();
+}
+
+engine::Routine KeltoDereRazuredu::StoreLoginAnswerRoutine(std::weak_ptr<KeltoDereRazuredu> weak) {
+  engine::WaitUntil answered{[weak] {
+    auto self = weak.lock();
+    return !self || !self->_pendingLogin.load();
+  }};
+  co_await answered;
+  auto self = weak.lock();
+  if (!self || !self->_loggedIn.load()) co_return;
+  std::lock_guard lock(self->_loginRecordMutex);
+  self->_userLoginData.Save();
 }
 
 void KeltoDereRazuredu::OnDereRazureduLoginSuccessful() {

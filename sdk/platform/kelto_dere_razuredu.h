@@ -80,6 +80,9 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   // Sends the events loaded from the store once the client is logged in.
   void ReplayAfterLogin(std::vector<AnalyticsEvent> replayed);
   static engine::Routine PendingLoginRoutine(std::weak_ptr<KeltoDereRazuredu> weak);
+  // Stores the login record in the first frame that sees the login answered, so that a process killed
+  // before the routine above looks again keeps the account.
+  static engine::Routine StoreLoginAnswerRoutine(std::weak_ptr<KeltoDereRazuredu> weak);
 
   // Queues `method` on the runner after `delaySeconds` of unscaled time; it runs only while this body
   // is alive.
@@ -97,6 +100,7 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   engine::Ref<PlixMainThreadRunner> _runner;
   std::shared_ptr<MainThreadQueue> _runnerQueue;
   engine::Coroutine _pendingLoginRoutine;
+  engine::Coroutine _storeLoginRoutine;
   std::shared_ptr<engine::TextWriter> _consoleRedirect;
 
   std::atomic<bool> _initialized{false};

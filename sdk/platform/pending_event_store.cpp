@@ -93,7 +93,12 @@ std::string PendingEventStore::CreateEventLookupString() const {
 
 void PendingEventStore::SaveEventCache() {
   auto lookup = CreateEventLookupString();
-  if (_savedLookup == lookup && _eventLookupData.Data()) return;
+  // Unchanged since it was last written or loaded; a run that never had a pending event writes none.
+  if (_savedLookup == lookup) return;
+  WriteEventCache(std::move(lookup));
+}
+
+void PendingEventStore::WriteEventCache(std::string lookup) {
   _eventLookupData.Data(std::make_shared<PlixEventLookup>(lookup));
   _eventLookupData.Save();
   _savedLookup = std::move(lookup);
@@ -174,8 +179,13 @@ std::optional<std::vector<PendingEventStore::AnalyticsEvent>> PendingEventStore:
       if (AddLocked(event)) replayed.push_back(event);
     }
   }
-  _savedLookup = lookup;
-  SaveEventCache();
+  // Written again when it lists something else now, or could not be read.
+  auto current = CreateEventLookupString();
+  if (current != lookup || !_eventLookupData.Data()) {
+    WriteEventCache(std::move(current));
+  } else {
+    _savedLookup = std::move(lookup);
+  }
   return replayed;
 }
 

@@ -56,6 +56,7 @@ class PendingEventStore {
   bool AddLocked(const AnalyticsEvent& event);
   std::string CreateEventLookupString() const;
   void DeleteStoredEvent(const AnalyticsEvent& event);
+  void WriteEventCache(std::string lookup);
   // The event stored under `key` (the replay id `id`); none, with the entry deleted, when it cannot
   // be read or belongs under another key that holds an event already.
   std::optional<AnalyticsEvent> ReadStored(const std::string& key, const std::string& id);

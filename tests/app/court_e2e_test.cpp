@@ -178,7 +178,7 @@ TEST(CourtExecutable, AnUnreadablePreferencesStoreIsMovedAsideAndTheRunGoesOn) {
     // Reported once, at the start that found it; the next start is a normal one.
     EXPECT_EQ(reported, start == 0) << log;
   }
-  EXPECT_EQ(ReadFile(data + "/prefs.sqlite3.broken"), std::string(5000, 'z'));
+  EXPECT_EQ(ReadFile(data + "/prefs.sqlite3.unreadable"), std::string(5000, 'z'));
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());
   EXPECT_TRUE((*prefs)["plix_install_time"].is_string());
@@ -693,6 +693,23 @@ TEST(CourtExecutable, AFirstRunTracksItsSessionConsentPauseAndLevelsAndASecondSt
 
 // The web3 SDK logs in over HTTPS on the SL client's threads while the frames run back to back: a long
 // script gives the real time it needs.
+TEST(CourtExecutable, TheRemoteSwitchTurnsTheWeb3SdkOffOnceTheRemoteValuesAreIn) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "/remote-config.json") << R"({"starlumeActive": false})";
+  std::ofstream(dir.File("run.script")) << "1800 pause\n1801 resume\n1802 quit\n";
+  auto result = Court("--fixed-dt 0.0166667 --ui none --data-dir " + data + " --script " + dir.File("run.script") +
+                      " --log " + dir.File("run.log"));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  auto log = ReadFile(dir.File("run.log"));
+  auto reading = log.find("starlumeActive:False from the fetched remote values");
+  ASSERT_NE(reading, std::string::npos) << log;
+  EXPECT_LT(log.find("Info: [StarlumeSDK] Initializing Wavro Platform\n"), reading) << "the SDK had started";
+  auto after = log.substr(log.find('\n', reading) + 1);
+  EXPECT_EQ(after.find("[StarlumeSDK]"), std::string::npos) << "the SDK is gone, it logs no pause or quit:\n" << after;
+}
+
 TEST(CourtExecutable, TheWeb3SdkLogsInToTheLocalSlAndTheNextRunReusesItsTokens) {
   testing_support::TempDir dir;
   auto data = dir.File("d");

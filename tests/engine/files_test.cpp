@@ -66,11 +66,11 @@ TEST(MoveAside, TakesTheCompanionsAlongAndNeverOverwritesAnEarlierCopy) {
   }
   EXPECT_FALSE(fs::exists(path));
   EXPECT_FALSE(fs::exists(path + "-wal"));
-  EXPECT_EQ(engine::ReadFileText(path + ".broken").value_or(""), "first");
-  EXPECT_EQ(engine::ReadFileText(path + ".broken-wal").value_or(""), "first-wal");
-  EXPECT_EQ(engine::ReadFileText(path + ".broken.2").value_or(""), "second");
-  EXPECT_EQ(engine::ReadFileText(path + ".broken.2-wal").value_or(""), "second-wal");
-  EXPECT_FALSE(fs::exists(path + ".broken-shm"));
+  EXPECT_EQ(engine::ReadFileText(path + ".unreadable").value_or(""), "first");
+  EXPECT_EQ(engine::ReadFileText(path + ".unreadable-wal").value_or(""), "first-wal");
+  EXPECT_EQ(engine::ReadFileText(path + ".unreadable-2").value_or(""), "second");
+  EXPECT_EQ(engine::ReadFileText(path + ".unreadable-2-wal").value_or(""), "second-wal");
+  EXPECT_FALSE(fs::exists(path + ".unreadable-shm"));
 }
 
 }  // namespace

@@ -303,16 +303,16 @@ TEST_P(UnreadablePrefsStore, IsMovedAsideWithItsJournalsAndAFreshStoreStarts) {
   auto errors = log.texts(engine::LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u) << log.Count("");
   EXPECT_NE(errors[0].find("The preferences store " + path + " cannot be read ("), std::string::npos) << errors[0];
-  EXPECT_NE(errors[0].find("); moved to " + path + ".broken, starting from a fresh one"), std::string::npos)
+  EXPECT_NE(errors[0].find("); moved to " + path + ".unreadable, starting from a fresh one"), std::string::npos)
       << errors[0];
   // Kept for a person to look at, as it was.
-  ASSERT_TRUE(fs::exists(path + ".broken"));
-  if (fs::is_regular_file(path + ".broken")) {
-    EXPECT_EQ(Contents(path + ".broken"), before);
+  ASSERT_TRUE(fs::exists(path + ".unreadable"));
+  if (fs::is_regular_file(path + ".unreadable")) {
+    EXPECT_EQ(Contents(path + ".unreadable"), before);
   }
   if (GetParam().withJournals) {
-    EXPECT_EQ(Contents(path + ".broken-wal"), journal);
-    EXPECT_TRUE(fs::exists(path + ".broken-shm"));
+    EXPECT_EQ(Contents(path + ".unreadable-wal"), journal);
+    EXPECT_TRUE(fs::exists(path + ".unreadable-shm"));
   }
 
   // The next start opens the fresh store without a word.
@@ -367,9 +367,9 @@ TEST(SqlitePrefsStore, AStoreMovedAsideTwiceKeepsBothCopies) {
     fs::remove(path + "-wal");
     fs::remove(path + "-shm");
   }
-  EXPECT_EQ(fs::file_size(path + ".broken"), 3000u);
-  EXPECT_EQ(fs::file_size(path + ".broken.2"), 4000u);
-  EXPECT_TRUE(log.Contains("moved to " + path + ".broken.2,"));
+  EXPECT_EQ(fs::file_size(path + ".unreadable"), 3000u);
+  EXPECT_EQ(fs::file_size(path + ".unreadable-2"), 4000u);
+  EXPECT_TRUE(log.Contains("moved to " + path + ".unreadable-2,"));
 }
 
 // Runs `body` as the unprivileged user "nobody" in a child process, so that file permissions hold
@@ -406,7 +406,7 @@ TEST(SqlitePrefsStore, AReadOnlyFolderIsAClearErrorThatChangesNothing) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Contents(path), before);
-  EXPECT_FALSE(fs::exists(path + ".broken"));
+  EXPECT_FALSE(fs::exists(path + ".unreadable"));
   // Once the cause is gone the store opens as it was.
   auto store = engine::SqlitePrefsStore::Open(path);
   ASSERT_TRUE(store.ok()) << store.error();

@@ -37,8 +37,8 @@ TEST_P(UnreadableServiceStore, IsMovedAsideAndAFreshStoreServes) {
     ASSERT_TRUE((*store)->AddUser("user", "auth", "device").ok());
   }
   EXPECT_EQ(log.Count("The service store " + path + " cannot be read ("), 1);
-  EXPECT_TRUE(log.Contains("); moved to " + path + ".broken, starting from a fresh one"));
-  EXPECT_TRUE(fs::exists(path + ".broken"));
+  EXPECT_TRUE(log.Contains("); moved to " + path + ".unreadable, starting from a fresh one"));
+  EXPECT_TRUE(fs::exists(path + ".unreadable"));
 
   log.Clear();
   auto again = ServiceStore::Open(path);

@@ -173,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadTimeOfDayTest,
                                            BadTimes{"EmptySchedule", "01:00", "", kScheduleError},
                                            BadTimes{"ScheduleInWords", "01:00", "eight", kScheduleError},
                                            BadTimes{"ScheduleHourOutOfRange", "01:00", "25:00", kScheduleError},
-                                           BadTimes{"SchedulePastTheClock", "01:00", "9999-12-31 23:59",
+                                           // Past what the clock represents.
+                                           BadTimes{"ScheduleDatePastTheClock", "01:00", "9999-12-31 23:59",
                                                     kScheduleError}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -190,8 +191,10 @@ TEST_P(DelayPastTheClockTest, SchedulesNothingAndSaysWhy) {
                   " hours is past what the clock can represent; no notification is scheduled"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Hours, DelayPastTheClockTest, ::testing::Values(2147483647, -2147483647, 2100000),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Hours, DelayPastTheClockTest, ::testing::Values(2147483647, -2147483647, 2100000), [](const auto& info) {
+      return std::string(info.index == 0 ? "LargestInt" : info.index == 1 ? "SmallestInt" : "JustPastTheClock");
+    });
 
 TEST_F(NotificationTest, ANextDayPastTheClocksRangeSchedulesNothing) {
   remote->bools["localTimeNotificationActive"] = true;

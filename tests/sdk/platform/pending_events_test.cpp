@@ -118,6 +118,16 @@ TEST_F(BridgeTest, TrackedEventsAreStoredListedSentInBatchesAndDeletedOnceAccept
   for (const auto& [id, deliveries] : service->Store().ReplayIdDeliveries()) EXPECT_EQ(deliveries, 1) << id;
 }
 
+TEST_F(BridgeTest, ARunThatTracksNothingWritesNoLookup) {
+  Initialize();
+  LogIn();
+  tw.Step(2);
+  tw.world().SendApplicationPause(true);
+  tw.world().SendApplicationPause(false);
+  tw.world().Quit();
+  EXPECT_FALSE(engine::Prefs::HasKey(kLookupKey));
+}
+
 TEST_F(BridgeTest, AnEventTrackedWithoutAFetcherCarriesNoSessionFields) {
   for (bool withFetcher : {true, false}) {
     SCOPED_TRACE(withFetcher);
@@ -423,6 +433,75 @@ TEST(PendingEventsAcrossAKill, EveryEventIsDeliveredExactlyOnceAfterTheNextStart
   std::set<std::string> names;
   for (const auto& event : service->Store().Events()) names.insert(event.name.value_or(""));
   EXPECT_EQ(names.size(), 7u);
+  service->Stop();
+}
+
+// A first start in a child process: logs in, and dies in the frame after the login answer, before the
+// pending-login routine's next check could store the record.
+[[noreturn]] void KilledAfterTheLoginAnswer(const std::string& prefsFile, int fromParent) {
+  auto transport = TransportFromParent(fromParent);
+  auto* run = new AppRun(prefsFile, transport);
+  // Frames until the login request is on its way, then none until its answer is in.
+  if (!run->StepUntil([] { return DereRazuredu::PendingLogin(); })) _exit(10);
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (DereRazuredu::PendingLogin()) {
+    if (std::chrono::steady_clock::now() > deadline) _exit(11);
+    std::this_thread::sleep_for(1ms);
+  }
+  if (DereRazuredu::UserLoginData().PlixUserID.empty()) _exit(12);
+  run->tw.Step();
+  // The routine has not looked yet, so nothing but the answer's own arrival stored the record.
+  if (run->initialized.load() != 0) _exit(13);
+  _exit(0);
+}
+
+TEST(LoginAcrossAKill, TheAnswerIsStoredInTheFrameItArrivesAndTheNextStartKeepsTheAccount) {
+  testing_support::TempDir dir;
+  auto prefsFile = dir.File("prefs.sqlite3");
+  int down[2];
+  ASSERT_EQ(pipe(down), 0);
+  // Forked before this process starts a thread, as above.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(down[1]);
+    KilledAfterTheLoginAnswer(prefsFile, down[0]);
+  }
+  close(down[0]);
+  services::KeltoServiceSettings serviceSettings;
+  serviceSettings.apiKeys = {kAndroidKey};
+  services::KeltoService::Options options;
+  options.dataDir = dir.File("kelto");
+  options.domain = kDomain;
+  options.settings = serviceSettings;
+  auto started = services::KeltoService::Start(options);
+  ASSERT_TRUE(started.ok()) << started.error();
+  auto service = std::move(*started);
+  WriteAll(down[1], std::to_string(service->Port()) + "\n" + service->CaFile().string() + "\n");
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the first start stopped early";
+
+  std::string account;
+  {
+    auto store = engine::SqlitePrefsStore::Open(prefsFile);
+    ASSERT_TRUE(store.ok());
+    auto record =
+        engine::json::Deserialize<plix::platform::UserLoginData>((*store)->GetString("plix_platform_UserLoginData"));
+    ASSERT_TRUE(record.ok()) << "the login record was not stored";
+    account = record->PlixUserID;
+    EXPECT_FALSE(account.empty());
+    EXPECT_FALSE(record->AuthToken.empty());
+  }
+  {
+    AppRun next(prefsFile, service->TransportSettings());
+    ASSERT_TRUE(next.StepUntil([&] { return next.initialized.load() == 1; }));
+    EXPECT_EQ(DereRazuredu::UserLoginData().PlixUserID, account) << "the next start logs in as the same user";
+  }
+  auto requests = LoginRequests(*service);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].plixUserID, account);
   service->Stop();
 }
 
