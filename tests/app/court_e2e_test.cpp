@@ -1069,7 +1069,9 @@ TEST(CourtExecutable, RefusedConsentKeepsEveryEventOutOfTheOutsideSdksButNotOutO
     for (const auto& entry : SentCalls(data + "/" + file)) {
       auto call = entry["call"].get<std::string>();
       EXPECT_EQ(std::find(kEventCalls.begin(), kEventCalls.end(), call), kEventCalls.end()) << file << ": " << call;
-      if (std::string(file) == "attribution_sdk.jsonl") EXPECT_NE(call, "start");
+      if (std::string(file) == "attribution_sdk.jsonl") {
+        EXPECT_NE(call, "start");
+      }
     }
   }
   auto service = services::ServiceStore::Open(data + "/kelto.sqlite3");
