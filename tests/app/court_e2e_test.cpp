@@ -1038,7 +1038,7 @@ TEST(CourtExecutable, AcceptedConsentLetsTheEventsReachTheOutsideSdksAndARewarde
   // The pre-permission popup's event, the rewarded impression's and the ad-revenue report.
   EXPECT_TRUE(Wrote(attribution, "trackEvent", "token", "pre9xz"));
   EXPECT_TRUE(Wrote(attribution, "trackEvent", "token", "rwi4k2"));
-  EXPECT_TRUE(Wrote(attribution, "trackAdRevenue", "placement", "Open_Paid_Dialog"));
+  EXPECT_TRUE(Wrote(attribution, "trackAdRevenue", "source", "ad_mediation_sdk"));
 
   auto social = SentCalls(data + "/social_sdk.jsonl");
   // The start-up step's activation, then the adaptor's at the resume.
