@@ -9,6 +9,7 @@
 #include "sdk/ads/ad_manager.h"
 #include "sdk/ads/ad_module.h"
 #include "sdk/analytics/analytics_module.h"
+#include "sdk/attribution/attribution_module.h"
 #include "sdk/consent/consent_module.h"
 #include "sdk/content/content_module.h"
 #include "sdk/core/context_selector.h"
@@ -46,6 +47,7 @@ void StartPlix(engine::World& world) {
   plix::ads::UseAdModule(installers);
   plix::events::UseGameEventModule(installers);
   plix::analytics::UseAnalyticsModule(installers);
+  plix::attribution::UseAttributionModule(installers);
   plix::content::UseGameModModule(installers);
   plix::modules::ui::UseUIModule(installers);
   plix::modules::game_economics::UseGameEconomicsModule(installers);

@@ -23,6 +23,18 @@ void LocalSocialSdk::Init(std::function<void()> onInitComplete) {
 
 void LocalSocialSdk::ActivateApp() { sent_.Append("activateApp", {{"initialized", IsInitialized()}}); }
 
+void LocalSocialSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                                 const std::optional<std::map<std::string, std::string>>& parameters) {
+  engine::json::Json details{{"name", name}};
+  if (valueToSum) details["valueToSum"] = *valueToSum;
+  if (parameters) {
+    auto written = engine::json::Json::object();
+    for (const auto& [key, value] : *parameters) written[key] = value;
+    details["parameters"] = std::move(written);
+  }
+  sent_.Append("logAppEvent", std::move(details));
+}
+
 std::shared_ptr<ISocialSdk> MakeLocalSocialSdk() { return std::make_shared<LocalSocialSdk>(); }
 
 }  // namespace standin::social

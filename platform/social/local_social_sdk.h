@@ -15,6 +15,8 @@ class LocalSocialSdk : public ISocialSdk, public std::enable_shared_from_this<Lo
   bool IsInitialized() const override;
   void Init(std::function<void()> onInitComplete) override;
   void ActivateApp() override;
+  void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                   const std::optional<std::map<std::string, std::string>>& parameters) override;
 
   AnswerControl& answers() { return answers_; }
   const SentLog& sent() const { return sent_; }

@@ -5,6 +5,10 @@
 
 #include "engine/resources.h"
 #include "sdk/analytics/dere_razuredu_analytics_adaptor.h"
+#include "sdk/analytics/facebook_analytics_adaptor.h"
+#include "sdk/analytics/firebase_analytics_adaptor.h"
+#include "sdk/analytics/game_analytics_adaptor.h"
+#include "sdk/core/adaptor_assets.h"
 
 namespace plix::analytics {
 namespace {
@@ -31,13 +35,11 @@ const std::map<std::string, Factory, std::less<>>& Kinds() {
   static const std::map<std::string, Factory, std::less<>> kinds{
       {"AnalyticsAdaptor", Make<AnalyticsAdaptor>()},
       {"DereRazureduAnalyticsAdaptor", Make<DereRazureduAnalyticsAdaptor>()},
+      {"FacebookAnalyticsAdaptor", Make<FacebookAnalyticsAdaptor>()},
+      {"FirebaseAnalyticsAdaptor", Make<FirebaseAnalyticsAdaptor>()},
+      {"GameAnalyticsAdaptor", Make<GameAnalyticsAdaptor>()},
   };
   return kinds;
-}
-
-std::string AssetName(std::string_view path) {
-  auto slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ engine::Result<std::shared_ptr<AnalyticsAdaptor>> AnalyticsAdaptor::Load(std::st
   if (auto status = engine::json::FromJson(*json, asset); !status) {
     return engine::Error{"adaptor " + std::string(path) + ": " + status.error()};
   }
-  auto adaptor = Create(asset.type, AssetName(path));
+  auto adaptor = Create(asset.type, core::AssetName(path));
   if (!adaptor) return engine::Error{"adaptor " + std::string(path) + ": unknown kind '" + asset.type + "'"};
   adaptor->initStep = asset.initStep;
   return adaptor;
@@ -71,30 +73,5 @@ engine::Result<std::shared_ptr<AnalyticsAdaptor>> AnalyticsAdaptor::Load(std::st
 
 bool engine::json::Codec<std::vector<std::shared_ptr<plix::analytics::AnalyticsAdaptor>>>::Read(
     const Json& j, std::vector<std::shared_ptr<plix::analytics::AnalyticsAdaptor>>& out, std::string& error) {
-  using plix::analytics::AnalyticsAdaptor;
-  if (!j.is_array()) {
-    error = "expected an array of adaptor asset paths";
-    return false;
-  }
-  std::map<std::string, std::shared_ptr<AnalyticsAdaptor>, std::less<>> loaded;
-  std::vector<std::shared_ptr<AnalyticsAdaptor>> adaptors;
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_string()) {
-      error = "[" + std::to_string(i) + "]: expected an adaptor asset path";
-      return false;
-    }
-    auto path = j[i].get<std::string>();
-    auto known = loaded.find(path);
-    if (known == loaded.end()) {
-      auto adaptor = AnalyticsAdaptor::Load(path);
-      if (!adaptor) {
-        error = "[" + std::to_string(i) + "]: " + adaptor.error();
-        return false;
-      }
-      known = loaded.emplace(path, *adaptor).first;
-    }
-    adaptors.push_back(known->second);
-  }
-  out = std::move(adaptors);
-  return true;
+  return plix::core::ReadAdaptorAssets(j, out, error);
 }

@@ -175,6 +175,7 @@ class EventQueue {
   }
 
   const std::deque<Record>& Records() const { return queued_; }
+  void Clear() { queued_.clear(); }
 
  private:
   std::deque<Record> queued_;
