@@ -25,9 +25,13 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/resources.h"
 #include "engine/ui/query.h"
+#include "engine/web_request.h"
 #include "engine/world.h"
 #include "game/game_scenes.h"
+#include "platform/wallet/local_bridge_relay.h"
+#include "platform/wallet/local_wallet_app.h"
 
 namespace app {
 namespace {
@@ -143,6 +147,26 @@ int RunGame(const CourtOptions& options) {
     return 1;
   }
   UseBackend(*backend);
+  // With the local services, the wallet side runs here too: the bridge relay with the wallet registry,
+  // and the simulated wallet app that answers the game's "wc:" links.
+  std::unique_ptr<standin::wallet::LocalBridgeRelay> walletRelay;
+  std::unique_ptr<standin::wallet::LocalWalletApp> walletApp;
+  if (backend->local) {
+    standin::wallet::LocalBridgeRelay::Options relayOptions;
+    relayOptions.registryDir = engine::Resources::Root() / "Wallet" / "Registry";
+    relayOptions.caFile = dataDir / "wallet-ca.pem";
+    auto relay = standin::wallet::LocalBridgeRelay::Start(relayOptions);
+    if (!relay) {
+      std::cerr << "court: the local wallet bridge cannot start: " << relay.error() << "\n";
+      return 1;
+    }
+    walletRelay = std::move(relay).value();
+    engine::ProcessWebSettings::Set(std::make_shared<engine::WebSettings>(walletRelay->WebSettings()));
+    standin::wallet::LocalWalletApp::Settings walletSettings;
+    walletSettings.web = walletRelay->WebSettings();
+    walletApp = std::make_unique<standin::wallet::LocalWalletApp>(walletSettings);
+    walletApp->ListenToOpenedLinks();
+  }
 
   std::shared_ptr<engine::ManualClock> manual;
   std::shared_ptr<engine::IClock> clock;
@@ -197,10 +221,13 @@ int RunGame(const CourtOptions& options) {
       ++frames;
     }
     world.Quit();
+    // The wallet app's answers go to this world: it goes first.
+    walletApp.reset();
     engine::Log::Info("Court quit after " + std::to_string(frames) + " frames");
   }
   // The web3 SDK closes its client only once it has logged in; a run may end before that.
   StopBackendClients();
+  walletRelay.reset();
   engine::Prefs::SetStore(nullptr);
   engine::Log::SetConsoleWriter(nullptr);
   return exitCode;

@@ -16,9 +16,22 @@ namespace app {
 
 // A scripted run: one step a line, "AT tap NAME", "AT key K", "AT quit", "AT pause", "AT resume", and
 // the ad requests the game's buttons make, "AT ad interstitial", "AT ad rewarded CONTEXT", "AT ad banner",
-// "AT ad hide-banner", where AT is in seconds of unscaled game time since start; '#' starts a comment.
+// "AT ad hide-banner", the web3 SDK's wallet connect and disconnect, "AT wallet connect" and
+// "AT wallet disconnect", where AT is in seconds of unscaled game time since start; '#' starts a comment.
 struct ScriptStep {
-  enum class Kind { Tap, Key, Quit, Pause, Resume, AdInterstitial, AdRewarded, AdBanner, AdHideBanner };
+  enum class Kind {
+    Tap,
+    Key,
+    Quit,
+    Pause,
+    Resume,
+    AdInterstitial,
+    AdRewarded,
+    AdBanner,
+    AdHideBanner,
+    WalletConnect,
+    WalletDisconnect
+  };
   double at = 0;
   Kind kind = Kind::Tap;
   // The element to tap, or the rewarded ad's context.
