@@ -15,6 +15,7 @@
 #include "sdk/device/device_services.h"
 #include "sdk/economy/game_economics_initializer.h"
 #include "sdk/events/event_modules.h"
+#include "sdk/modules/game_economics/game_economics_module.h"
 #include "sdk/modules/ui/ui_module.h"
 
 namespace app {
@@ -40,6 +41,7 @@ void StartPlix(engine::World& world) {
   plix::events::UseGameEventModule(installers);
   plix::content::UseGameModModule(installers);
   plix::modules::ui::UseUIModule(installers);
+  plix::modules::game_economics::UseGameEconomicsModule(installers);
   plix::consent::UseConsentModule(installers);
   installers.InstallBindings(*container);
   world.SetContainer(container);

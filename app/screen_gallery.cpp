@@ -7,6 +7,7 @@
 #include "engine/world.h"
 #include "sdk/economy/game_economics_data.h"
 #include "sdk/economy/shop_templates.h"
+#include "sdk/modules/ui/ui_event_dispatcher.h"
 
 namespace app {
 namespace {
@@ -24,6 +25,11 @@ const GalleryEntry kEntries[] = {
      [](GameObject& canvas, std::string name) { plix::economy::MakePlixShopButton(canvas, std::move(name), "Shop"); }},
     {"CoinAmount",
      [](GameObject& canvas, std::string name) { plix::economy::MakePlixCurrencyUI(canvas, std::move(name)); }},
+    {"OpenOfferShop",
+     [](GameObject& canvas, std::string name) {
+       plix::modules::ui::MakeUIEventButton(canvas, std::move(name), "Offers",
+                                            plix::core::UIEventType::OnShopButtonClicked);
+     }},
 };
 
 int EconomyCanvasOrder() {

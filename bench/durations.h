@@ -33,4 +33,18 @@ inline void ReportDurations(benchmark::State& state, const std::vector<Duration>
   state.counters["max_" + unit] = Percentile(durations, 1, perSecond);
 }
 
+// `ReportDurations` of `measured`, with the median of `baseline` (measured in the same run) as
+// "<baselineName>_median_<unit>", their ratio as "ratio_to_<baselineName>", and the two goals.
+inline void ReportAgainstBaseline(benchmark::State& state, const std::vector<Duration>& measured,
+                                  const std::vector<Duration>& baseline, const std::string& baselineName,
+                                  const std::string& unit, double perSecond, double goalMedian, double goalRatio) {
+  ReportDurations(state, measured, unit, perSecond);
+  auto measuredMedian = Percentile(measured, 0.5, perSecond);
+  auto baselineMedian = Percentile(baseline, 0.5, perSecond);
+  state.counters[baselineName + "_median_" + unit] = baselineMedian;
+  state.counters["ratio_to_" + baselineName] = baselineMedian > 0 ? measuredMedian / baselineMedian : 0;
+  state.counters["goal_median_" + unit] = goalMedian;
+  state.counters["goal_ratio"] = goalRatio;
+}
+
 }  // namespace bench

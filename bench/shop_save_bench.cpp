@@ -87,13 +87,7 @@ void BM_SaveNewShopItem(benchmark::State& state) {
     }
   }
 
-  bench::ReportDurations(state, saves, "ms", 1e3);
-  auto saveMedian = bench::Percentile(saves, 0.5, 1e3);
-  auto plainMedian = bench::Percentile(plains, 0.5, 1e3);
-  state.counters["plain_median_ms"] = plainMedian;
-  state.counters["ratio_to_plain"] = plainMedian > 0 ? saveMedian / plainMedian : 0;
-  state.counters["goal_median_ms"] = kGoalMilliseconds;
-  state.counters["goal_ratio"] = kGoalRatio;
+  bench::ReportAgainstBaseline(state, saves, plains, "plain", "ms", 1e3, kGoalMilliseconds, kGoalRatio);
 
   engine::Log::SetConsoleWriter(nullptr);
   std::error_code ec;

@@ -31,4 +31,19 @@ InputField* MakeInputField(GameObject& parent, std::string name, std::string pla
 // The text child that shows an element's caption, or null.
 Text* CaptionTextOf(const GameObject& object);
 
+// Listeners that reach the component only while it lives.
+template <class C>
+void OnClick(Button* button, C* target, void (C::*action)()) {
+  button->onClick().AddListener([ref = Ref<C>(target), action] {
+    if (auto* c = ref.Get()) (c->*action)();
+  });
+}
+
+template <class C>
+void OnToggled(Toggle* toggle, C* target, void (C::*action)(bool)) {
+  toggle->onValueChanged().AddListener([ref = Ref<C>(target), action](bool isOn) {
+    if (auto* c = ref.Get()) (c->*action)(isOn);
+  });
+}
+
 }  // namespace engine::ui

@@ -87,6 +87,14 @@ void Toggle::OnPointerClick(const PointerEventData&) {
   isOn(!isOn_);
 }
 
+Toggle::~Toggle() {
+  if (group_) group_->UnregisterToggle(*this);
+}
+
+ToggleGroup::~ToggleGroup() {
+  for (auto* toggle : toggles_) toggle->group_ = nullptr;
+}
+
 void Toggle::OnDestroy() {
   if (group_) group_->UnregisterToggle(*this);
   group_ = nullptr;

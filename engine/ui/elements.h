@@ -168,6 +168,11 @@ class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler {
  public:
+  Toggle() = default;
+  // Leaves its group also when it is destroyed without having woken (an object that never became
+  // active gets no OnDestroy), so the group never holds a toggle that is gone.
+  ~Toggle() override;
+
   bool isOn() const { return isOn_; }
   // Sets the value and tells the listeners when it changed.
   void isOn(bool value);
@@ -181,6 +186,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
   void OnDestroy() override;
 
  private:
+  friend class ToggleGroup;
   void Set(bool value, bool notify);
   bool isOn_ = false;
   ToggleGroup* group_ = nullptr;
@@ -191,6 +197,10 @@ class Toggle : public Selectable, public IPointerClickHandler {
 // tapped again.
 class ToggleGroup : public Component {
  public:
+  ToggleGroup() = default;
+  // Its toggles that outlive it forget it.
+  ~ToggleGroup() override;
+
   bool allowSwitchOff = false;
   bool AnyTogglesOn() const;
   std::vector<Toggle*> ActiveToggles() const;

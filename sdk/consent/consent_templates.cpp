@@ -40,21 +40,6 @@ GameObject* MakeScreen(engine::World& world, GameObject* parent, std::string nam
   return root;
 }
 
-// Listeners that reach the component only while it lives.
-template <class C>
-void OnClick(Button* button, C* target, void (C::*action)()) {
-  button->onClick().AddListener([ref = engine::Ref<C>(target), action] {
-    if (auto* c = ref.Get()) (c->*action)();
-  });
-}
-
-template <class C>
-void OnToggled(Toggle* toggle, C* target, void (C::*action)(bool)) {
-  toggle->onValueChanged().AddListener([ref = engine::Ref<C>(target), action](bool isOn) {
-    if (auto* c = ref.Get()) (c->*action)(isOn);
-  });
-}
-
 GameObject* BuildNewConsentPopUp(engine::World& world, GameObject* parent) {
   auto texts = LoadTexts<NewConsentPopUpTexts>();
   GameObject* card = nullptr;

@@ -36,7 +36,8 @@ class IGameEconomicsManager : public IModule, public IConfigurable<IGameEconomic
   virtual ContentItemList GetUnavailableShopOffers() = 0;
   virtual ContentItem GetOfferByName(const std::string& name) = 0;
   virtual ContentItem GetOfferByID(int id) = 0;
-  virtual std::vector<ShopOfferTransaction> GetAllTransactions() = 0;
+  // The module's own list, not a copy: transactions completed later show in it.
+  virtual const std::vector<ShopOfferTransaction>& GetAllTransactions() = 0;
   virtual std::vector<ShopOfferTransaction> GetAllTransactionsOfOffer(ContentItem offer) = 0;
   virtual void CompleteTransaction(ContentItem offer) = 0;
   virtual bool CanPurchaseOffer(ContentItem offer) = 0;

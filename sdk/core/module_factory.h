@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "engine/enum_names.h"
+#include "engine/invariant.h"
 
 namespace plix::core {
 
@@ -38,5 +42,14 @@ class ModuleContext {
   static bool IsValidContext(std::string_view contextKey) { return ModuleFactory::IsValidContext(Key, contextKey); }
   static bool IsCurrentContext(std::string_view contextKey) { return ModuleFactory::IsCurrentContext(Key, contextKey); }
 };
+
+// A manager's own context enumeration read from a context key, by a value's name or its number.
+template <engine::NamedEnum Key>
+std::optional<Key> ParseContextKey(std::string_view contextKey) {
+  if (auto named = engine::ParseEnum<Key>(contextKey)) return named;
+  auto number = engine::invariant::ParseInt(contextKey);
+  if (number && engine::IsDefined(static_cast<Key>(*number))) return static_cast<Key>(*number);
+  return std::nullopt;
+}
 
 }  // namespace plix::core

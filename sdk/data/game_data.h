@@ -69,6 +69,7 @@ class GameData {
   void SubscribeDataLoadedListener(const OnDataLoadedCallback& callback) { core::Add(dataListeners_, callback); }
   void UnsubscribeDataLoadedListener(const OnDataLoadedCallback& callback) { core::Remove(dataListeners_, callback); }
   void SubscribeResultCallbackListener(const ResultCallback& callback) { core::Add(resultListeners_, callback); }
+  std::size_t DataListenerCount() const { return dataListeners_.Count(); }
   void UnsubscribeResultCallbackListener(const ResultCallback& callback) { core::Remove(resultListeners_, callback); }
 
   void RequestData() {
@@ -126,5 +127,17 @@ class GameData {
   typename ResultCallback::Event resultListeners_;
   std::int64_t lastUpdate_ = 0;
 };
+
+// Persists a change as every writer of a record does: changes the record in memory, stores it and
+// requests it, which republishes it to the data listeners. False, changing nothing, when there is no
+// holder or it has no record.
+template <class T, class Change>
+bool ChangeAndSave(const std::shared_ptr<GameData<T>>& holder, Change&& change) {
+  if (!holder || !holder->Data()) return false;
+  change(*holder->Data());
+  holder->SaveData();
+  holder->RequestData();
+  return true;
+}
 
 }  // namespace plix::data

@@ -240,6 +240,53 @@ TEST(CourtExecutable, CreatesTheEconomyWhichSeedsTheCoinTotalOnlyOnce) {
   EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 250);
 }
 
+// A stored SDK record of `prefs`: its JSON text parsed.
+engine::json::Json StoredRecord(const engine::json::Json& prefs, const char* key) {
+  if (!prefs.contains(key) || !prefs[key].is_string()) return nullptr;
+  auto parsed = engine::json::Parse(prefs[key].get<std::string>());
+  return parsed ? *parsed : nullptr;
+}
+
+// The entry of `list` whose `field` is `value`, or null.
+engine::json::Json EntryWith(const engine::json::Json& list, const char* field, const engine::json::Json& value) {
+  if (!list.is_array()) return nullptr;
+  for (const auto& entry : list) {
+    if (entry[field] == value) return entry;
+  }
+  return nullptr;
+}
+
+TEST(CourtExecutable, TheFirstRunStoresTheOfferRecordsAndGiftsTheDefaultItems) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  auto run = Court("--frames 120 --fixed-dt 0.0166667 --data-dir " + data);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+
+  // The two default items come through their free offers (ids 8 and 10) and are put in use.
+  auto transactions = StoredRecord(*prefs, "shop_offer_transactions")["completedTransactions"];
+  ASSERT_TRUE(transactions.is_array()) << prefs->dump();
+  std::vector<int> offers;
+  for (const auto& transaction : transactions) offers.push_back(transaction["offerID"].get<int>());
+  EXPECT_EQ(offers, (std::vector<int>{8, 10}));
+  EXPECT_TRUE(StoredRecord(*prefs, "shop_offer_unlocks")["allRecords"].is_array());
+  auto draws = StoredRecord(*prefs, "payout_draw_records")["allDrawEnteries"];
+  ASSERT_TRUE(draws.is_array());
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0]["payoutContext"], "Daily Spin");
+  EXPECT_EQ(draws[0]["nthDraw"], 1);
+
+  auto inventory = StoredRecord(*prefs, "inventory_data")["inventory"];
+  for (int item : {4, 6}) {
+    auto entry = EntryWith(inventory, "itemID", item);
+    EXPECT_EQ(entry["amount"], 1) << item;
+    EXPECT_EQ(entry["active"], true) << item;
+  }
+  auto coins = EntryWith(StoredRecord(*prefs, "currency_data")["currencies"], "currencyID", 1);
+  EXPECT_EQ(coins["amount"], 500);
+}
+
 // One run of court that taps the consent popup's button and quits; its log and the stored consent.
 struct ConsentRun {
   std::string log;
@@ -264,6 +311,47 @@ ConsentRun RunTapping(const testing_support::TempDir& dir, const std::string& bu
 }
 
 bool Has(const std::string& log, const std::string& line) { return log.find(line) != std::string::npos; }
+
+// The UI module makes its shop panel once the SDK has started, after the login to the local Kelto in
+// real time; until then the gallery's button opens nothing. So the script gives consent and then tries
+// the purchase each second, and court runs until the purchase is stored.
+TEST(CourtExecutable, TheGalleryOpensTheOfferShopWhereAPaidOfferIsBoughtAndPutInUse) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  {
+    std::ofstream script(dir.File("offers.script"));
+    script << "1.5 tap YesButton\n";
+    for (int second = 3; second < 60; ++second) {
+      script << second << " tap OpenOfferShop\n"
+             << second << ".3 tap Offer_Skin_Royal\n"
+             << second << ".6 tap PurchaseButton\n";
+    }
+  }
+  auto stored = [&] {
+    auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+    return prefs ? *prefs : engine::json::Json();
+  };
+  // Offer 9 sells skin 5 for 500 of currency 1, which a new player holds.
+  auto bought = [&](const engine::json::Json& prefs) {
+    return EntryWith(StoredRecord(prefs, "shop_offer_transactions")["completedTransactions"], "offerID", 9).is_object();
+  };
+  BackgroundCourt court("--ui none --gallery --data-dir " + data + " --script " + dir.File("offers.script") +
+                            " --log " + dir.File("log.txt"),
+                        dir.File("out.txt"));
+  EXPECT_TRUE(court.WaitUntil([&] {
+    return Has(ReadFile(dir.File("log.txt")), "RootInitializationStep finalized initialization.") && bought(stored());
+  })) << ReadFile(dir.File("log.txt"));
+  auto run = court.Stop();
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+
+  auto prefs = stored();
+  EXPECT_TRUE(bought(prefs)) << prefs.dump();
+  auto coins = EntryWith(StoredRecord(prefs, "currency_data")["currencies"], "currencyID", 1);
+  EXPECT_EQ(coins["amount"], 0);
+  auto inventory = StoredRecord(prefs, "inventory_data")["inventory"];
+  EXPECT_EQ(EntryWith(inventory, "itemID", 5)["active"], true);
+  EXPECT_EQ(EntryWith(inventory, "itemID", 4)["active"], false) << "the default skin is no longer in use";
+}
 
 TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
   testing_support::TempDir dir;

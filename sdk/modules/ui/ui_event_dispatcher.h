@@ -1,8 +1,14 @@
 #pragma once
 
+#include <string>
+
 #include "engine/object.h"
 #include "sdk/core/module_enums.h"
 #include "sdk/core/module_types.h"
+
+namespace engine::ui {
+class Button;
+}
 
 namespace plix::modules::ui {
 
@@ -15,5 +21,9 @@ class UIEventDispatcher : public engine::Component {
   // Dispatches the event through the hub's UI module.
   void DispatchUIEvent();
 };
+
+// A button that dispatches the UI event `eventType` (without data) when it is clicked.
+engine::ui::Button* MakeUIEventButton(engine::GameObject& parent, std::string name, std::string caption,
+                                      core::UIEventType eventType);
 
 }  // namespace plix::modules::ui

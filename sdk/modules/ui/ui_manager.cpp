@@ -13,19 +13,12 @@
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/data/game_data.h"
 #include "sdk/data/player_data.h"
+#include "sdk/modules/ui/ui_shop_panel.h"
 
 namespace plix::modules::ui {
 namespace {
 
 using core::PlixGameManager;
-
-std::optional<UIManager::SupportedContextKeys> ParseContext(std::string_view contextKey) {
-  using Key = UIManager::SupportedContextKeys;
-  if (auto named = engine::ParseEnum<Key>(contextKey)) return named;
-  auto number = engine::invariant::ParseInt(contextKey);
-  if (number && engine::IsDefined(static_cast<Key>(*number))) return static_cast<Key>(*number);
-  return std::nullopt;
-}
 
 int RetryScreenWaitingSeconds() {
   auto* hub = PlixGameManager::Instance();
@@ -36,10 +29,12 @@ int RetryScreenWaitingSeconds() {
 
 }  // namespace
 
-bool UIManager::IsValidContext(std::string_view contextKey) { return ParseContext(contextKey).has_value(); }
+bool UIManager::IsValidContext(std::string_view contextKey) {
+  return core::ParseContextKey<SupportedContextKeys>(contextKey).has_value();
+}
 
 bool UIManager::IsCurrentContext(std::string_view contextKey) {
-  return ParseContext(contextKey) == SupportedContextKeys::AndroidDefault;
+  return core::ParseContextKey<SupportedContextKeys>(contextKey) == SupportedContextKeys::AndroidDefault;
 }
 
 // The event table is made with the module, so that a listener that subscribes before the hub has
@@ -93,10 +88,25 @@ void UIManager::OnModulesLoaded() {
         core::OnStateChanged(this, "SwitchToState", [this](core::GameState state) { SwitchToState(state); }));
     subscribedGameState_ = gameState;
   }
+  MakeScreens();
   if (auto* panel = shopPanel.Get()) panel->InitializeShopPanel();
   if (auto* retry = retryScreen.Get()) retry->InitializeRetryScreen();
   if (auto* result = resultScreen.Get()) result->InitializeResultScreen();
   CompleteInit();
+}
+
+engine::GameObject* UIManager::PlixUICanvas() { return Canvas(uiCanvas, UICanvasName, UICanvasSortingOrder); }
+
+void UIManager::MakeScreens() {
+  if (!settings || shopPanel.Get() || settings->ShopPanelTemplate().empty()) return;
+  auto* object = engine::Resources::Instantiate(settings->ShopPanelTemplate(), PlixUICanvas());
+  if (!object) return;
+  object->SetActive(false);
+  if (auto* panel = object->GetComponent<UIShopPanel>()) {
+    AttachShopPanel(panel);
+  } else {
+    engine::Log::Error("[UI] The shop panel template " + settings->ShopPanelTemplate() + " has no UIShopPanel.");
+  }
 }
 
 void UIManager::AttachNavigationTargets(const std::vector<UINavigationTarget*>& targets) {
@@ -138,10 +148,11 @@ void UIManager::DispatchUIEvent(core::UIEventType eventType, core::EventData eve
 // ---------------------------------------------------------------------------------------------
 // Consent popups
 
-engine::GameObject* UIManager::Canvas(engine::Ref<engine::GameObject>& canvas, std::string_view name) {
+engine::GameObject* UIManager::Canvas(engine::Ref<engine::GameObject>& canvas, std::string_view name,
+                                      int sortingOrder) {
   if (auto* existing = canvas.Get()) return existing;
   auto& world = engine::World::Get();
-  auto* object = engine::ui::MakeCanvas(world, std::string(name), ConsentCanvasSortingOrder);
+  auto* object = engine::ui::MakeCanvas(world, std::string(name), sortingOrder);
   auto* scaler = object->GetComponent<engine::ui::CanvasScaler>();
   scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
   scaler->referenceResolution = {1242, 2208};
@@ -163,12 +174,12 @@ engine::GameObject* UIManager::CachedPopup(const std::string& templateName, engi
 }
 
 void UIManager::OpenConsentPopupPageByName(const std::string& templateName) {
-  auto* canvas = Canvas(consentCanvas, ConsentCanvasName);
+  auto* canvas = Canvas(consentCanvas, ConsentCanvasName, ConsentCanvasSortingOrder);
   if (auto* popup = CachedPopup(templateName, *canvas)) popup->SetActive(true);
 }
 
 void UIManager::OpenNewConsentPopUp(bool shouldShowNativePopUp) {
-  auto* canvas = Canvas(newConsentCanvas, NewConsentCanvasName);
+  auto* canvas = Canvas(newConsentCanvas, NewConsentCanvasName, ConsentCanvasSortingOrder);
   auto* popup = CachedPopup(std::string(consent::NewConsentPopUpTemplate), *canvas);
   if (!popup) return;
   if (!engine::Prefs::HasKey(PopupOpenCountKey)) engine::Prefs::SetInt(PopupOpenCountKey, 0);

@@ -41,6 +41,9 @@ class UIManager : public core::ModuleBase<core::IUIManager, core::IUISettings, U
   static constexpr std::string_view NewConsentCanvasName = "NewConsentCanvas";
   // Above every other canvas of the game and the SDK.
   static constexpr int ConsentCanvasSortingOrder = 30000;
+  // The overlay canvas of the module's own screens, kept across scenes.
+  static constexpr std::string_view UICanvasName = "PlixUICanvas";
+  static constexpr int UICanvasSortingOrder = 25000;
 
   UIManager();
   UIManager(const UIManager&) = delete;
@@ -70,6 +73,9 @@ class UIManager : public core::ModuleBase<core::IUIManager, core::IUISettings, U
   void HideBannerCanvas();
   void ToggleBannerCanvas(bool bannerVisibility);
 
+  // The overlay canvas "PlixUICanvas" of the module's screens, made on first use.
+  engine::GameObject* PlixUICanvas();
+
   // The UI content item of this name among the settings' popup items, or none.
   core::ContentItem PopupItem(const std::string& itemName) const;
 
@@ -95,7 +101,10 @@ class UIManager : public core::ModuleBase<core::IUIManager, core::IUISettings, U
  private:
   void OnModulesLoaded();
   void SwitchToState(core::GameState state);
-  engine::GameObject* Canvas(engine::Ref<engine::GameObject>& canvas, std::string_view name);
+  // Makes, hidden on "PlixUICanvas", the screens the settings name a template for and that are not
+  // attached yet, and attaches them.
+  void MakeScreens();
+  engine::GameObject* Canvas(engine::Ref<engine::GameObject>& canvas, std::string_view name, int sortingOrder);
   // The popup made from the template under the canvas, made once and then reused; null when the
   // template cannot be made.
   engine::GameObject* CachedPopup(const std::string& templateName, engine::GameObject& canvas);
@@ -108,6 +117,7 @@ class UIManager : public core::ModuleBase<core::IUIManager, core::IUISettings, U
   engine::Ref<engine::GameObject> consentCanvas;
   engine::Ref<engine::GameObject> newConsentCanvas;
   engine::Ref<engine::GameObject> bannerCanvas;
+  engine::Ref<engine::GameObject> uiCanvas;
   AttachedScreen<IUIRetryScreen> retryScreen;
   AttachedScreen<IUIResultScreen> resultScreen;
   AttachedScreen<IUIRewardEntry> rewardEntry;

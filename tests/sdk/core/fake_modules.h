@@ -189,7 +189,7 @@ class FakeGameEconomicsManager : public FakeModule<IGameEconomicsManager, IGameE
   ContentItemList GetUnavailableShopOffers() override { return {}; }
   ContentItem GetOfferByName(const std::string&) override { return nullptr; }
   ContentItem GetOfferByID(int) override { return nullptr; }
-  std::vector<ShopOfferTransaction> GetAllTransactions() override { NotFaked(); }
+  const std::vector<ShopOfferTransaction>& GetAllTransactions() override { NotFaked(); }
   std::vector<ShopOfferTransaction> GetAllTransactionsOfOffer(ContentItem) override { NotFaked(); }
   void CompleteTransaction(ContentItem) override {}
   bool CanPurchaseOffer(ContentItem) override { return false; }
