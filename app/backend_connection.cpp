@@ -38,6 +38,7 @@ engine::Result<BackendConnection> ConnectBackend(const CourtOptions& options, co
   if (options.backend == "local") {
     services::LocalServices::Options localOptions;
     localOptions.dataDir = dataDir;
+    localOptions.debugPanel = options.debugPanel;
     auto local = services::LocalServices::Start(localOptions);
     if (!local) return engine::Error{"cannot start the local services: " + local.error()};
     connection.local = std::move(*local);

@@ -19,6 +19,7 @@
 #include "app/script.h"
 #include "app/starlume_startup.h"
 #include "app/text_front_end.h"
+#include "backend/kelto/dere_razuredu_client.h"
 #include "engine/clock.h"
 #include "engine/device.h"
 #include "engine/json.h"
@@ -32,6 +33,7 @@
 #include "game/game_scenes.h"
 #include "platform/wallet/local_bridge_relay.h"
 #include "platform/wallet/local_wallet_app.h"
+#include "sdk/ml/stored_records.h"
 
 namespace app {
 namespace {
@@ -55,6 +57,8 @@ int PrintPrefs(const CourtOptions& options) {
     for (auto& [key, value] : (*store)->Entries()) {
       std::visit([&out, &key](const auto& v) { out[key] = v; }, value);
     }
+    // The player-model records are kept apart from the values; shown in their stored form.
+    for (auto& [key, text] : plix::ml::StoredRecordTexts(**store)) out[key] = text;
   }
   std::cout << out.dump(2) << "\n";
   return 0;
@@ -83,6 +87,21 @@ class LogSink {
   std::mutex mutex_;
   std::ofstream file_;
 };
+
+// In a fixed-step run the frames wait for the backend client's main-loop calls (open transport, login,
+// consent applicability) to be answered, so that a scripted run meets the login at the same point of
+// game time however fast it steps. A client whose loop stopped, or a call that takes longer than any
+// time-out, is waited for no more.
+void WaitForBackendMainCalls() {
+  using namespace std::chrono_literals;
+  auto client = backend::kelto::DereRazureduClient::Instance();
+  if (!client) return;
+  auto deadline = std::chrono::steady_clock::now() + 35s;
+  while (client->MainLoopRunning() && client->MainRequestQueue().Count() > 0 &&
+         std::chrono::steady_clock::now() < deadline && !g_interrupted.load()) {
+    std::this_thread::sleep_for(1ms);
+  }
+}
 
 // The device id stays the same from run to run, like a phone's.
 std::string DeviceIdentifier(const std::filesystem::path& dataDir) {
@@ -204,6 +223,7 @@ int RunGame(const CourtOptions& options) {
       if (options.seconds && world.time().unscaledTime >= *options.seconds - 1e-9) break;
       if (manual) {
         manual->Advance(*options.fixedDt);
+        WaitForBackendMainCalls();
       } else {
         int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
         nextFrame += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(1.0 / fps));

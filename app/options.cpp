@@ -21,6 +21,7 @@ std::string Usage() {
          "                   local (the default) starts the stand-in backend services in-process; an\n"
          "                   address such as https://127.0.0.1:8443 (a court-services run) takes their traffic\n"
          "  --backend-ca FILE  trust the certificates in FILE as well (with --backend URL)\n"
+         "  --debug-panel    the local Kelto marks every login for the admin panel (with --backend local)\n"
          "  --gallery        show the development canvas with the SDK's screens and widgets\n"
          "  --help           show this text\n"
          "\n"
@@ -102,9 +103,14 @@ engine::Result<CourtOptions> ParseOptions(const std::vector<std::string>& args) 
       auto v = value(arg);
       if (!v) return Error{v.error()};
       options.backendCa = *v;
+    } else if (arg == "--debug-panel") {
+      options.debugPanel = true;
     } else {
       return Error{"unknown argument '" + arg + "'"};
     }
+  }
+  if (options.debugPanel && options.backend != "local") {
+    return Error{"--debug-panel needs --backend local: it is the local Kelto that marks the logins"};
   }
   return options;
 }

@@ -23,6 +23,8 @@ struct CourtOptions {
   // "local" starts the stand-in services in-process; an https:// address sends their traffic there.
   std::string backend = "local";
   std::optional<std::string> backendCa;
+  // The local Kelto answers every login with the admin panel's flag.
+  bool debugPanel = false;
   // Shows the development canvas with the SDK's screens and widgets.
   bool gallery = false;
 };

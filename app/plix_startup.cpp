@@ -5,6 +5,7 @@
 #include "engine/container.h"
 #include "engine/resources.h"
 #include "sdk/abtesting/ab_testing_module.h"
+#include "sdk/admin_panel/admin_panel_template.h"
 #include "sdk/ads/ad_module.h"
 #include "sdk/consent/consent_module.h"
 #include "sdk/content/content_module.h"
@@ -25,6 +26,7 @@ void StartPlix(engine::World& world) {
   using plix::core::PlixGameManager;
   ContextSelector::RegisterTemplate();
   PlixGameManager::RegisterTemplate();
+  plix::admin_panel::RegisterAdminPanelTemplates();
   plix::device::UseDeviceServices();
   plix::economy::UseGameEconomics();
 

@@ -10,7 +10,12 @@ namespace app {
 
 std::string TextFrontEnd::Render(const engine::ui::ScreenView& view) {
   std::string out = "------------------------------------------------------------\n";
-  for (const auto& text : view.texts) out += "  " + text + "\n";
+  // A text of several lines keeps each line indented.
+  for (const auto& text : view.texts) {
+    out += "  ";
+    for (char c : text) out += c == '\n' ? std::string("\n  ") : std::string(1, c);
+    out += "\n";
+  }
   int n = 1;
   for (const auto& control : view.controls) {
     std::string label = control.caption.empty() ? control.object->name() : control.caption;

@@ -31,14 +31,14 @@ constexpr int kItemCount = 20;
 
 std::shared_ptr<PayoutSpecification> OneSlot(const std::string& context, PayoutDrawMode mode, int modeValue,
                                              const std::vector<std::string>& names) {
-  auto spec = std::make_shared<PayoutSpecification>();
-  spec->PayoutContext(context);
-  spec->MinItemsPerDraw(1);
-  spec->MaxItemsPerDraw(1);
-  spec->IncludedPayoutItems(names);
-  spec->DrawMode(mode);
-  spec->DrawModeValue(modeValue);
-  return spec;
+  auto payout = std::make_shared<PayoutSpecification>();
+  payout->PayoutContext(context);
+  payout->MinItemsPerDraw(1);
+  payout->MaxItemsPerDraw(1);
+  payout->IncludedPayoutItems(names);
+  payout->DrawMode(mode);
+  payout->DrawModeValue(modeValue);
+  return payout;
 }
 
 // Twenty payout items of rising value and the two specifications over all of them.

@@ -1,19 +1,23 @@
 #include "engine/animator.h"
 
+#include "engine/name_id.h"
+
 namespace engine {
 
-void Animator::SetBool(std::string_view name, bool value) {
-  auto found = bools_.find(name);
-  if (found == bools_.end()) {
-    bools_.emplace(std::string(name), value);
-  } else {
-    found->second = value;
-  }
+int Animator::StringToHash(std::string_view name) { return NameToId(name); }
+
+void Animator::SetTrigger(int id) {
+  triggers_[id] = true;
+  fired_.push_back(NameOfId(id).value_or("#" + std::to_string(id)));
 }
 
-bool Animator::GetBool(std::string_view name) const {
-  auto found = bools_.find(name);
-  return found != bools_.end() && found->second;
+void Animator::ResetTrigger(int id) { triggers_.erase(id); }
+
+bool Animator::GetTrigger(int id) const { return triggers_.contains(id); }
+
+bool Animator::GetBool(int id) const {
+  auto it = bools_.find(id);
+  return it != bools_.end() && it->second;
 }
 
 }  // namespace engine

@@ -98,10 +98,20 @@ int Screen::width() { return Device::Get().screenWidth; }
 int Screen::height() { return Device::Get().screenHeight; }
 float Screen::dpi() { return Device::Get().screenDpi; }
 
+bool Gyroscope::enabled() { return Device::Get().gyroscopeEnabled; }
+void Gyroscope::enabled(bool on) {
+  Device::Update([on](DeviceFacts& facts) { facts.gyroscopeEnabled = on; });
+}
+Vector3 Gyroscope::rotationRateUnbiased() {
+  auto facts = Device::Get();
+  return facts.gyroscopeEnabled ? facts.gyroscopeRotationRateUnbiased : Vector3::zero();
+}
+
 std::string SystemInfo::deviceModel() { return Device::Get().deviceModel; }
 std::string SystemInfo::deviceUniqueIdentifier() { return Device::Get().deviceUniqueIdentifier; }
 std::string SystemInfo::operatingSystem() { return Device::Get().operatingSystem; }
 int SystemInfo::systemMemorySize() { return Device::Get().systemMemorySize; }
+int SystemInfo::graphicsMemorySize() { return Device::Get().graphicsMemorySize; }
 
 std::vector<std::string> QualitySettings::names() { return Device::Get().qualityLevelNames; }
 int QualitySettings::count() { return static_cast<int>(Device::Get().qualityLevelNames.size()); }

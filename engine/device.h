@@ -39,6 +39,8 @@ struct DeviceFacts {
   std::string companyName = "Court";
   std::string systemLanguage = "English";
   int systemMemorySize = 4096;
+  // Megabytes of graphics memory.
+  int graphicsMemorySize = 1024;
   int screenWidth = 1080;
   int screenHeight = 2340;
   float screenDpi = 420;
@@ -46,6 +48,10 @@ struct DeviceFacts {
   std::vector<std::string> qualityLevelNames{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
   int qualityLevel = 3;
   std::string persistentDataPath;
+  // The gyroscope: off until the game switches it on, and at rest (radians per second about the device's
+  // axes) unless a test turns the device.
+  bool gyroscopeEnabled = false;
+  Vector3 gyroscopeRotationRateUnbiased;
 
   static constexpr auto JsonFields() {
     using json::Field;
@@ -56,7 +62,8 @@ struct DeviceFacts {
         Field("applicationIdentifier", &DeviceFacts::applicationIdentifier),
         Field("applicationVersion", &DeviceFacts::applicationVersion), Field("productName", &DeviceFacts::productName),
         Field("companyName", &DeviceFacts::companyName), Field("systemLanguage", &DeviceFacts::systemLanguage),
-        Field("systemMemorySize", &DeviceFacts::systemMemorySize), Field("screenWidth", &DeviceFacts::screenWidth),
+        Field("systemMemorySize", &DeviceFacts::systemMemorySize),
+        Field("graphicsMemorySize", &DeviceFacts::graphicsMemorySize), Field("screenWidth", &DeviceFacts::screenWidth),
         Field("screenHeight", &DeviceFacts::screenHeight), Field("screenDpi", &DeviceFacts::screenDpi),
         Field("internetReachability", &DeviceFacts::internetReachability),
         Field("qualityLevelNames", &DeviceFacts::qualityLevelNames), Field("qualityLevel", &DeviceFacts::qualityLevel));
@@ -102,12 +109,22 @@ class Screen {
   static float dpi();
 };
 
+// The device's gyroscope.
+class Gyroscope {
+ public:
+  static bool enabled();
+  static void enabled(bool on);
+  // The rotation rate without the drift of the sensor, in radians per second; zero while switched off.
+  static Vector3 rotationRateUnbiased();
+};
+
 class SystemInfo {
  public:
   static std::string deviceModel();
   static std::string deviceUniqueIdentifier();
   static std::string operatingSystem();
   static int systemMemorySize();
+  static int graphicsMemorySize();
 };
 
 class QualitySettings {

@@ -17,4 +17,11 @@ bool Input::GetKeyDown(KeyCode key) {
   return world && world->KeyDown(key);
 }
 
+Vector3 Input::mousePosition() {
+  auto* world = World::Current();
+  if (!world) return Vector3::zero();
+  auto at = world->pointerPosition();
+  return {at.x, at.y, 0};
+}
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/enum_names.h"
+#include "engine/math.h"
 
 namespace engine {
 
@@ -21,11 +22,13 @@ struct EnumNames<KeyCode> {
 // A key by its name, in either letter case ("c" and "C" are the key C).
 std::optional<KeyCode> ParseKeyCode(std::string_view name);
 
-// The current world's key presses: a key pressed before a frame reads as pressed down during that frame
-// only (`World::PressKey`). Main thread.
+// The current world's key presses and pointer: a key pressed before a frame reads as pressed down during
+// that frame only (`World::PressKey`); the pointer is where it was last moved (`World::MovePointer`), in
+// screen pixels from the bottom-left corner. Main thread.
 class Input {
  public:
   static bool GetKeyDown(KeyCode key);
+  static Vector3 mousePosition();
 };
 
 }  // namespace engine

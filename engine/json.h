@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -274,11 +276,10 @@ struct IsOptional : std::false_type {};
 template <class V>
 struct IsOptional<std::optional<V>> : std::true_type {};
 
-// The members a record lists in JsonFields, as an object; empty optional members are left out. Codecs
-// of records that store more than their members build on these.
+// The members a record lists in JsonFields, as an object (or added to one); empty optional members are
+// left out. Codecs of records that store more than their members build on these.
 template <Record T>
-Json WriteRecord(const T& record) {
-  Json object = Json::object();
+void WriteMembers(const T& record, Json& object) {
   std::apply(
       [&](const auto&... field) {
         (
@@ -293,6 +294,12 @@ Json WriteRecord(const T& record) {
             ...);
       },
       T::JsonFields());
+}
+
+template <Record T>
+Json WriteRecord(const T& record) {
+  Json object = Json::object();
+  WriteMembers(record, object);
   return object;
 }
 
@@ -400,6 +407,113 @@ struct Codec<Color> : MembersCodec<Color, float> {
 
 // Parses JSON text without throwing.
 Result<Json> Parse(std::string_view text);
+
+namespace detail {
+
+// Walks a flat object, one whose members are numbers, plain ASCII texts without escapes, booleans,
+// nulls or arrays of those, straight from its text, handing out each member's value as a document.
+class FlatObjectReader {
+ public:
+  explicit FlatObjectReader(std::string_view text);
+  // The next member; false after the last one, or as soon as the text turns out not to be such an
+  // object (then `Flat()` is false).
+  bool Next(std::string_view& name, Json& value);
+  // The text is a flat object that ended where it should; meaningful once `Next` returned false.
+  bool Flat() const { return flat_; }
+
+ private:
+  void SkipSpace();
+  bool Literal(std::string_view word);
+  bool String(std::string_view& text);
+  bool Scalar(Json& value);
+  bool Value(Json& value);
+  bool Fail();
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  bool started_ = false;
+  bool flat_ = true;
+};
+
+}  // namespace detail
+
+namespace detail {
+
+// The names a record lists, made once per record type.
+template <Record T>
+const auto& FieldNames() {
+  static const auto names = std::apply(
+      [](const auto&... field) {
+        return std::array<std::string_view, sizeof...(field)>{std::string_view(field.name)...};
+      },
+      T::JsonFields());
+  return names;
+}
+
+// Reads `value` into the member that `field` names; a text is moved, not copied.
+template <class T, class F>
+bool ReadField(T& record, const F& field, Json& value, std::string& error) {
+  auto& member = record.*(field.member);
+  using M = std::remove_cvref_t<decltype(member)>;
+  if constexpr (std::is_same_v<M, std::string>) {
+    if (value.is_string()) {
+      member = std::move(value.template get_ref<std::string&>());
+      return true;
+    }
+  }
+  if (Codec<M>::Read(value, member, error)) return true;
+  error = std::string("member '") + field.name + "': " + error;
+  return false;
+}
+
+template <Record T, std::size_t... I>
+bool ReadFieldAt(T& record, std::size_t index, Json& value, std::string& error, std::index_sequence<I...>) {
+  if constexpr (sizeof...(I) == 0) {
+    return true;
+  } else {
+    static constexpr auto fields = T::JsonFields();
+    bool ok = true;
+    (void)((I == index ? (ok = ReadField(record, std::get<I>(fields), value, error), true) : false) || ...);
+    return ok;
+  }
+}
+
+}  // namespace detail
+
+// Reads a record from its text into `out`, which keeps its values where the text has no member and is
+// left as it was on failure. A flat object is read member by member without building the document, which
+// makes many small records several times faster to read; any other text is parsed whole, with the same
+// outcome.
+template <Record T>
+Status ReadRecordText(std::string_view text, T& out) {
+  const auto& names = detail::FieldNames<T>();
+  constexpr std::size_t count = std::tuple_size_v<decltype(T::JsonFields())>;
+  T record = out;
+  detail::FlatObjectReader reader(text);
+  std::string_view name;
+  Json value;
+  std::string error;
+  // Members usually come in declaration order, so the search starts after the last one found.
+  std::size_t next = 0;
+  while (reader.Next(name, value)) {
+    for (std::size_t tried = 0; tried < count; ++tried) {
+      auto index = (next + tried) % count;
+      if (names[index] != name) continue;
+      if (!detail::ReadFieldAt(record, index, value, error, std::make_index_sequence<count>())) return Error{error};
+      next = index + 1;
+      break;
+    }
+  }
+  if (reader.Flat()) {
+    out = std::move(record);
+    return Status::Ok();
+  }
+  auto parsed = Parse(text);
+  if (!parsed) return Error{parsed.error()};
+  std::string documentError;
+  if (!ReadRecord(*parsed, out, documentError)) return Error{documentError};
+  return Status::Ok();
+}
 
 template <class V>
 Json ToJson(const V& value) {

@@ -72,6 +72,7 @@ void MemoryPrefsStore::DeleteAll() {
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
   values_.clear();
+  documents_.clear();
   PersistClear();
 }
 
@@ -90,6 +91,37 @@ void MemoryPrefsStore::WriteTogether(const std::function<void()>& writes) {
 std::map<std::string, PrefValue, std::less<>> MemoryPrefsStore::Entries() const {
   std::lock_guard lock(mutex_);
   return values_;
+}
+
+std::optional<DocumentId> MemoryPrefsStore::AddDocument(std::string_view folder, std::string_view key,
+                                                        std::string_view text) {
+  std::lock_guard writing(writeMutex_);
+  std::lock_guard lock(mutex_);
+  auto id = ++lastDocumentId_;
+  documents_.emplace(id, StoredDocument{std::string(folder), std::string(key), std::string(text)});
+  return id;
+}
+
+bool MemoryPrefsStore::UpdateDocument(DocumentId id, std::string_view text) {
+  std::lock_guard writing(writeMutex_);
+  std::lock_guard lock(mutex_);
+  auto it = documents_.find(id);
+  if (it == documents_.end()) return false;
+  it->second.text = text;
+  return true;
+}
+
+bool MemoryPrefsStore::DeleteDocument(DocumentId id) {
+  std::lock_guard writing(writeMutex_);
+  std::lock_guard lock(mutex_);
+  return documents_.erase(id) > 0;
+}
+
+void MemoryPrefsStore::ReadFolder(std::string_view folder, const std::function<void(const Document&)>& visit) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, document] : documents_) {
+    if (document.folder == folder) visit(Document{id, document.key, document.text});
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,6 +156,8 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::stri
       !Exec(store->db_,
             "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT "
             "ROWID;",
+            error) ||
+      !Exec(store->db_, "CREATE TABLE IF NOT EXISTS folders (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);",
             error)) {
     return Error{"cannot prepare preferences store " + path + ": " + error};
   }
@@ -131,9 +165,21 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::stri
                          &store->upsert_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(store->db_, "DELETE FROM prefs WHERE key = ?1;", -1, &store->remove_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(store->db_, "BEGIN IMMEDIATE;", -1, &store->begin_, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(store->db_, "COMMIT;", -1, &store->commit_, nullptr) != SQLITE_OK) {
+      sqlite3_prepare_v2(store->db_, "COMMIT;", -1, &store->commit_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(store->db_, "INSERT INTO folders (name) VALUES (?1);", -1, &store->addFolder_, nullptr) !=
+          SQLITE_OK) {
     return Error{std::string("cannot prepare preferences statements: ") + sqlite3_errmsg(store->db_)};
   }
+
+  sqlite3_stmt* folders = nullptr;
+  if (sqlite3_prepare_v2(store->db_, "SELECT id, name FROM folders;", -1, &folders, nullptr) != SQLITE_OK) {
+    return Error{std::string("cannot read preferences: ") + sqlite3_errmsg(store->db_)};
+  }
+  while (sqlite3_step(folders) == SQLITE_ROW) {
+    auto* name = reinterpret_cast<const char*>(sqlite3_column_text(folders, 1));
+    store->folders_[name ? name : ""] = sqlite3_column_int64(folders, 0);
+  }
+  sqlite3_finalize(folders);
 
   sqlite3_stmt* select = nullptr;
   if (sqlite3_prepare_v2(store->db_, "SELECT key, kind, value FROM prefs;", -1, &select, nullptr) != SQLITE_OK) {
@@ -159,10 +205,10 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::stri
 }
 
 SqlitePrefsStore::~SqlitePrefsStore() {
-  sqlite3_finalize(upsert_);
-  sqlite3_finalize(remove_);
-  sqlite3_finalize(begin_);
-  sqlite3_finalize(commit_);
+  for (auto* statement : {upsert_, remove_, begin_, commit_, addFolder_}) sqlite3_finalize(statement);
+  for (auto& [id, table] : tables_) {
+    for (auto* statement : {table.add, table.update, table.remove, table.read}) sqlite3_finalize(statement);
+  }
   if (db_) sqlite3_close(db_);
 }
 
@@ -214,6 +260,138 @@ void SqlitePrefsStore::EndWrites() {
 void SqlitePrefsStore::PersistClear() {
   std::string error;
   if (!Exec(db_, "DELETE FROM prefs;", error)) Log::Error("Preferences delete-all failed: " + error);
+  for (const auto& [name, id] : folders_) {
+    if (!Exec(db_, ("DELETE FROM documents_" + std::to_string(id) + ";").c_str(), error)) {
+      Log::Error("Preferences delete-all failed: " + error);
+    }
+  }
+}
+
+namespace {
+
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+// Steps a bound write statement once and resets it; false (logged, naming `what`) when it fails.
+bool StepWrite(sqlite3* db, sqlite3_stmt* statement, std::string_view what) {
+  bool done = sqlite3_step(statement) == SQLITE_DONE;
+  if (!done) Log::Error("Preferences " + std::string(what) + " failed: " + sqlite3_errmsg(db));
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return done;
+}
+
+std::string_view ColumnText(sqlite3_stmt* statement, int column) {
+  auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+              : std::string_view();
+}
+
+}  // namespace
+
+namespace {
+
+// A document id holds its folder's id above its row id.
+constexpr int kRowBits = 40;
+DocumentId MakeDocumentId(std::int64_t folderId, std::int64_t row) { return (folderId << kRowBits) | row; }
+std::int64_t FolderOf(DocumentId id) { return id >> kRowBits; }
+std::int64_t RowOf(DocumentId id) { return id & ((std::int64_t{1} << kRowBits) - 1); }
+
+std::string TableName(std::int64_t folderId) { return "documents_" + std::to_string(folderId); }
+
+}  // namespace
+
+std::optional<std::int64_t> SqlitePrefsStore::FolderId(std::string_view folder) {
+  if (auto it = folders_.find(folder); it != folders_.end()) return it->second;
+  BindText(addFolder_, 1, folder);
+  if (!StepWrite(db_, addFolder_, "folder write")) return std::nullopt;
+  auto id = sqlite3_last_insert_rowid(db_);
+  std::string error;
+  if (!Exec(db_,
+            ("CREATE TABLE IF NOT EXISTS " + TableName(id) +
+             " (id INTEGER PRIMARY KEY, key TEXT NOT NULL, text TEXT NOT NULL);")
+                .c_str(),
+            error)) {
+    Log::Error("Preferences folder write failed: " + error);
+    Exec(db_, ("DELETE FROM folders WHERE id = " + std::to_string(id) + ";").c_str(), error);
+    return std::nullopt;
+  }
+  folders_.emplace(std::string(folder), id);
+  return id;
+}
+
+SqlitePrefsStore::FolderTable* SqlitePrefsStore::Table(std::int64_t folderId) const {
+  if (auto it = tables_.find(folderId); it != tables_.end()) return &it->second;
+  bool known = false;
+  for (const auto& [name, id] : folders_) known = known || id == folderId;
+  if (!known) return nullptr;
+  auto table = TableName(folderId);
+  FolderTable statements;
+  auto prepare = [this](const std::string& sql, sqlite3_stmt** statement) {
+    return sqlite3_prepare_v2(db_, sql.c_str(), -1, statement, nullptr) == SQLITE_OK;
+  };
+  if (!prepare("INSERT INTO " + table + " (key, text) VALUES (?1, ?2);", &statements.add) ||
+      !prepare("UPDATE " + table + " SET text = ?2 WHERE id = ?1;", &statements.update) ||
+      !prepare("DELETE FROM " + table + " WHERE id = ?1;", &statements.remove) ||
+      !prepare("SELECT id, key, text FROM " + table + " ORDER BY id;", &statements.read)) {
+    Log::Error(std::string("Preferences folder statements failed: ") + sqlite3_errmsg(db_));
+    for (auto* statement : {statements.add, statements.update, statements.remove, statements.read}) {
+      sqlite3_finalize(statement);
+    }
+    return nullptr;
+  }
+  return &tables_.emplace(folderId, statements).first->second;
+}
+
+std::optional<DocumentId> SqlitePrefsStore::AddDocument(std::string_view folder, std::string_view key,
+                                                        std::string_view text) {
+  std::lock_guard writing(writeMutex_);
+  std::lock_guard lock(mutex_);
+  auto folderId = FolderId(folder);
+  auto* table = folderId ? Table(*folderId) : nullptr;
+  if (!table) return std::nullopt;
+  BindText(table->add, 1, key);
+  BindText(table->add, 2, text);
+  if (!StepWrite(db_, table->add, "document write for key " + std::string(key))) return std::nullopt;
+  return MakeDocumentId(*folderId, sqlite3_last_insert_rowid(db_));
+}
+
+bool SqlitePrefsStore::UpdateDocument(DocumentId id, std::string_view text) {
+  std::lock_guard writing(writeMutex_);
+  std::lock_guard lock(mutex_);
+  auto* table = Table(FolderOf(id));
+  if (!table) return false;
+  sqlite3_bind_int64(table->update, 1, RowOf(id));
+  BindText(table->update, 2, text);
+  return StepWrite(db_, table->update, "document update") && sqlite3_changes(db_) > 0;
+}
+
+bool SqlitePrefsStore::DeleteDocument(DocumentId id) {
+  std::lock_guard writing(writeMutex_);
+  std::lock_guard lock(mutex_);
+  auto* table = Table(FolderOf(id));
+  if (!table) return false;
+  sqlite3_bind_int64(table->remove, 1, RowOf(id));
+  return StepWrite(db_, table->remove, "document delete") && sqlite3_changes(db_) > 0;
+}
+
+void SqlitePrefsStore::ReadFolder(std::string_view folder, const std::function<void(const Document&)>& visit) const {
+  std::lock_guard lock(mutex_);
+  auto it = folders_.find(folder);
+  auto* table = it == folders_.end() ? nullptr : Table(it->second);
+  if (!table) return;
+  // Reset however the visit ends, so the statement is ready for the next read.
+  struct Reset {
+    sqlite3_stmt* statement;
+    ~Reset() { sqlite3_reset(statement); }
+  } reset{table->read};
+  int rc;
+  while ((rc = sqlite3_step(table->read)) == SQLITE_ROW) {
+    visit(Document{MakeDocumentId(it->second, sqlite3_column_int64(table->read, 0)), ColumnText(table->read, 1),
+                   ColumnText(table->read, 2)});
+  }
+  if (rc != SQLITE_DONE) Log::Error(std::string("Preferences folder read failed: ") + sqlite3_errmsg(db_));
 }
 
 // ---------------------------------------------------------------------------------------------

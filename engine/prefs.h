@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,6 +19,17 @@ struct sqlite3_stmt;
 namespace engine {
 
 using PrefValue = std::variant<int, float, std::string>;
+
+// Documents are texts that accumulate for the life of an installation, kept apart from the values so
+// that a store need not hold them in memory. Each belongs to a folder and has a key (the documents of
+// a folder need not have distinct keys); the id its addition hands out rewrites or deletes it.
+using DocumentId = std::int64_t;
+
+struct Document {
+  DocumentId id = 0;
+  std::string_view key;
+  std::string_view text;
+};
 
 // The key-value preferences store: int, float and text values. Reading a key as another type than it
 // was written with gives the default, as the platform store does.
@@ -37,6 +50,16 @@ class IPrefsStore {
   // Runs `writes` so that the writes it makes are stored together: a process killed meanwhile keeps
   // none of them. Batches may nest; the outermost one stores. Reads see each write at once.
   virtual void WriteTogether(const std::function<void()>& writes) { writes(); }
+
+  // Adds a document; none when it could not be stored (the reason is logged).
+  virtual std::optional<DocumentId> AddDocument(std::string_view folder, std::string_view key,
+                                                std::string_view text) = 0;
+  // Replaces a document's text; false when there is no such document or the write failed.
+  virtual bool UpdateDocument(DocumentId id, std::string_view text) = 0;
+  virtual bool DeleteDocument(DocumentId id) = 0;
+  // Visits the folder's documents in the order they were added. The views last until `visit` returns;
+  // `visit` must not write to the store.
+  virtual void ReadFolder(std::string_view folder, const std::function<void(const Document&)>& visit) const = 0;
 };
 
 // Keeps values in memory; for tests.
@@ -53,6 +76,10 @@ class MemoryPrefsStore : public IPrefsStore {
   void DeleteAll() override;
   std::map<std::string, PrefValue, std::less<>> Entries() const override;
   void WriteTogether(const std::function<void()>& writes) override;
+  std::optional<DocumentId> AddDocument(std::string_view folder, std::string_view key, std::string_view text) override;
+  bool UpdateDocument(DocumentId id, std::string_view text) override;
+  bool DeleteDocument(DocumentId id) override;
+  void ReadFolder(std::string_view folder, const std::function<void(const Document&)>& visit) const override;
 
  protected:
   // Called with the lock held after the in-memory value changed.
@@ -70,7 +97,16 @@ class MemoryPrefsStore : public IPrefsStore {
   std::map<std::string, PrefValue, std::less<>> values_;
 
  private:
+  struct StoredDocument {
+    std::string folder;
+    std::string key;
+    std::string text;
+  };
+
   void Set(std::string_view key, PrefValue value);
+
+  std::map<DocumentId, StoredDocument> documents_;
+  DocumentId lastDocumentId_ = 0;
 };
 
 // Backed by SQLite in the data folder: WAL journal, one transaction per write (or per batch), so a
@@ -80,18 +116,39 @@ class SqlitePrefsStore final : public MemoryPrefsStore {
   static Result<std::unique_ptr<SqlitePrefsStore>> Open(const std::string& path);
   ~SqlitePrefsStore() override;
 
+  // Documents stay in the database and are read from it.
+  std::optional<DocumentId> AddDocument(std::string_view folder, std::string_view key, std::string_view text) override;
+  bool UpdateDocument(DocumentId id, std::string_view text) override;
+  bool DeleteDocument(DocumentId id) override;
+  void ReadFolder(std::string_view folder, const std::function<void(const Document&)>& visit) const override;
+
  private:
   SqlitePrefsStore() = default;
   void Persist(std::string_view key, const PrefValue* value) override;
   void PersistClear() override;
   void BeginWrites() override;
   void EndWrites() override;
+  // Each folder's documents have a table of their own, so that a folder is read in one sequential
+  // scan and every addition goes to the end of its table. A document's id carries its folder's.
+  struct FolderTable {
+    sqlite3_stmt* add = nullptr;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* read = nullptr;
+  };
+  // The folder's id, made with its table on first use; none when it cannot be stored.
+  std::optional<std::int64_t> FolderId(std::string_view folder);
+  // The folder's statements, prepared on first use; null when they cannot be.
+  FolderTable* Table(std::int64_t folderId) const;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* addFolder_ = nullptr;
+  std::map<std::string, std::int64_t, std::less<>> folders_;
+  mutable std::map<std::int64_t, FolderTable> tables_;
 };
 
 // Process-wide access to the store the running game uses.

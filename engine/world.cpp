@@ -56,6 +56,11 @@ World::~World() {
 
 World* World::Current() { return g_current.load(); }
 
+bool World::IsMainThread() {
+  auto* world = g_current.load();
+  return world && world->mainThread_ == std::this_thread::get_id();
+}
+
 World& World::Get() {
   auto* world = g_current.load();
   if (!world) std::terminate();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/clock.h"
@@ -66,6 +67,8 @@ class World {
 
   static World* Current();
   static World& Get();
+  // Whether the calling thread is the main thread of the current world; false when there is none.
+  static bool IsMainThread();
 
   // --- objects ---
   GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
@@ -132,6 +135,9 @@ class World {
   void PressKey(KeyCode key);
   // Whether the key was pressed for the frame that is running.
   bool KeyDown(KeyCode key) const;
+  // Where the pointer is, in screen pixels from the bottom-left corner.
+  void MovePointer(Vector2 screenPosition) { pointer_ = screenPosition; }
+  Vector2 pointerPosition() const { return pointer_; }
 
   // --- application notices ---
   void SendApplicationPause(bool paused);
@@ -167,6 +173,7 @@ class World {
   std::size_t RunningRoutineCount() const;
 
  private:
+  std::thread::id mainThread_ = std::this_thread::get_id();
   friend class GameObject;
   friend class Component;
   friend class Transform;
@@ -229,6 +236,7 @@ class World {
 
   std::uint32_t keysPressed_ = 0;
   std::uint32_t keysDown_ = 0;
+  Vector2 pointer_;
 
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;

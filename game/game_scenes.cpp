@@ -12,6 +12,7 @@
 #include "engine/ui/builder.h"
 #include "game/ab_test_controlles.h"
 #include "game/base_analytics.h"
+#include "game/dialog_system.h"
 #include "game/environment_spawn_system.h"
 #include "game/event_bus_system.h"
 #include "game/game_c.h"
@@ -20,9 +21,12 @@
 #include "game/judge_room_loader.h"
 #include "game/level_asset_holder.h"
 #include "game/level_spawn_system.h"
+#include "game/menu_ui.h"
 #include "game/save_load_system.h"
 #include "game/starlume_helper.h"
+#include "game/text_typing_system.h"
 #include "game/transition_system.h"
+#include "game/ui_system.h"
 #include "game/update_system.h"
 #include "game/vfx_system.h"
 
@@ -52,6 +56,36 @@ struct JudgeRoomScene {
   }
 };
 
+// Designer data of the case scene's dialog, menu and screens.
+struct CaseSceneDialog {
+  int sortingOrder = 10;
+  int menuSortingOrder = 50;
+  float delayBetweenDialogs = 1;
+  float displayDelayTime = 0.03f;
+  float scaleDuration = 0.3f;
+  float positionShift = 600;
+  float fadeTime = 0.2f;
+  float toastDuration = 2;
+  std::string toastText = "No video is ready yet. Try again soon.";
+  Vector3 firstBubblePosition{300, 1500, 0};
+  Vector3 secondBubblePosition{780, 1500, 0};
+  Vector3 answerAreaPosition{540, 400, 0};
+  Vector3 coinsPosition{900, 2200, 0};
+  Vector3 settingsPosition{150, 2200, 0};
+
+  static constexpr auto JsonFields() {
+    using S = CaseSceneDialog;
+    return std::make_tuple(
+        Field("sortingOrder", &S::sortingOrder), Field("menuSortingOrder", &S::menuSortingOrder),
+        Field("delayBetweenDialogs", &S::delayBetweenDialogs), Field("displayDelayTime", &S::displayDelayTime),
+        Field("scaleDuration", &S::scaleDuration), Field("positionShift", &S::positionShift),
+        Field("fadeTime", &S::fadeTime), Field("toastDuration", &S::toastDuration), Field("toastText", &S::toastText),
+        Field("firstBubblePosition", &S::firstBubblePosition), Field("secondBubblePosition", &S::secondBubblePosition),
+        Field("answerAreaPosition", &S::answerAreaPosition), Field("coinsPosition", &S::coinsPosition),
+        Field("settingsPosition", &S::settingsPosition));
+  }
+};
+
 // Designer data of the case scene.
 struct CaseScene {
   static constexpr std::string_view AssetPath = "Game/CaseScene";
@@ -75,13 +109,15 @@ struct CaseScene {
   std::string diamondTemplate = "Game/Effects/Diamond";
   Vector3 diamondSpawnPosition;
   Vector3 targetDiamondPosition;
+  CaseSceneDialog dialog;
 
   static constexpr auto JsonFields() {
     using S = CaseScene;
     return std::make_tuple(
-        Field("cameraPosition", &S::cameraPosition), Field("cameraEulerAngles", &S::cameraEulerAngles),
-        Field("fieldOfView", &S::fieldOfView), Field("debugMode", &S::debugMode), Field("levelToLoad", &S::levelToLoad),
-        Field("levelAssets", &S::levelAssets), Field("firstCharacterSpawnPoint", &S::firstCharacterSpawnPoint),
+        Field("dialog", &S::dialog), Field("cameraPosition", &S::cameraPosition),
+        Field("cameraEulerAngles", &S::cameraEulerAngles), Field("fieldOfView", &S::fieldOfView),
+        Field("debugMode", &S::debugMode), Field("levelToLoad", &S::levelToLoad), Field("levelAssets", &S::levelAssets),
+        Field("firstCharacterSpawnPoint", &S::firstCharacterSpawnPoint),
         Field("secondCharacterSpawnPoint", &S::secondCharacterSpawnPoint),
         Field("characterRotation", &S::characterRotation), Field("scenery", &S::scenery),
         Field("sceneryPoint", &S::sceneryPoint), Field("gavelPosition", &S::gavelPosition),
@@ -137,12 +173,164 @@ void BuildJudgeRoom(engine::World& world, const engine::Scene&) {
   Single<JudgeRoomLoader>(world, "JudgeRoom");
 }
 
+// A speech bubble, popped in by the display, with the typed label of one litigant.
+engine::GameObject* Bubble(engine::GameObject& canvas, std::string name, Vector3 at, const CaseSceneDialog& d,
+                           engine::ui::Text*& label) {
+  auto* bubble = engine::ui::MakePanel(canvas, std::move(name), engine::Color{1, 1, 1, 1});
+  bubble->transform().position(at);
+  bubble->transform().localScale = Vector3::zero();
+  label = engine::ui::MakeText(*bubble, "Text", "");
+  label->gameObject().AddComponent<TextTypingSystem>()->displayDelayTime = d.displayDelayTime;
+  return bubble;
+}
+
+// An answer button with its price badge (hidden until the answer is paid).
+engine::ui::Button* Answer(engine::GameObject& area, std::string name, engine::GameObject*& badge,
+                           engine::ui::Text*& price) {
+  auto* button = engine::ui::MakeButton(area, name, "");
+  button->interactable(false);
+  badge = engine::ui::MakePanel(button->gameObject(), name + "Price");
+  badge->GetComponent<engine::ui::Image>()->sprite = "Diamond";
+  price = engine::ui::MakeText(*badge, "Text", "");
+  badge->SetActive(false);
+  return button;
+}
+
+template <class Screen>
+Screen* FadingScreen(engine::GameObject& canvas, std::string name, std::string title, const CaseSceneDialog& d) {
+  auto* object = engine::ui::MakePanel(canvas, std::move(name), engine::Color{0, 0, 0, 0.6f});
+  object->AddComponent<engine::ui::CanvasGroup>()->alpha = 0;
+  auto* screen = object->AddComponent<Screen>();
+  screen->fadeTime = d.fadeTime;
+  engine::ui::MakeText(*object, "Title", std::move(title));
+  return screen;
+}
+
+void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera* camera) {
+  auto* canvas = engine::ui::MakeCanvas(world, "DialogCanvas", d.sortingOrder);
+  auto* dialog = canvas->AddComponent<DialogSystem>();
+  dialog->delayBetweenDialogs = d.delayBetweenDialogs;
+  dialog->blueButtonSprite = "ButtonBlue";
+  dialog->forMoneyButtonImage = "ButtonForMoney";
+  engine::ui::Text* firstLine = nullptr;
+  engine::ui::Text* secondLine = nullptr;
+  auto* firstBubble = Bubble(*canvas, "FirstBubble", d.firstBubblePosition, d, firstLine);
+  auto* secondBubble = Bubble(*canvas, "SecondBubble", d.secondBubblePosition, d, secondLine);
+  dialog->characterOneText = firstLine;
+  dialog->characterTwoText = secondLine;
+
+  auto* area = engine::ui::MakeRect(*canvas, "AnswerArea");
+  area->transform().position(d.answerAreaPosition);
+  area->transform().localScale = Vector3::zero();
+  engine::GameObject* badge = nullptr;
+  engine::ui::Text* price = nullptr;
+  auto* first = Answer(*area, "FirstAnswerButton", badge, price);
+  dialog->firstButtonDiamantGO = badge;
+  dialog->firstButtonDiamantText = price;
+  auto* second = Answer(*area, "SecondAnswerButton", badge, price);
+  dialog->secondButtonDiamantGO = badge;
+  dialog->secondButtonDiamantText = price;
+  for (auto* button : {first, second}) button->gameObject().GetComponent<engine::ui::Image>()->sprite = "ButtonGreen";
+  dialog->firstButton = first;
+  dialog->secondButton = second;
+  dialog->firstButtonImage = first->gameObject().GetComponent<engine::ui::Image>();
+  dialog->secondButtonImage = second->gameObject().GetComponent<engine::ui::Image>();
+  dialog->firstButtonText = engine::ui::CaptionTextOf(first->gameObject());
+  dialog->secondButtonText = engine::ui::CaptionTextOf(second->gameObject());
+
+  auto* menuPanel = engine::ui::MakePanel(*canvas, "MenuPanel");
+  auto* display = canvas->AddComponent<UISystem>();
+  display->firstDialogPopUpList = {firstBubble->GetComponent<engine::ui::RectTransform>()};
+  display->secondDialogPopUpList = {secondBubble->GetComponent<engine::ui::RectTransform>()};
+  display->buttonUIList = {area->GetComponent<engine::ui::RectTransform>()};
+  display->dialogButtons = {first, second};
+  display->scaleDuration = d.scaleDuration;
+  display->startButton = engine::ui::MakeButton(*menuPanel, "StartButton", "Start");
+  display->mainMenuPanel = menuPanel;
+  display->dialogSystem = dialog;
+
+  auto* menuCanvas = engine::ui::MakeCanvas(world, "MenuCanvas", d.menuSortingOrder);
+  auto* menu = menuCanvas->AddComponent<MenuUI>();
+  auto* black =
+      engine::ui::MakePanel(*menuCanvas, "BlackImage", engine::Color{0, 0, 0, 0})->GetComponent<engine::ui::Image>();
+  black->raycastTarget = false;
+  menu->blackImage = black;
+  menu->restartButtonRef = engine::ui::MakeButton(*menuCanvas, "RestartButton", "Restart");
+
+  auto* coins = engine::ui::MakePanel(*menuCanvas, "CoinsPanel");
+  coins->transform().position(d.coinsPosition);
+  auto* coinsForm = coins->AddComponent<CoinsForm>();
+  coinsForm->coinsCount = engine::ui::MakeText(*coins, "CoinsCount", "0");
+  menu->coinsUI = coinsForm;
+  menu->levelUI = &engine::ui::MakeText(*menuCanvas, "LevelLabel", "")->gameObject();
+
+  auto* settingsPanel = engine::ui::MakeRect(*menuCanvas, "SettingsPanel");
+  auto* settings = settingsPanel->AddComponent<SettingsUI>();
+  settings->soundOn = "SoundOn";
+  settings->soundOff = "SoundOff";
+  settings->vibrationOn = "VibrationOn";
+  settings->vibrationOff = "VibrationOff";
+  auto* settingsButton = engine::ui::MakeButton(*settingsPanel, "SettingsButton", "Settings");
+  settingsButton->transform().position(d.settingsPosition);
+  settings->settings = settingsButton->gameObject().GetComponent<engine::ui::Image>();
+  settings->underlayImage =
+      engine::ui::MakePanel(*settingsPanel, "Underlay", engine::Color{0, 0, 0, 0})->GetComponent<engine::ui::Image>();
+  auto* soundButton = engine::ui::MakeButton(*settingsPanel, "SoundButton", "Sound");
+  auto* vibrationButton = engine::ui::MakeButton(*settingsPanel, "VibrationButton", "Vibration");
+  settings->soundButton = soundButton;
+  settings->vibrationButton = vibrationButton;
+  settings->sound = engine::ui::MakePanel(soundButton->gameObject(), "Icon")->GetComponent<engine::ui::Image>();
+  settings->vibration = engine::ui::MakePanel(vibrationButton->gameObject(), "Icon")->GetComponent<engine::ui::Image>();
+  for (auto* graphic : std::initializer_list<engine::ui::Graphic*>{
+           settings->sound.Get(), settings->vibration.Get(), settings->underlayImage.Get(),
+           soundButton->gameObject().GetComponent<engine::ui::Image>(),
+           vibrationButton->gameObject().GetComponent<engine::ui::Image>()})
+    graphic->color.a = 0;
+  vibrationButton->gameObject().SetActive(false);
+  engine::Ref<SettingsUI> settingsRef(settings);
+  settingsButton->onClick().AddListener([settingsRef] {
+    if (settingsRef) settingsRef->OnClickOnSettings();
+  });
+  soundButton->onClick().AddListener([settingsRef] {
+    if (settingsRef) settingsRef->OnSoundClick();
+  });
+  vibrationButton->onClick().AddListener([settingsRef] {
+    if (settingsRef) settingsRef->OnVibrationClick();
+  });
+  menu->settingsUI = settings;
+
+  auto* win = FadingScreen<WinUI>(*menuCanvas, "WinScreen", "Case won", d);
+  win->nextButton = engine::ui::MakeButton(win->gameObject(), "NextButton", "Continue");
+  win->gameObject().SetActive(false);
+  menu->winUI = win;
+  auto* lose = FadingScreen<LoseUI>(*menuCanvas, "LoseScreen", "Case lost", d);
+  lose->tryAgainButton = engine::ui::MakeButton(lose->gameObject(), "TryAgainButton", "Try again");
+  lose->noThanksButton = engine::ui::MakeButton(lose->gameObject(), "NoThanksButton", "No thanks");
+  lose->noThanksButton->gameObject().SetActive(false);
+  lose->gameObject().SetActive(false);
+  menu->loseUI = lose;
+
+  auto* toast = engine::ui::MakeRect(*menuCanvas, "Toast");
+  auto* toaster = toast->AddComponent<Toaster>();
+  toaster->_defaultDuration = d.toastDuration;
+  toaster->_container = toast->GetComponent<engine::ui::RectTransform>();
+  toaster->_container->pivot.y = 0;
+  toaster->_text = engine::ui::MakeText(*toast, "Text", d.toastText);
+  menu->toaster = toaster;
+
+  auto* slides = menuCanvas->AddComponent<UIDisplaySystem>();
+  slides->_positionShift = d.positionShift;
+  slides->_mainCamera = camera;
+  slides->_uiObjectsArr = std::vector<engine::Ref<engine::GameObject>>{&settingsButton->gameObject(), coins};
+}
+
 void BuildCase(engine::World& world, const engine::Scene&) {
   auto settings = SceneAsset<CaseScene>();
   auto* cameraObject = Point(world, "Main Camera", settings.cameraPosition);
   cameraObject->tag(std::string(engine::Camera::MainCameraTag));
   cameraObject->transform().eulerAngles(settings.cameraEulerAngles);
-  cameraObject->AddComponent<engine::Camera>()->fieldOfView = settings.fieldOfView;
+  auto* camera = cameraObject->AddComponent<engine::Camera>();
+  camera->fieldOfView = settings.fieldOfView;
 
   Single<EventBusSystem>(world, "EventBusSystem");
   Single<UpdateSystem>(world, "UpdateSystem");
@@ -184,6 +372,8 @@ void BuildCase(engine::World& world, const engine::Scene&) {
   auto* target = engine::ui::MakeRect(*effects, "TargetDiamondPosition");
   target->transform().position(settings.targetDiamondPosition);
   vfx->diamonds.targetDiamondPosition = target;
+
+  BuildDialog(world, settings.dialog, camera);
 }
 
 }  // namespace

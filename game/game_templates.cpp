@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/animator.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
 #include "engine/resources.h"
@@ -15,6 +16,13 @@ using Build = std::function<engine::GameObject*(engine::World&, engine::GameObje
 
 engine::GameObject* Plain(engine::World& world, engine::GameObject* parent, const GameTemplate& t) {
   return world.CreateGameObject(t.name, parent);
+}
+
+// A litigant: its animations are driven through its animator.
+engine::GameObject* Litigant(engine::World& world, engine::GameObject* parent, const GameTemplate& t) {
+  auto* object = world.CreateGameObject(t.name, parent);
+  object->AddComponent<engine::Animator>();
+  return object;
 }
 
 engine::GameObject* Effect(engine::World& world, engine::GameObject* parent, const GameTemplate& t) {
@@ -34,7 +42,7 @@ engine::GameObject* Diamond(engine::World& world, engine::GameObject* parent, co
 
 const std::map<std::string, Build, std::less<>>& Kinds() {
   static const std::map<std::string, Build, std::less<>> kinds{
-      {"Litigant", Plain}, {"Effect", Effect}, {"Diamond", Diamond}, {"Scenery", Plain}};
+      {"Litigant", Litigant}, {"Effect", Effect}, {"Diamond", Diamond}, {"Scenery", Plain}};
   return kinds;
 }
 

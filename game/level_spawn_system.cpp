@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "game/character_animation_system.h"
 #include "game/level_asset_holder.h"
 #include "game/vfx_system.h"
 
@@ -14,6 +15,9 @@ engine::Vector3 PositionOf(const engine::Ref<engine::GameObject>& point) {
 
 }  // namespace
 
+LevelSpawnSystem::LevelSpawnSystem() = default;
+LevelSpawnSystem::~LevelSpawnSystem() = default;
+
 void LevelSpawnSystem::Start() {
   auto* holder = LevelAssetHolder::Instance();
   levelAsset_ = holder ? holder->ReturnCurrentAsset() : nullptr;
@@ -23,10 +27,8 @@ void LevelSpawnSystem::Start() {
   }
   character_1 = Spawn(levelAsset_->CharacterOne, firstCharacterSpawnPoint);
   character_2 = Spawn(levelAsset_->CharacterTwo, secondCharacterSpawnPoint);
-  if (MakeCharacterAnimationSystem) {
-    characterAnimationSystem = MakeCharacterAnimationSystem(*this);
-    if (characterAnimationSystem) characterAnimationSystem->Init();
-  }
+  characterAnimationSystem = std::make_unique<CharacterAnimationSystem>(*this);
+  characterAnimationSystem->Initialization();
 }
 
 engine::GameObject* LevelSpawnSystem::Spawn(const std::string& templatePath,
@@ -39,7 +41,7 @@ engine::GameObject* LevelSpawnSystem::Spawn(const std::string& templatePath,
 }
 
 void LevelSpawnSystem::OnDestroy() {
-  if (characterAnimationSystem) characterAnimationSystem->DeInit();
+  if (characterAnimationSystem) characterAnimationSystem->Destroy();
 }
 
 engine::Vector3 LevelSpawnSystem::FirstPosition() const { return PositionOf(firstCharacterSpawnPoint); }

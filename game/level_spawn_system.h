@@ -9,24 +9,14 @@
 
 namespace game {
 
-class LevelSpawnSystem;
-
-// The litigants' animation driver: a plain object the spawn system makes for itself. It registers on the
-// event bus when initialised and leaves it when told to.
-class ICharacterAnimationSystem {
- public:
-  virtual ~ICharacterAnimationSystem() = default;
-  virtual void Init() = 0;
-  virtual void DeInit() = 0;
-};
+class CharacterAnimationSystem;
 
 // Puts the current case's two litigants in place when the case scene starts, and places the final
-// effects at them when the verdict falls.
+// effects at them when the verdict falls. It owns the litigants' animation driver.
 class LevelSpawnSystem : public SceneSingletons<LevelSpawnSystem> {
  public:
-  // Makes the animation driver for a spawn system; none is made while it is empty.
-  using AnimationSystemFactory = std::function<std::unique_ptr<ICharacterAnimationSystem>(LevelSpawnSystem&)>;
-  static inline AnimationSystemFactory MakeCharacterAnimationSystem;
+  LevelSpawnSystem();
+  ~LevelSpawnSystem() override;
 
   // Designer settings.
   engine::Ref<engine::GameObject> firstCharacterSpawnPoint;
@@ -36,6 +26,7 @@ class LevelSpawnSystem : public SceneSingletons<LevelSpawnSystem> {
   const std::shared_ptr<const LevelAsset>& levelAsset() const { return levelAsset_; }
   engine::GameObject* Character_1() const { return character_1.Get(); }
   engine::GameObject* Character_2() const { return character_2.Get(); }
+  CharacterAnimationSystem* characterAnimation() const { return characterAnimationSystem.get(); }
 
   // The final effects: the win effect at the first litigant when `mustWinFirst`, else at the second.
   void FinalVFXSpawn(bool islevelWin, bool mustWinFirst);
@@ -53,7 +44,7 @@ class LevelSpawnSystem : public SceneSingletons<LevelSpawnSystem> {
   std::shared_ptr<const LevelAsset> levelAsset_;
   engine::Ref<engine::GameObject> character_1;
   engine::Ref<engine::GameObject> character_2;
-  std::unique_ptr<ICharacterAnimationSystem> characterAnimationSystem;
+  std::unique_ptr<CharacterAnimationSystem> characterAnimationSystem;
 };
 
 }  // namespace game

@@ -11,9 +11,9 @@ class Button;
 }
 
 // Objects of the game's scenes that the level loop calls but that other parts of the game bring: the
-// coin counter and skin progress of the case scene, the menu's black screen, the bonus scene's level
-// holder. The level loop reaches each through its interface here and skips the call while no live
-// object implements it.
+// coin counter, coin snapshot, skin progress and onward route of the case scene, the menu's black screen, the bonus
+// scene's level holder. The level loop reaches each through its interface here and skips the call while no live object
+// implements it.
 namespace game {
 
 // The first live object of the current world that implements T, or null.
@@ -30,11 +30,27 @@ class ICoinCounter {
   virtual void SetCoins(int amount) = 0;
 };
 
+// The coins the game's counter held when the case scene opened; the court dialog's paid answers test it.
+// While no live object implements it, the player counts as having no coins.
+class ICoinSnapshot {
+ public:
+  virtual ~ICoinSnapshot() = default;
+  virtual int Coins() const = 0;
+};
+
 // Advances the fill of the skin being earned.
 class ISkinProgress {
  public:
   virtual ~ISkinProgress() = default;
   virtual void SetSkinProgress() = 0;
+};
+
+// The route onward from a finished case (the bonus scene or the judge room); `win` is false for a paid
+// retry of a lost case.
+class ISceneRouting {
+ public:
+  virtual ~ISceneRouting() = default;
+  virtual void RestartLevel(bool win) = 0;
 };
 
 // The menu's full-screen black fades around a level change, and its restart button.

@@ -14,11 +14,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: court-services [--data-dir DIR] [--port N]\n"
+    "usage: court-services [--data-dir DIR] [--port N] [--debug-panel]\n"
     "\n"
     "Serves the local Kelto and SL over HTTPS on 127.0.0.1 until interrupted.\n"
     "  --data-dir DIR   the services' stores and the certificate to trust (default: court-services-data)\n"
     "  --port N         the port to listen on (default: any free port)\n"
+    "  --debug-panel    answer every Kelto login with the admin panel's flag\n"
     "  --help           show this text\n";
 
 int Fail(const std::string& message, int code) {
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
       auto port = engine::invariant::ParseInt(args[++i]);
       if (!port || *port < 0 || *port > 65535) return Fail("--port needs a port number, not '" + args[i] + "'", 2);
       options.port = *port;
+    } else if (arg == "--debug-panel") {
+      options.debugPanel = true;
     } else {
       return Fail("unknown argument '" + arg + "'", 2);
     }

@@ -32,6 +32,12 @@ engine::Result<std::unique_ptr<LocalServices>> LocalServices::Start(Options opti
   KeltoService::Options keltoOptions;
   keltoOptions.dataDir = options.dataDir;
   keltoOptions.domain = *kelto;
+  if (options.debugPanel) {
+    auto settings = KeltoServiceSettings::Load();
+    if (!settings) return engine::Error{settings.error()};
+    settings->debugPanel = true;
+    keltoOptions.settings = std::move(*settings);
+  }
   auto keltoService = KeltoService::Mount(*self->server_, keltoOptions);
   if (!keltoService) return engine::Error{keltoService.error()};
   self->kelto_ = std::move(*keltoService);

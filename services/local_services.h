@@ -23,6 +23,8 @@ class LocalServices {
     // The assets "Backend/Kelto" and "Backend/SL" when empty.
     std::string keltoDomain;
     std::string slDomain;
+    // Every Kelto login answer carries the admin panel's flag, whatever the settings say.
+    bool debugPanel = false;
   };
 
   static constexpr const char* kCaFileName = "local-services-ca.pem";

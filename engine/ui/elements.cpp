@@ -20,6 +20,11 @@ std::string Text::PlainText() const {
         continue;
       }
     }
+    // A lone carriage return breaks the line, as it does on screen.
+    if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) {
+      out.push_back('\n');
+      continue;
+    }
     out.push_back(text[i]);
   }
   return out;

@@ -42,6 +42,8 @@ class Canvas : public Component {
   enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
   int sortingOrder = 0;
   bool overrideSorting = false;
+  // Screen pixels per canvas unit.
+  float scaleFactor = 1;
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
 };
 

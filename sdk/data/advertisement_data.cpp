@@ -178,22 +178,12 @@ int AdvertisementData::GetPriorty(AdType type) const {
 
 int AdvertisementData::SeenCount(AdType type) const {
   auto* fields = FieldsOf(type);
-  if (!fields) return 0;
-  auto records = PlayerModelRecords::Records(fields->container);
-  return static_cast<int>(std::count_if(records.begin(), records.end(), [type](const PlayerModelRecord& record) {
-    if (!record.advertisement) return false;
-    auto seenAt = type == AdType::BannerAd ? record.advertisement->loadSuccessAt : record.advertisement->triggeredAt;
-    return seenAt > 0;
-  }));
+  return fields ? PlayerModelRecords::Get()->SeenCount(fields->container) : 0;
 }
 
 int AdvertisementData::ClickedCount(AdType type) const {
   auto* fields = FieldsOf(type);
-  if (!fields) return 0;
-  auto records = PlayerModelRecords::Records(fields->container);
-  return static_cast<int>(std::count_if(records.begin(), records.end(), [](const PlayerModelRecord& record) {
-    return record.advertisement && record.advertisement->clicked;
-  }));
+  return fields ? PlayerModelRecords::Get()->ClickedCount(fields->container) : 0;
 }
 
 int AdvertisementData::InterstitialSeen() const { return SeenCount(AdType::InterstitialAd); }

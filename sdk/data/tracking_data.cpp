@@ -26,7 +26,9 @@ const std::string Version(core::PlixSDKInitializationStep::PlixSDKVersion);
 std::string FirstFlag() { return std::string(ToString(!g_didSendFirstSessionEvent)); }
 
 // The number of session records, as the session events carry it.
-std::string SessionNo() { return ToString(PlayerModelRecords::Records(PlayerModelContainer::Session).size()); }
+std::string SessionNo() {
+  return ToString(static_cast<std::uint64_t>(PlayerModelRecords::Get()->RecordCount(PlayerModelContainer::Session)));
+}
 
 int SecondsSince(std::int64_t time) {
   auto seconds = (ServerNow() - time) / 1000;
@@ -165,32 +167,30 @@ void TrackingData::DispatchSessionEvent(core::GameEventType eventType, core::Tex
 }
 
 void TrackingData::DispatchSessionStateUpdate(const std::string& sessionNo) const {
-  auto sessions = PlayerModelRecords::Records(PlayerModelContainer::Session);
-  if (sessions.empty()) {
+  auto last = PlayerModelRecords::Get()->LastRecord(PlayerModelContainer::Session);
+  if (!last) {
     engine::Log::Info("[ML] Session Update Last Entry Does Not Exist");
     return;
   }
-  const auto& last = sessions.back();
   DispatchGameEvent(GameEventType::OnSessionStateUpdate,
-                    core::TextArray{ToString(last.entryID), ToString(last.startedAt), ToString(last.finishedAt),
-                                    ToString(last.onlineDuration), ToString(last.offlineDuration),
-                                    ToString(last.inactiveDuration), ToString(last.totalDuration), sessionNo});
+                    core::TextArray{ToString(last->entryID), ToString(last->startedAt), ToString(last->finishedAt),
+                                    ToString(last->onlineDuration), ToString(last->offlineDuration),
+                                    ToString(last->inactiveDuration), ToString(last->totalDuration), sessionNo});
 }
 
 void TrackingData::DispatchLevelStateUpdate() const {
-  auto levels = PlayerModelRecords::Records(PlayerModelContainer::Level);
-  if (levels.empty()) {
+  auto records = PlayerModelRecords::Get();
+  auto last = records->LastRecord(PlayerModelContainer::Level);
+  if (!last) {
     engine::Log::Info("[ML] Level Update Last Entry Does Not Exist");
     return;
   }
-  const auto& last = levels.back();
-  auto attempts = std::count_if(levels.begin(), levels.end(),
-                                [&last](const PlayerModelRecord& record) { return record.entryID == last.entryID; });
-  DispatchGameEvent(
-      GameEventType::OnLevelStateUpdate,
-      core::TextArray{ToString(last.entryID), ToString(static_cast<std::int64_t>(attempts)), ToString(last.startedAt),
-                      ToString(last.finishedAt), last.levelState, ToString(last.onlineDuration),
-                      ToString(last.offlineDuration), ToString(last.inactiveDuration), ToString(last.totalDuration)});
+  auto attempts = static_cast<std::uint64_t>(records->EntryIDCount(PlayerModelContainer::Level, last->entryID));
+  DispatchGameEvent(GameEventType::OnLevelStateUpdate,
+                    core::TextArray{ToString(last->entryID), ToString(attempts), ToString(last->startedAt),
+                                    ToString(last->finishedAt), last->levelState, ToString(last->onlineDuration),
+                                    ToString(last->offlineDuration), ToString(last->inactiveDuration),
+                                    ToString(last->totalDuration)});
 }
 
 }  // namespace plix::data

@@ -4,6 +4,7 @@
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "sdk/core/plix_game_manager.h"
+#include "sdk/economy/end_screen_templates.h"
 #include "sdk/economy/game_economics_controller.h"
 #include "sdk/economy/game_economics_data.h"
 #include "sdk/economy/shop_templates.h"
@@ -42,6 +43,7 @@ void GameEconomicsInitializer::RegisterTemplate() {
 void UseGameEconomics() {
   GameEconomicsInitializer::RegisterTemplate();
   RegisterShopTemplates();
+  RegisterEndScreenTemplates();
   core::PlixGameManager::DeviceServiceInitializer(core::DeviceService::GameEconomics, GameEconomicsInitializer::Init);
 }
 

@@ -46,14 +46,6 @@ int CountOf(const std::vector<ItemAsset>& items, ItemRarity itemRarity) {
 
 bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
-// Calls the shop while it lives.
-template <class F>
-auto WhileAlive(PlixShopScreen* shop, F action) {
-  return [ref = engine::Ref<PlixShopScreen>(shop), action](auto&&... args) {
-    if (auto* at = ref.Get()) action(*at, args...);
-  };
-}
-
 }  // namespace
 
 int PlixShopScreen::GetItemPrice(ItemRarity itemRarity) {
@@ -675,10 +667,7 @@ void PlixShopScreen::SubscribeRewardedHandlers() {
 }
 
 void PlixShopScreen::UnsubscribeRewardedHandlers() {
-  auto ads = EconomicsAdManager();
-  if (!ads) return;
-  ads->UnsubscribeRewardedAdRewarded(core::OnRewardedAdRewarded(this, std::string(kRewardedHandler)));
-  ads->UnsubscribeRewardedAdFinished(core::OnRewardedAdFinished(this, std::string(kRewardedClosedHandler)));
+  RemoveRewardedCallbacks(this, kRewardedHandler, kRewardedClosedHandler);
 }
 
 void PlixShopScreen::OnShopRewarded(const std::string& context) {

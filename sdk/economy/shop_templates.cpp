@@ -32,13 +32,6 @@ constexpr TabPage kTabPages[] = {
     {ItemRarity::Epic, "EpicTab", "EpicPage", &ShopScreenDesign::epicTab},
 };
 
-ShopScreenDesign LoadDesign(std::string_view path) {
-  auto loaded = engine::Resources::Load<ShopScreenDesign>(path);
-  if (loaded) return **loaded;
-  engine::Log::Error("[Plix Game Economics] " + loaded.error());
-  return ShopScreenDesign{};
-}
-
 Image* MakeImage(GameObject& parent, std::string name, std::string sprite, bool shown) {
   auto* object = MakeRect(parent, std::move(name));
   auto* image = object->AddComponent<Image>();
@@ -119,7 +112,7 @@ void SetTab(PlixShopScreen& shop, ItemRarity rarity, Toggle* toggle) {
 }  // namespace
 
 GameObject* BuildShopScreen(std::string_view designPath, engine::World& world, GameObject* parent) {
-  auto design = LoadDesign(designPath);
+  auto design = LoadDesign<ShopScreenDesign>(designPath);
   auto* root = world.CreateGameObject("PlixShopScreen", parent);
   auto* rect = root->AddComponent<RectTransform>();
   rect->anchorMin = {0, 0};

@@ -5,7 +5,9 @@
 #include <tuple>
 
 #include "engine/json.h"
+#include "engine/log.h"
 #include "engine/object.h"
+#include "engine/resources.h"
 #include "sdk/economy/plix_currency_ui.h"
 #include "sdk/economy/plix_rewarded_button.h"
 #include "sdk/economy/plix_shop_button.h"
@@ -46,6 +48,15 @@ struct ShopScreenDesign {
                            Field("previewEpic", &T::previewEpic), Field("previewTexture", &T::previewTexture));
   }
 };
+
+// A screen's design asset; a broken one gives an error line and the design's defaults.
+template <class Design>
+Design LoadDesign(std::string_view path) {
+  auto loaded = engine::Resources::Load<Design>(path);
+  if (loaded) return **loaded;
+  engine::Log::Error("[Plix Game Economics] " + loaded.error());
+  return Design{};
+}
 
 // Registers the shop screen under both styles' template paths, and its parts. A broken design asset gives
 // an error line and a shop without captions, whose controls are still found by their object names.

@@ -130,12 +130,23 @@ TEST(CourtExecutable, PrefsCommandPrintsTheStoreAsJson) {
     (*store)->SetString("b", "text");
     (*store)->SetInt("a", 3);
     (*store)->SetFloat("c", 0.5f);
+    // Player-model records: one document per record of a container's list and one per detail.
+    for (const char* guid : {"g1", "g2"}) {
+      (*store)->AddDocument("session-container", "session-container",
+                            std::string(R"({"_entryGUID":")") + guid + R"(","_detailTags":["t"]})");
+      (*store)->AddDocument("session-container", std::string("ml-detail-") + guid + "-t",
+                            std::string(R"({"_detailTag":"t","_entryGUID":")") + guid + R"("})");
+    }
   }
   auto run = Court("prefs --data-dir " + dir.File("d"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto parsed = engine::json::Parse(run.output);
   ASSERT_TRUE(parsed.ok()) << run.output;
-  EXPECT_EQ(parsed->dump(), R"({"a":3,"b":"text","c":0.5})");
+  EXPECT_EQ(parsed->dump(), R"({"a":3,"b":"text","c":0.5,)"
+                            R"("ml-detail-g1-t":"{\"_detailTag\":\"t\",\"_entryGUID\":\"g1\"}",)"
+                            R"("ml-detail-g2-t":"{\"_detailTag\":\"t\",\"_entryGUID\":\"g2\"}",)"
+                            R"("session-container":"{\"_entries\":[{\"_entryGUID\":\"g1\",\"_detailTags\":[\"t\"]},)"
+                            R"({\"_entryGUID\":\"g2\",\"_detailTags\":[\"t\"]}]}"})");
 }
 
 TEST(CourtExecutable, StartsThePublisherSdkAndItsStartUpSteps) {
@@ -215,13 +226,8 @@ TEST(CourtExecutable, CreatesTheEconomyWhichSeedsTheCoinTotalOnlyOnce) {
   auto run = Court("--frames 120 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("first.txt"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto log = ReadFile(dir.File("first.txt"));
-  // The screens' templates come with the screens themselves; until then each is reported and left out.
-  for (const char* path :
-       {"PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelCompletedScreenHC",
-        "PlixGameEconomics/HyperCasualUIPrefabs/PlixLevelFailedScreenHC", "PlixGameEconomics/RateUsPrefabs/UIRateUs"}) {
-    EXPECT_NE(log.find(std::string("Error: Template not found: ") + path), std::string::npos) << path << "\n" << log;
-  }
-  EXPECT_EQ(log.find("PlixShopScreenHC"), std::string::npos) << log;
+  // Every screen of the economy comes from its template.
+  EXPECT_EQ(log.find("Error: Template not found: PlixGameEconomics/"), std::string::npos) << log;
   EXPECT_NE(log.find("Info: [GEM] SetBuyButtonInteractability:3:Common"), std::string::npos) << log;
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());
@@ -625,20 +631,36 @@ TEST(CourtExecutable, TheGalleryOpensTheShopWhoseRewardsBuyARandomItemThatTheNex
   EXPECT_TRUE(Has(third, "Warning: Script tap found nothing to tap: OpenItemShop")) << third;
 }
 
+// court --ui none --gallery at a fixed frame time over a fresh data folder, running the script: its log and
+// the preferences it left.
+struct GalleryRun {
+  std::string log;
+  engine::json::Json prefs;
+};
+
+GalleryRun RunGallery(const testing_support::TempDir& dir, const std::string& script,
+                      const std::string& environment = "") {
+  auto data = dir.File("d");
+  std::ofstream(dir.File("gallery.script")) << script;
+  auto run = Court("--ui none --gallery --fixed-dt 0.0166667 --data-dir " + data + " --script " +
+                       dir.File("gallery.script") + " --log " + dir.File("gallery.log"),
+                   environment);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  EXPECT_TRUE(prefs.ok());
+  return {ReadFile(dir.File("gallery.log")), prefs.ok() ? *prefs : engine::json::Json::object()};
+}
+
 // Without development mode the shop's rewarded button waits for the ad module's rewarded ad (it loads
 // once consent is given) and the ad, watched to its end, pays once.
 TEST(CourtExecutable, TheShopsRewardedButtonPaysOnceForARewardedAdWatchedToItsEnd) {
   testing_support::TempDir dir;
-  auto data = dir.File("d");
-  std::ofstream(dir.File("rewarded.script")) << "1 tap YesButton\n"
-                                                "1.5 tap OpenItemShop\n"
-                                                "1.6 tap RewardedButton\n"
-                                                "6 tap RewardedButton\n"
-                                                "12 quit\n";
-  auto run = Court("--ui none --gallery --fixed-dt 0.0166667 --data-dir " + data + " --script " +
-                   dir.File("rewarded.script") + " --log " + dir.File("log.txt"));
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  auto log = ReadFile(dir.File("log.txt"));
+  auto [log, prefs] = RunGallery(dir,
+                                 "1 tap YesButton\n"
+                                 "1.5 tap OpenItemShop\n"
+                                 "1.6 tap RewardedButton\n"
+                                 "6 tap RewardedButton\n"
+                                 "12 quit\n");
   // The first tap comes before the ad has loaded: the button takes no tap then.
   auto refused = log.find("Warning: Script tap found nothing to tap: RewardedButton");
   auto loaded = log.find("OnRewardedVideoLoaded");
@@ -649,9 +671,133 @@ TEST(CourtExecutable, TheShopsRewardedButtonPaysOnceForARewardedAdWatchedToItsEn
   EXPECT_LT(loaded, shown) << log;
   EXPECT_EQ(log.find(show, shown + show.size()), std::string::npos) << log;
   EXPECT_LT(log.find("OnRewardedVideoReceivedRewardEvent", shown), log.find("Info: Shop screen unsubscribe events"));
-  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
-  ASSERT_TRUE(prefs.ok());
-  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 600);
+  EXPECT_EQ(prefs["plix-game-economics-module-coin-amount"], 600);
+}
+
+// The gallery's level-end screens and rate-us popup, through the economy's own controls, with the ad
+// module as it runs by default (no interstitial is ready then).
+TEST(CourtExecutable, TheGalleryOpensTheLevelEndScreensAndTheRateUsPopup) {
+  testing_support::TempDir dir;
+  auto [log, prefs] = RunGallery(dir,
+                                 "1 tap OpenResultWon\n"
+                                 "1.5 tap NoThanksButton\n"
+                                 "2 tap OpenRetryRevive\n"
+                                 "11 tap OpenRateUs\n"
+                                 "11.5 tap RateUsNoButton\n"
+                                 "12 quit\n");
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  std::size_t at = 0;
+  for (const char* line : {"Info: Result Screen: Skip Interstitial ad showing", "Info: Result Screen: Level Passed",
+                           "Info: Result Screen: Going back to main menu", "STATE CHANGED TO: MainMenu",
+                           "Info: Retry Screen: Starting countdown..", "Info: Retry Screen: End game",
+                           "STATE CHANGED TO: MainMenu", "Info: [GEM] Rate us popup <color=red>NO</color> clicked"}) {
+    auto found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << log;
+    at = found + 1;
+  }
+  EXPECT_EQ(prefs["plix-game-economics-module-coin-amount"], 205);
+  EXPECT_EQ(prefs["plix-game-economics-module-rate-us-popup-showed"], 1);
+}
+
+// In development mode the result screen's rewarded button triples the payout at once.
+TEST(CourtExecutable, InDevelopmentModeTheResultScreensRewardedButtonTriplesThePayout) {
+  testing_support::TempDir dir;
+  auto assets = DevelopmentModeAssets(dir);
+  auto [log, prefs] =
+      RunGallery(dir, "1 tap OpenResultWon\n1.5 tap RewardedButton\n2 quit\n", "COURT_ASSETS_DIR=" + assets + " ");
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  EXPECT_TRUE(Has(log, "Info: Result Screen: Rewarded Ad watched")) << log;
+  EXPECT_EQ(prefs["plix-game-economics-module-coin-amount"], 415);
 }
 
 }  // namespace
+
+TEST(CourtExecutable, AFirstCaseAnsweredRightStageByStageReachesTheWinScreenAndMovesTheLevelOn) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  // The first case starts by itself; its answers come up 3 s after each stage's talk.
+  std::ofstream(dir.File("case.script")) << "1.5 tap YesButton\n"
+                                            "8 tap Hear more from both sides\n"
+                                            "14 tap The baker may keep baking\n"
+                                            "22 quit\n";
+  auto run = Court("--ui text --fixed-dt 0.05 --data-dir " + data + " --script " + dir.File("case.script") + " --log " +
+                   dir.File("case.log") + " </dev/null");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("case.log"));
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  EXPECT_TRUE(Has(log, "Info: <color=white>CompleteLevel</color> uniqueLevelID:1\n")) << log;
+  EXPECT_TRUE(Has(run.output, "Case won")) << run.output;
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["BonusPopUpState"], 0);
+  auto saved = engine::json::Parse((*prefs)["Data"].get<std::string>());
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ((*saved)["Game"]["Level"]["Value"], 1);
+
+  // One light impulse per judged answer, each as its answer is decided (the diamonds of the win follow).
+  std::ifstream haptics(data + "/haptics.jsonl");
+  std::vector<std::string> impulses;
+  for (std::string line; std::getline(haptics, line);) impulses.push_back(engine::json::Parse(line).value()["impulse"]);
+  ASSERT_GE(impulses.size(), 2u);
+  EXPECT_EQ(impulses[0], "Light");
+  EXPECT_EQ(impulses[1], "Light");
+}
+
+// The admin panel's script: consent, the toggle button, then every tab.
+void WritePanelScript(const std::string& file) {
+  std::ofstream(file) << "1 tap YesButton\n"
+                         "8 tap AdminPanelToggleButton\n"
+                         "9 tap TabLogs\n"
+                         "10 tap TabEvents\n"
+                         "11 tap TabInitSteps\n"
+                         "12 tap TabAdNetworks\n"
+                         "13 tap TabRemote\n"
+                         "14 tap NotExistToggle\n"
+                         "15 tap TabProfile\n"
+                         "16 tap TabEvents\n";
+}
+
+TEST(CourtExecutable, TheDebugPanelFlagOpensTheAdminPanelAndEveryTabCanBeTapped) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "/remote-config.json") << R"({"panelCheckUndeclared": 7})";
+  WritePanelScript(dir.File("panel.script"));
+  auto run = Court("--debug-panel --ui text --fixed-dt 0.0166667 --seconds 30 --data-dir " + data + " --script " +
+                   dir.File("panel.script") + " --log " + dir.File("panel.log") + " </dev/null");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("panel.log"));
+  EXPECT_TRUE(Has(log, "Info: [[AdminPanel]]True\n")) << log;
+  EXPECT_TRUE(Has(log, "Info: [AdminPanel] Initialized\n"));
+  EXPECT_TRUE(Has(log, "Info: RemotePage Opened\n"));
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  EXPECT_FALSE(Has(log, "Template not found: AdminPanel")) << log;
+
+  // The pages as the terminal shows them: no rich-text tags.
+  EXPECT_TRUE(Has(run.output, "Requests : "))
+      << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+  EXPECT_TRUE(Has(run.output, "Successful : "));
+  EXPECT_TRUE(Has(run.output, "Fails : "));
+  EXPECT_TRUE(Has(run.output, "panelCheckUndeclared NOT EXIST value : 7"));
+  EXPECT_TRUE(Has(run.output, "TotalAllocatedMemory : "));
+  EXPECT_FALSE(Has(run.output, "<color="));
+}
+
+TEST(CourtExecutable, WithoutTheDebugPanelFlagThereIsNoPanel) {
+  testing_support::TempDir dir;
+  std::ofstream(dir.File("plain.script")) << "1 tap YesButton\n8 tap AdminPanelToggleButton\n";
+  auto run = Court("--fixed-dt 0.05 --seconds 12 --data-dir " + dir.File("d") + " --script " +
+                   dir.File("plain.script") + " --log " + dir.File("plain.log"));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("plain.log"));
+  EXPECT_TRUE(Has(log, "Info: [AdminPanel] Debug Mode false\n")) << log;
+  EXPECT_FALSE(Has(log, "[AdminPanel] Initialized"));
+  EXPECT_TRUE(Has(log, "Warning: Script tap found nothing to tap: AdminPanelToggleButton"));
+}
+
+TEST(CourtExecutable, TheDebugPanelFlagNeedsTheLocalBackend) {
+  auto run = Court("--debug-panel --backend https://127.0.0.1:8443");
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_TRUE(Has(run.output, "--debug-panel needs --backend local")) << run.output;
+}

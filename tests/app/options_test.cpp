@@ -20,6 +20,14 @@ TEST(Options, ParsesTheRunFlags) {
   EXPECT_DOUBLE_EQ(*o->seconds, 2.5);
 }
 
+TEST(Options, TheDebugPanelFlagGoesWithTheLocalBackend) {
+  EXPECT_FALSE(ParseOptions({})->debugPanel);
+  auto o = ParseOptions({"--debug-panel"});
+  ASSERT_TRUE(o.ok()) << o.error();
+  EXPECT_TRUE(o->debugPanel);
+  EXPECT_EQ(o->backend, "local");
+}
+
 TEST(Options, PrefsCommandAndHelp) {
   auto prefs = ParseOptions({"prefs", "--data-dir", "x"});
   ASSERT_TRUE(prefs.ok());
@@ -41,6 +49,8 @@ TEST(Options, BadArgumentsAreNamed) {
            {{"--bogus"}, "unknown argument '--bogus'"},
            {{"--ui", "window"}, "--ui is none or text, not 'window'"},
            {{"prefs", "--frames", "1"}, "court prefs takes only --data-dir, not '--frames'"},
+           {{"--debug-panel", "--backend", "https://127.0.0.1:8443"},
+            "--debug-panel needs --backend local: it is the local Kelto that marks the logins"},
        }) {
     auto o = ParseOptions(c.args);
     ASSERT_FALSE(o.ok());

@@ -101,3 +101,42 @@ TEST(JsonRecord, FailedReadLeavesTheTargetUntouched) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reading a record from its text member by member gives what parsing the whole document gives, for
+// flat texts and for the others alike.
+TEST(JsonRecordText, ReadsAsTheWholeDocumentWould) {
+  const char* texts[] = {
+      R"({"name":"x","sessionId":1700000000000123,"count":-4,"ratio":0.25,"flag":true,"list":[1,2],"mood":1})",
+      R"({})",
+      R"( { "count" : 7 , "list" : [ ] , "note" : null } )",
+      R"({"count":7,"count":8})",
+      R"({"name":"caf\u00e9 \"au lait\"","ratio":1e-3,"unknown":[true,null,"a"]})",
+      R"({"name":"ünïcode","inner":{"a":9}})",
+      R"({"ratio":-0,"sessionId":-9223372036854775808,"count":2.0})",
+      R"({"count":99999999999})",
+      R"({"list":[1,"2"]})",
+      R"({"mood":"Grumpy"})",
+      R"({"count":1)",
+      R"({"count":01})",
+      R"({"count":1} trailing)",
+      R"([1,2])",
+      R"(not json)",
+      "",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    Sample whole;
+    whole.list = {5};
+    Sample direct = whole;
+    auto parsed = json::Parse(text);
+    std::string error;
+    bool wholeOk = parsed.ok() && json::ReadRecord(*parsed, whole, error);
+    auto status = json::ReadRecordText(text, direct);
+    EXPECT_EQ(status.ok(), wholeOk) << status.error();
+    EXPECT_EQ(json::Serialize(direct), json::Serialize(whole));
+  }
+}
+
+}  // namespace

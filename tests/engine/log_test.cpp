@@ -37,4 +37,35 @@ TEST(Log, RemovedListenerHearsNothingMore) {
   EXPECT_EQ(heard, 1);
 }
 
+TEST(Log, MessageListenersHearTheKindAndTheLoggingPlace) {
+  struct Heard {
+    std::string condition;
+    std::string trace;
+    engine::LogType type;
+  };
+  std::vector<Heard> heard;
+  auto token =
+      engine::Log::AddMessageListener([&](std::string_view condition, std::string_view trace, engine::LogType type) {
+        heard.push_back({std::string(condition), std::string(trace), type});
+      });
+  engine::Log::SetConsoleWriter([](engine::LogLevel, std::string_view) {});
+  engine::Log::Info("info line");
+  int line = __LINE__ + 1;
+  engine::Log::Warning("warning line");
+  engine::Log::Error("error line");
+  engine::Console::WriteLine("plain line");
+  engine::Log::RemoveListener(token);
+  engine::Log::Info("not heard");
+  engine::Log::SetConsoleWriter(nullptr);
+
+  ASSERT_EQ(heard.size(), 3u) << "plain console lines are not messages";
+  EXPECT_EQ(heard[0].type, engine::LogType::Log);
+  EXPECT_EQ(heard[1].type, engine::LogType::Warning);
+  EXPECT_EQ(heard[2].type, engine::LogType::Error);
+  EXPECT_EQ(heard[1].condition, "warning line");
+  EXPECT_NE(heard[1].trace.find("log_test.cpp:" + std::to_string(line) + ")"), std::string::npos) << heard[1].trace;
+  EXPECT_NE(heard[1].trace.find("TestBody"), std::string::npos) << heard[1].trace;
+  EXPECT_EQ(engine::LogTypeName(engine::LogType::Assert), "Assert");
+}
+
 }  // namespace

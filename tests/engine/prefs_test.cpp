@@ -7,7 +7,9 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "tests/support/test_world.h"
 
@@ -69,6 +71,49 @@ TEST_P(PrefsStoreTest, DeleteKeyAndDeleteAll) {
   EXPECT_TRUE(store->Entries().empty());
 }
 
+// The folder's documents as "key=text", in the order read.
+std::vector<std::string> Folder(const IPrefsStore& store, std::string_view folder) {
+  std::vector<std::string> documents;
+  store.ReadFolder(folder, [&documents](const engine::Document& document) {
+    documents.push_back(std::string(document.key) + "=" + std::string(document.text));
+  });
+  return documents;
+}
+
+TEST_P(PrefsStoreTest, DocumentsAreReadBackPerFolderInTheOrderAdded) {
+  auto first = store->AddDocument("levels", "a", "one");
+  auto other = store->AddDocument("sessions", "a", "elsewhere");
+  auto second = store->AddDocument("levels", "a", "two");
+  auto third = store->AddDocument("levels", "b", "three");
+  ASSERT_TRUE(first && other && second && third);
+  EXPECT_TRUE(store->UpdateDocument(*first, "one, rewritten"));
+  EXPECT_TRUE(store->DeleteDocument(*second));
+  EXPECT_EQ(Folder(*store, "levels"), (std::vector<std::string>{"a=one, rewritten", "b=three"}));
+  EXPECT_EQ(Folder(*store, "sessions"), std::vector<std::string>{"a=elsewhere"});
+  EXPECT_TRUE(Folder(*store, "nothing").empty());
+  // Documents are not values.
+  EXPECT_FALSE(store->HasKey("a"));
+  EXPECT_TRUE(store->Entries().empty());
+}
+
+TEST_P(PrefsStoreTest, AMissingDocumentIsNeitherUpdatedNorDeleted) {
+  auto id = store->AddDocument("levels", "a", "one");
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(store->DeleteDocument(*id));
+  EXPECT_FALSE(store->UpdateDocument(*id, "again"));
+  EXPECT_FALSE(store->DeleteDocument(*id));
+  EXPECT_TRUE(Folder(*store, "levels").empty());
+}
+
+TEST_P(PrefsStoreTest, DeleteAllRemovesTheDocumentsToo) {
+  store->SetInt("a", 1);
+  ASSERT_TRUE(store->AddDocument("levels", "a", "one"));
+  store->DeleteAll();
+  EXPECT_TRUE(Folder(*store, "levels").empty());
+  ASSERT_TRUE(store->AddDocument("levels", "b", "two"));
+  EXPECT_EQ(Folder(*store, "levels"), std::vector<std::string>{"b=two"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsStoreTest, ::testing::Values(StoreKind::Memory, StoreKind::Sqlite),
                          [](const auto& info) { return StoreName(info.param); });
 
@@ -89,6 +134,25 @@ TEST(SqlitePrefsStore, ValuesSurviveReopening) {
   EXPECT_FLOAT_EQ((*store)->GetFloat("f"), 3.5f);
   EXPECT_EQ((*store)->GetString("s"), std::string("with\0nul", 8));
   EXPECT_FALSE((*store)->HasKey("gone"));
+}
+
+TEST(SqlitePrefsStore, DocumentsSurviveReopening) {
+  TempDir dir;
+  engine::DocumentId kept = 0;
+  {
+    auto store = engine::SqlitePrefsStore::Open(dir.File("prefs.sqlite3"));
+    ASSERT_TRUE(store.ok());
+    kept = (*store)->AddDocument("levels", "a", std::string("with\0nul", 8)).value_or(0);
+    (*store)->AddDocument("levels", "b", "two");
+  }
+  auto store = engine::SqlitePrefsStore::Open(dir.File("prefs.sqlite3"));
+  ASSERT_TRUE(store.ok());
+  EXPECT_EQ(Folder(**store, "levels"), (std::vector<std::string>{std::string("a=with\0nul", 10), "b=two"}));
+  EXPECT_TRUE((*store)->UpdateDocument(kept, "rewritten"));
+  auto later = (*store)->AddDocument("levels", "c", "three");
+  ASSERT_TRUE(later);
+  EXPECT_GT(*later, kept);
+  EXPECT_EQ(Folder(**store, "levels"), (std::vector<std::string>{"a=rewritten", "b=two", "c=three"}));
 }
 
 // Runs `writes` on the store at `path` in a child process that then dies without closing it, as a
@@ -135,6 +199,7 @@ TEST(SqlitePrefsStore, WritesMadeTogetherAreStoredAllOrNone) {
                                           });
                                           store.WriteTogether([&] {
                                             store.SetString("second", "stored");
+                                            store.AddDocument("folder", "document", "stored");
                                             store.DeleteKey("event");
                                             // Killed before the batch ends.
                                             _exit(0);
@@ -147,6 +212,7 @@ TEST(SqlitePrefsStore, WritesMadeTogetherAreStoredAllOrNone) {
   EXPECT_EQ((*store)->GetString("event"), "stored");
   EXPECT_EQ((*store)->GetString("list"), "event,");
   EXPECT_FALSE((*store)->HasKey("second"));
+  EXPECT_TRUE(Folder(**store, "folder").empty());
 }
 
 TEST(SqlitePrefsStore, AWriteFromAnotherThreadWaitsForTheBatchUnderWay) {

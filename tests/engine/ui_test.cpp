@@ -241,4 +241,10 @@ TEST_F(UiTest, ResizingARectTellsItsListenersOnlyOnAChange) {
   EXPECT_EQ(rect->size(), (engine::Vector2{300, 200}));
 }
 
+TEST(Ui, PlainTextDropsRichTextTagsAndBreaksTheLineAtALoneCarriageReturn) {
+  engine::ui::Text text;
+  text.text = "<color=#00ff00ff>Successful</color> : 1\r[a, 1]\r\n<b>x</b> < 3";
+  EXPECT_EQ(text.PlainText(), "Successful : 1\n[a, 1]\r\nx < 3");
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/container.h"
+#include "engine/device.h"
+#include "engine/profiler.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -415,6 +419,37 @@ TEST(Input, KeyNamesAreSingleLettersInEitherCase) {
   EXPECT_EQ(engine::ParseKeyCode(""), std::nullopt);
   EXPECT_EQ(engine::ParseKeyCode("CD"), std::nullopt);
   EXPECT_EQ(engine::ParseKeyCode("1"), std::nullopt);
+}
+
+TEST(World, TheThreadThatMadeTheWorldIsItsMainThread) {
+  EXPECT_FALSE(engine::World::IsMainThread()) << "no world yet";
+  {
+    testing_support::TestWorld tw;
+    EXPECT_TRUE(engine::World::IsMainThread());
+    bool onWorker = true;
+    std::thread worker([&] { onWorker = engine::World::IsMainThread(); });
+    worker.join();
+    EXPECT_FALSE(onWorker);
+  }
+  EXPECT_FALSE(engine::World::IsMainThread());
+}
+
+TEST(Profiler, GivesTheAllocatorsFiguresOrATestsOwn) {
+  EXPECT_GE(engine::Profiler::GetTotalReservedMemoryLong(), 0);
+  engine::Profiler::SetSource([] { return engine::AllocatorFigures{3145728, 4194304, 1048576}; });
+  EXPECT_EQ(engine::Profiler::GetTotalAllocatedMemoryLong(), 3145728);
+  EXPECT_EQ(engine::Profiler::GetTotalReservedMemoryLong(), 4194304);
+  EXPECT_EQ(engine::Profiler::GetTotalUnusedReservedMemoryLong(), 1048576);
+  engine::Profiler::SetSource(nullptr);
+}
+
+TEST(Device, TheGraphicsMemorySizeIsADeviceFact) {
+  auto saved = engine::Device::Get();
+  ASSERT_TRUE(engine::Device::LoadFromAsset().ok());
+  EXPECT_EQ(engine::SystemInfo::graphicsMemorySize(), 1024) << "from the settings asset";
+  engine::Device::Update([](engine::DeviceFacts& facts) { facts.graphicsMemorySize = 2048; });
+  EXPECT_EQ(engine::SystemInfo::graphicsMemorySize(), 2048);
+  engine::Device::Set(saved);
 }
 
 }  // namespace

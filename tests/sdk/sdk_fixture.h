@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,15 +24,44 @@ using plix::core::TextArray;
 using plix::data::PlayerModelContainer;
 using plix::data::PlayerModelRecord;
 
-// Player-model records that the test sets per container.
+// Player-model records that the test sets per container, read as the module's containers answer.
 class FakePlayerModelRecords : public plix::data::IPlayerModelRecords {
  public:
-  std::vector<PlayerModelRecord> Records(PlayerModelContainer container) const override {
-    auto it = records.find(container);
-    return it == records.end() ? std::vector<PlayerModelRecord>{} : it->second;
+  std::size_t RecordCount(PlayerModelContainer container) const override { return Of(container).size(); }
+  std::optional<PlayerModelRecord> LastRecord(PlayerModelContainer container) const override {
+    const auto& held = Of(container);
+    if (held.empty()) return std::nullopt;
+    return held.back();
+  }
+  std::size_t EntryIDCount(PlayerModelContainer container, std::int64_t entryID) const override {
+    return Count(container, [entryID](const PlayerModelRecord& record) { return record.entryID == entryID; });
+  }
+  int SeenCount(PlayerModelContainer container) const override {
+    bool banner = container == PlayerModelContainer::BannerAd;
+    return static_cast<int>(Count(container, [banner](const PlayerModelRecord& record) {
+      return record.advertisement &&
+             (banner ? record.advertisement->loadSuccessAt : record.advertisement->triggeredAt) > 0;
+    }));
+  }
+  int ClickedCount(PlayerModelContainer container) const override {
+    return static_cast<int>(Count(container, [](const PlayerModelRecord& record) {
+      return record.advertisement && record.advertisement->clicked;
+    }));
   }
 
   std::map<PlayerModelContainer, std::vector<PlayerModelRecord>> records;
+
+ private:
+  const std::vector<PlayerModelRecord>& Of(PlayerModelContainer container) const {
+    static const std::vector<PlayerModelRecord> none;
+    auto it = records.find(container);
+    return it == records.end() ? none : it->second;
+  }
+  template <class Pred>
+  std::size_t Count(PlayerModelContainer container, Pred pred) const {
+    const auto& held = Of(container);
+    return static_cast<std::size_t>(std::count_if(held.begin(), held.end(), pred));
+  }
 };
 
 using plix_test::HeldStep;

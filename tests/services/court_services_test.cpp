@@ -104,6 +104,35 @@ TEST(CourtServices, ServesBothServicesUntilTerminated) {
   EXPECT_EQ(process.Line(), "court-services: stopped");
 }
 
+TEST(CourtServices, TheDebugPanelFlagMarksEveryKeltoLogin) {
+  for (bool flag : {false, true}) {
+    SCOPED_TRACE(flag ? "--debug-panel" : "no flag");
+    testing_support::TempDir dir;
+    std::vector<std::string> args{"--data-dir", dir.path()};
+    if (flag) args.push_back("--debug-panel");
+    ServicesProcess process(args);
+    process.Line();
+    int port = std::stoi(After(process.Line(), "listening on https://127.0.0.1:"));
+    auto ca = After(process.Line(), "certificate to trust: ");
+    backend::runtime::HttpTransportSettings settings;
+    settings.extraCaFile = ca;
+    settings.routes = {{"sandbox-kelto.plix.test", 443, "127.0.0.1", port}};
+    auto transport = std::make_shared<backend::runtime::HttpTransport>(
+        backend::kelto::SandboxEndpoint("kelto.plix.test"), backend::runtime::HttpTransport::Headers{}, "", false,
+        settings);
+    backend::kelto::Kelto::Client kelto(backend::runtime::MakeBinaryProtocol(transport));
+    backend::kelto::LoginRequest request;
+    request.__set_apiKey("court-local-kelto-android");
+    backend::kelto::SessionProperties properties;
+    properties.__set_os(backend::kelto::OS::Android);
+    request.__set_properties(properties);
+    auto answer = kelto.login(request);
+    ASSERT_TRUE(answer.ok());
+    EXPECT_EQ(answer.value().debugPanel, flag);
+    EXPECT_EQ(process.Terminate(), 0);
+  }
+}
+
 TEST(CourtServices, BadArgumentsExitWithTwo) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"--port", "http"}, {"--what"}, {"--data-dir"}}) {
     ServicesProcess process(args);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/device.h"
+#include "engine/input_actions.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 
@@ -70,6 +71,7 @@ TestWorld::TestWorld(double frameSeconds)
       container_(std::make_shared<engine::Container>()) {
   engine::Prefs::SetStore(prefs_);
   engine::Device::Set(engine::DeviceFacts{});
+  engine::InputDevices::Reset();
   engine::Random::InitState(12345);
   world_ = std::make_unique<engine::World>(clock_);
   world_->SetContainer(container_);
@@ -80,6 +82,7 @@ TestWorld::~TestWorld() {
   engine::Prefs::SetStore(nullptr);
   engine::Clock::Set(nullptr);
   engine::Device::Set(engine::DeviceFacts{});
+  engine::InputDevices::Reset();
 }
 
 void TestWorld::Step(int frames) { StepWith(frameSeconds_, frames); }

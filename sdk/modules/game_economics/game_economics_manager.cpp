@@ -139,8 +139,9 @@ void GameEconomicsManager::LoadRecords() {
     // One entry per context, in the order of the specifications.
     DrawRecords fresh;
     if (settings) {
-      for (const auto& spec : settings->AllPayoutSpecs()) {
-        if (spec && !fresh.GetDrawEntryByContext(spec->PayoutContext())) fresh.AddDrawEntry(spec->PayoutContext());
+      for (const auto& payout : settings->AllPayoutSpecs()) {
+        if (payout && !fresh.GetDrawEntryByContext(payout->PayoutContext()))
+          fresh.AddDrawEntry(payout->PayoutContext());
       }
     }
     return fresh;
@@ -160,8 +161,8 @@ void GameEconomicsManager::FillCaches() {
   Index(
       payoutContentItemIDCache, items, [](const Item& item) { return item.ItemID(); }, ItemText, "id");
   Index(
-      payoutSpecContextCache, specs, [](const PayoutSpecification& spec) { return spec.PayoutContext(); },
-      [](const PayoutSpecification& spec) { return "The payout specification " + spec.PayoutContext(); }, "context");
+      payoutSpecContextCache, specs, [](const PayoutSpecification& payout) { return payout.PayoutContext(); },
+      [](const PayoutSpecification& payout) { return "The payout rules " + payout.PayoutContext(); }, "context");
 }
 
 void GameEconomicsManager::StoreTransactions() {

@@ -17,7 +17,7 @@
 #include "sdk/core/module_base.h"
 #include "sdk/core/module_factory.h"
 #include "sdk/modules/game_economics/game_economics_settings.h"
-#include "sdk/modules/game_economics/payout_specification.h"
+#include "sdk/modules/game_economics/payout_rules.h"
 #include "sdk/modules/game_economics/shop_offer_transaction.h"
 
 namespace plix::modules::game_economics {
@@ -178,9 +178,9 @@ class GameEconomicsManager
   std::shared_ptr<DrawEntry> EntryFor(const std::string& context);
   // Draws one result of the named payout item into `results`; false when no payout item has the name.
   bool Draw(DrawEntry& entry, const std::string& payoutName, std::vector<PayoutResult>& results);
-  void DrawByMode(const PayoutSpecification& spec, DrawEntry& entry, std::vector<PayoutResult>& results);
-  void DrawFixedOdds(const PayoutSpecification& spec, DrawEntry& entry, std::vector<PayoutResult>& results);
-  void DrawTargetedValue(const PayoutSpecification& spec, DrawEntry& entry, std::vector<PayoutResult>& results);
+  void DrawByMode(const PayoutSpecification& payout, DrawEntry& entry, std::vector<PayoutResult>& results);
+  void DrawFixedOdds(const PayoutSpecification& payout, DrawEntry& entry, std::vector<PayoutResult>& results);
+  void DrawTargetedValue(const PayoutSpecification& payout, DrawEntry& entry, std::vector<PayoutResult>& results);
   void LogEntry(const DrawEntry& entry) const;
 
   std::vector<ShopOfferTransaction> completedTransactions;

@@ -9,12 +9,12 @@
 #include "sdk/content/content_item.h"
 #include "sdk/core/i_game_economics_manager.h"
 #include "sdk/core/module_settings.h"
-#include "sdk/modules/game_economics/payout_specification.h"
+#include "sdk/modules/game_economics/payout_rules.h"
 
 namespace plix::modules::game_economics {
 
-// The shop-offer module's settings: the payout items and one payout specification per context.
-// Designer data; item names and ids and specification contexts are meant to be unique.
+// The shop-offer module's settings: the payout items and one set of payout rules per context.
+// Designer data; item names and ids and payout contexts are meant to be unique.
 class GameEconomicsSettings : public core::ModuleSettings, public core::IGameEconomicsSettings {
  public:
   static constexpr std::string_view AssetPath = "Plix/Settings/GameEconomicsSettings";

@@ -68,16 +68,16 @@ std::shared_ptr<GameEconomicsManager::DrawEntry> GameEconomicsManager::EntryFor(
 
 std::vector<PayoutResult> GameEconomicsManager::DrawPayout(const std::string& payoutContext) {
   std::vector<PayoutResult> results;
-  if (auto spec = GetPayoutSpecification(payoutContext)) {
-    int slots = RandomInclusive(spec->MinItemsPerDraw(), spec->MaxItemsPerDraw());
+  if (auto payout = GetPayoutSpecification(payoutContext)) {
+    int slots = RandomInclusive(payout->MinItemsPerDraw(), payout->MaxItemsPerDraw());
     auto entry = EntryFor(payoutContext);
     for (int slot = 0; slot < slots; ++slot) {
       // Each result advances `nthDraw`, so later scripted results of the list meet the advanced number.
       bool scripted = false;
-      for (const auto& forced : spec->ScriptedPayouts()) {
+      for (const auto& forced : payout->ScriptedPayouts()) {
         if (forced.nthDraw == entry->nthDraw && Draw(*entry, forced.payoutName, results)) scripted = true;
       }
-      if (!scripted) DrawByMode(*spec, *entry, results);
+      if (!scripted) DrawByMode(*payout, *entry, results);
     }
   }
   StoreDrawRecords();
@@ -95,25 +95,25 @@ bool GameEconomicsManager::Draw(DrawEntry& entry, const std::string& payoutName,
   return true;
 }
 
-void GameEconomicsManager::DrawByMode(const PayoutSpecification& spec, DrawEntry& entry,
+void GameEconomicsManager::DrawByMode(const PayoutSpecification& payout, DrawEntry& entry,
                                       std::vector<PayoutResult>& results) {
-  switch (spec.DrawMode()) {
+  switch (payout.DrawMode()) {
     case PayoutDrawMode::FullRandom: {
-      const auto& names = spec.IncludedPayoutItems();
+      const auto& names = payout.IncludedPayoutItems();
       if (names.empty()) return;
       Draw(entry, names[static_cast<std::size_t>(RandomIndex(static_cast<std::int64_t>(names.size())))], results);
       return;
     }
-    case PayoutDrawMode::FixedOdds: DrawFixedOdds(spec, entry, results); return;
-    case PayoutDrawMode::TargetedValue: DrawTargetedValue(spec, entry, results); return;
+    case PayoutDrawMode::FixedOdds: DrawFixedOdds(payout, entry, results); return;
+    case PayoutDrawMode::TargetedValue: DrawTargetedValue(payout, entry, results); return;
   }
 }
 
-void GameEconomicsManager::DrawFixedOdds(const PayoutSpecification& spec, DrawEntry& entry,
+void GameEconomicsManager::DrawFixedOdds(const PayoutSpecification& payout, DrawEntry& entry,
                                          std::vector<PayoutResult>& results) {
   if (entry.deck.empty()) {
-    for (int copy = 0; copy < spec.DrawModeValue(); ++copy) {
-      for (const auto& name : spec.IncludedPayoutItems()) {
+    for (int copy = 0; copy < payout.DrawModeValue(); ++copy) {
+      for (const auto& name : payout.IncludedPayoutItems()) {
         auto item = GetPayoutContentItemByName(name);
         for (int card = 0; item && card < item->Weight(); ++card) entry.deck.push_back(name);
       }
@@ -127,13 +127,13 @@ void GameEconomicsManager::DrawFixedOdds(const PayoutSpecification& spec, DrawEn
   Draw(entry, name, results);
 }
 
-void GameEconomicsManager::DrawTargetedValue(const PayoutSpecification& spec, DrawEntry& entry,
+void GameEconomicsManager::DrawTargetedValue(const PayoutSpecification& payout, DrawEntry& entry,
                                              std::vector<PayoutResult>& results) {
   // The value of a next result that would bring the running average to the target.
-  int v = spec.DrawModeValue();
+  int v = payout.DrawModeValue();
   int target = WrapAdd(v, WrapMultiply(entry.totalDrawCount, WrapSubtract(v, entry.GetAverageValue())));
   std::vector<PayoutValueDistanceEntry> distances;
-  for (const auto& name : spec.IncludedPayoutItems()) {
+  for (const auto& name : payout.IncludedPayoutItems()) {
     if (auto item = GetPayoutContentItemByName(name)) {
       distances.push_back({std::abs(static_cast<std::int64_t>(item->GetExpectedValue()) - target), name});
     }

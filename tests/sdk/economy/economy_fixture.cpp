@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/invariant.h"
+#include "engine/ui/query.h"
 #include "sdk/economy/game_economics_initializer.h"
 
 namespace economy_test {
@@ -132,6 +133,19 @@ int EconomyTest::CountExternal(std::string_view name) const {
   return static_cast<int>(std::count_if(sent.begin(), sent.end(), [name](const std::vector<std::string>& texts) {
     return !texts.empty() && texts.front() == name;
   }));
+}
+
+std::vector<std::vector<std::string>> EconomyTest::EventsNamed(const std::string& name) const {
+  std::vector<std::vector<std::string>> found;
+  for (auto& texts : ExternalEvents()) {
+    if (!texts.empty() && texts.front() == name) found.emplace_back(texts.begin() + 1, texts.end());
+  }
+  return found;
+}
+
+bool EconomyTest::Tap(const std::string& name) {
+  auto* object = engine::ui::FindTappable(tw.world(), name);
+  return object && engine::ui::Tap(*object);
 }
 
 }  // namespace economy_test

@@ -155,6 +155,10 @@ class EconomyTest : public plix_test::PlixTest {
   // The texts of every external event sent so far.
   std::vector<std::vector<std::string>> ExternalEvents() const;
   int CountExternal(std::string_view name) const;
+  // The external events of one name, each without its name.
+  std::vector<std::vector<std::string>> EventsNamed(const std::string& name) const;
+  // Taps the control by object name; false when it cannot take the tap.
+  bool Tap(const std::string& name);
 
   testing_support::TempDir assets;
   std::filesystem::path previousRoot;

@@ -86,11 +86,6 @@ PlixShopScreen* ShopTest::Shop() const {
 
 PlixShopItem* ShopTest::Cell(ItemRarity rarity, int id) const { return Shop()->FindCell(id, rarity); }
 
-bool ShopTest::Tap(const std::string& name) {
-  auto* object = engine::ui::FindTappable(tw.world(), name);
-  return object && engine::ui::Tap(*object);
-}
-
 std::vector<int> ShopTest::Marked(ItemRarity rarity, engine::Ref<engine::ui::Image> PlixShopItem::*mark) const {
   std::vector<int> ids;
   for (const auto& ref : *Shop()->ItemArrayDecider(rarity)) {
@@ -105,14 +100,6 @@ std::string ShopTest::SavedContent() const {
   if (!fs::exists(plix::economy::PlixShopSaver::FilePath())) return "no file";
   auto save = plix::economy::ReadShopSave(ReadFile(plix::economy::PlixShopSaver::FilePath().string()));
   return save ? Describe(*save) : "error: " + save.error();
-}
-
-std::vector<std::vector<std::string>> ShopTest::EventsNamed(const std::string& name) const {
-  std::vector<std::vector<std::string>> found;
-  for (auto& texts : ExternalEvents()) {
-    if (!texts.empty() && texts.front() == name) found.emplace_back(texts.begin() + 1, texts.end());
-  }
-  return found;
 }
 
 }  // namespace economy_test

@@ -80,14 +80,10 @@ class ShopTest : public EconomyTest {
   PlixShopScreen* Shop() const;
   PlixShopItem* Cell(ItemRarity rarity, int id) const;
   engine::ui::Button* BuyButton() const { return Shop()->_buyButton.Get(); }
-  // Taps the control by object name; false when it cannot take the tap.
-  bool Tap(const std::string& name);
   // Ids of the cells of the rarity whose mark (`_selectedImage`, `_usedImage` or `_lockedImage`) shows.
   std::vector<int> Marked(ItemRarity rarity, engine::Ref<engine::ui::Image> PlixShopItem::*mark) const;
   // The save file's record ("unlocked Common:[0] ...; in use ...; active ..."), or "no file".
   std::string SavedContent() const;
-  // The external events of one name, each without its name.
-  std::vector<std::vector<std::string>> EventsNamed(const std::string& name) const;
 
   testing_support::TempDir data;
   std::shared_ptr<FakeRewardedAds> rewardedAds;

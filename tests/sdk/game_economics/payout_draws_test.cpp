@@ -17,18 +17,18 @@ using Names = std::vector<std::string>;
 using RewardType = RewardContentItem::RewardTypeEnum;
 using DrawEntry = GameEconomicsManager::DrawEntry;
 
-std::shared_ptr<PayoutSpecification> Spec(const std::string& context, int minItems, int maxItems, Names included,
-                                          PayoutDrawMode mode = PayoutDrawMode::FullRandom, int modeValue = 0,
-                                          std::vector<ScriptedPayoutResult> scripted = {}) {
-  auto spec = std::make_shared<PayoutSpecification>();
-  spec->PayoutContext(context);
-  spec->MinItemsPerDraw(minItems);
-  spec->MaxItemsPerDraw(maxItems);
-  spec->IncludedPayoutItems(std::move(included));
-  spec->DrawMode(mode);
-  spec->DrawModeValue(modeValue);
-  spec->ScriptedPayouts(std::move(scripted));
-  return spec;
+std::shared_ptr<PayoutSpecification> PayoutRules(const std::string& context, int minItems, int maxItems, Names included,
+                                                 PayoutDrawMode mode = PayoutDrawMode::FullRandom, int modeValue = 0,
+                                                 std::vector<ScriptedPayoutResult> scripted = {}) {
+  auto payout = std::make_shared<PayoutSpecification>();
+  payout->PayoutContext(context);
+  payout->MinItemsPerDraw(minItems);
+  payout->MaxItemsPerDraw(maxItems);
+  payout->IncludedPayoutItems(std::move(included));
+  payout->DrawMode(mode);
+  payout->DrawModeValue(modeValue);
+  payout->ScriptedPayouts(std::move(scripted));
+  return payout;
 }
 
 Names NamesOf(const std::vector<PayoutResult>& results) {
@@ -74,7 +74,8 @@ std::vector<std::shared_ptr<PayoutContentItem>> Fixed(const Names& names, int am
 }
 
 TEST_F(PayoutTest, TheFirstRunStoresOneNewEntryPerSpecification) {
-  Use(Fixed({"A"}), {Spec("Daily Spin", 1, 1, {"A"}), Spec("Chest", 1, 1, {"A"}), Spec("Daily Spin", 2, 2, {"A"})});
+  Use(Fixed({"A"}), {PayoutRules("Daily Spin", 1, 1, {"A"}), PayoutRules("Chest", 1, 1, {"A"}),
+                     PayoutRules("Daily Spin", 2, 2, {"A"})});
   EXPECT_EQ(StoredDraws(), engine::json::Parse(R"({"allDrawEnteries":[)"
                                                R"({"payoutContext":"Daily Spin","deck":[],"totalDrawCount":0,)"
                                                R"("totalDrawValue":0,"nthDraw":1},)"
@@ -83,7 +84,7 @@ TEST_F(PayoutTest, TheFirstRunStoresOneNewEntryPerSpecification) {
                                .value());
   // Of two specifications of one context the first is used.
   EXPECT_EQ(economics->GetPayoutSpecification("Daily Spin")->MinItemsPerDraw(), 1);
-  EXPECT_TRUE(tw.log().Contains("[GEM] The payout specification Daily Spin has a duplicate context"));
+  EXPECT_TRUE(tw.log().Contains("[GEM] The payout rules Daily Spin has a duplicate context"));
 }
 
 TEST_F(PayoutTest, APayoutItemNameOrIdListedTwiceKeepsTheFirstAndNamesTheRest) {
@@ -114,7 +115,8 @@ class ScriptedTest : public PayoutTest, public ::testing::WithParamInterface<Scr
 TEST_P(ScriptedTest, AScriptedResultFiresWhenTheEntryReachesItsNumber) {
   const auto& c = GetParam();
   // Unscripted slots draw Z, the only included item.
-  Use(Fixed({"A", "B", "Z"}), {Spec("Spin", c.slots, c.slots, {"Z"}, PayoutDrawMode::FullRandom, 0, c.scripted)});
+  Use(Fixed({"A", "B", "Z"}),
+      {PayoutRules("Spin", c.slots, c.slots, {"Z"}, PayoutDrawMode::FullRandom, 0, c.scripted)});
   for (const auto& expected : c.draws) EXPECT_EQ(NamesOf(economics->DrawPayout("Spin")), expected);
 }
 
@@ -132,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PayoutTest, AFixedOddsDeckIsDrawnWithoutReplacementAcrossARestart) {
   Use({PayoutItem(1, "X", 1, 1, 1), PayoutItem(2, "Y", 3, 1, 1)},
-      {Spec("Chest", 1, 1, {"X", "Y"}, PayoutDrawMode::FixedOdds, 2)});
+      {PayoutRules("Chest", 1, 1, {"X", "Y"}, PayoutDrawMode::FixedOdds, 2)});
   Names drawn = NamesOf(economics->DrawPayout("Chest"));
   // The fresh deck was X, Y, Y, Y, X, Y, Y, Y: one card of it is gone.
   const Names fresh{"X", "Y", "Y", "Y", "X", "Y", "Y", "Y"};
@@ -160,7 +162,7 @@ TEST_F(PayoutTest, AFixedOddsDeckIsDrawnWithoutReplacementAcrossARestart) {
 TEST_F(PayoutTest, ATargetedValueDrawTakesTheItemClosestToTheTarget) {
   // Expected values 10, 20 and 30 against a target of 20: copies 0, 0 and 16.
   Use({PayoutItem(1, "Ten", 1, 10, 10), PayoutItem(2, "Twenty", 1, 20, 20), PayoutItem(3, "Thirty", 1, 30, 30)},
-      {Spec("Chest", 1, 1, {"Ten", "Twenty", "Thirty"}, PayoutDrawMode::TargetedValue, 20)});
+      {PayoutRules("Chest", 1, 1, {"Ten", "Twenty", "Thirty"}, PayoutDrawMode::TargetedValue, 20)});
   for (std::uint32_t seed = 0; seed < 20; ++seed) {
     engine::Random::InitState(seed);
     EXPECT_EQ(NamesOf(economics->DrawPayout("Chest")), Names{"Twenty"}) << "seed " << seed;
@@ -169,7 +171,7 @@ TEST_F(PayoutTest, ATargetedValueDrawTakesTheItemClosestToTheTarget) {
 }
 
 TEST_F(PayoutTest, ADrawWithoutSlotsReturnsNothingAndStillStoresTheRecord) {
-  Use(Fixed({"A"}), {Spec("Chest", 0, 0, {"A"})});
+  Use(Fixed({"A"}), {PayoutRules("Chest", 0, 0, {"A"})});
   engine::Prefs::DeleteKey(GameEconomicsManager::DrawRecordsKey);
   EXPECT_TRUE(economics->DrawPayout("Chest").empty());
   EXPECT_EQ(StoredEntry("Chest")["nthDraw"], 1);
@@ -177,7 +179,7 @@ TEST_F(PayoutTest, ADrawWithoutSlotsReturnsNothingAndStillStoresTheRecord) {
 }
 
 TEST_F(PayoutTest, AnUnknownContextReturnsNothingAndStillStoresTheRecord) {
-  Use(Fixed({"A"}), {Spec("Chest", 1, 1, {"A"})});
+  Use(Fixed({"A"}), {PayoutRules("Chest", 1, 1, {"A"})});
   engine::Prefs::DeleteKey(GameEconomicsManager::DrawRecordsKey);
   EXPECT_TRUE(economics->DrawPayout("Crate").empty());
   EXPECT_EQ(StoredDraws()["allDrawEnteries"].size(), 1u);
@@ -187,7 +189,7 @@ TEST_F(PayoutTest, ASpecificationAddedAfterTheFirstRunGetsANewStoredEntry) {
   engine::Prefs::SetString(GameEconomicsManager::DrawRecordsKey,
                            R"({"allDrawEnteries":[{"payoutContext":"Chest","deck":[],"totalDrawCount":4,)"
                            R"("totalDrawValue":20,"nthDraw":5}]})");
-  Use(Fixed({"A"}), {Spec("Chest", 1, 1, {"A"}), Spec("Crate", 1, 1, {"A"})});
+  Use(Fixed({"A"}), {PayoutRules("Chest", 1, 1, {"A"}), PayoutRules("Crate", 1, 1, {"A"})});
   EXPECT_EQ(NamesOf(economics->DrawPayout("Crate")), Names{"A"});
   EXPECT_EQ(StoredEntry("Chest")["nthDraw"], 5);
   EXPECT_EQ(StoredEntry("Crate")["nthDraw"], 2);
@@ -207,7 +209,7 @@ class NothingToChooseTest : public PayoutTest, public ::testing::WithParamInterf
 
 TEST_P(NothingToChooseTest, ASlotWithNothingToChooseFromYieldsNothing) {
   const auto& c = GetParam();
-  Use({PayoutItem(1, "A", 0, 5, 5)}, {Spec("Chest", 1, 1, c.included, c.mode, c.modeValue)});
+  Use({PayoutItem(1, "A", 0, 5, 5)}, {PayoutRules("Chest", 1, 1, c.included, c.mode, c.modeValue)});
   EXPECT_TRUE(economics->DrawPayout("Chest").empty());
   EXPECT_EQ(StoredEntry("Chest")["nthDraw"], 1);
   EXPECT_EQ(StoredEntry("Chest")["deck"].size(), 0u);
@@ -228,7 +230,7 @@ TEST_F(PayoutTest, TheStatisticsWrapAroundAs32BitNumbers) {
                            R"("totalDrawValue":2147483000,"nthDraw":2147483647}]})");
   // 4 × 2^29 is 2^31: one past the largest value.
   Use({PayoutItem(1, "Big", 1, 4, 4, 1 << 29), PayoutItem(2, "Small", 1, 1, 1, INT_MIN)},
-      {Spec("Chest", 1, 1, {"Big", "Small"}, PayoutDrawMode::TargetedValue, INT_MAX)});
+      {PayoutRules("Chest", 1, 1, {"Big", "Small"}, PayoutDrawMode::TargetedValue, INT_MAX)});
   EXPECT_EQ(economics->DrawPayout("Chest").size(), 1u);
   auto entry = StoredEntry("Chest");
   EXPECT_EQ(entry["totalDrawCount"], INT_MIN);
@@ -238,7 +240,7 @@ TEST_F(PayoutTest, TheStatisticsWrapAroundAs32BitNumbers) {
 // --- Log lines ---------------------------------------------------------------------------------
 
 TEST_F(PayoutTest, TheEntryAndTheResultsAreWrittenToTheLog) {
-  Use(Fixed({"A"}, 6), {Spec("Chest", 2, 2, {"A"})});
+  Use(Fixed({"A"}, 6), {PayoutRules("Chest", 2, 2, {"A"})});
   economics->PrintDrawEntries("Chest");
   economics->PrintDrawEntries("Crate");
   auto results = economics->DrawPayout("Chest");
