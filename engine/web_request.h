@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/curl_https.h"
 #include "engine/process_instance.h"
 #include "engine/result.h"
 #include "engine/texture.h"
@@ -14,15 +15,6 @@
 // and host-name checks are always on; hosts may be routed to another address, as the backend
 // transport routes the local services.
 namespace engine {
-
-// Connects to `address`:`toPort` whenever a request goes to `host`:`port`; the request keeps its URL
-// and its host name.
-struct WebRoute {
-  std::string host;
-  int port = 443;
-  std::string address = "127.0.0.1";
-  int toPort = 443;
-};
 
 struct WebSettings {
   int timeoutMs = 30000;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/enum_names.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/texture.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/ui_event.h"
 
@@ -137,6 +139,11 @@ class RawImage : public Graphic {
   // The texture's name (none when empty) and its size in pixels.
   std::string texture;
   Vector2Int textureSize;
+  // The pixels of a texture made at run time (a downloaded, decoded picture); none for a named asset.
+  std::shared_ptr<const Texture> pixels;
+
+  // Shows `decoded`: its name, size and pixels; none shows nothing.
+  void SetTexture(std::shared_ptr<const Texture> decoded);
 };
 
 class Text : public Graphic {

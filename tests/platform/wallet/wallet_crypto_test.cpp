@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/wallet/connection_uri.h"
@@ -44,6 +45,8 @@ struct Tamper {
   const char* name;
   void (*change)(EncryptedPayload&);
 };
+
+void PrintTo(const Tamper& c, std::ostream* out) { *out << c.name; }
 
 std::string Flip(std::string hex, std::size_t at) {
   hex[at] = hex[at] == '0' ? '1' : '0';

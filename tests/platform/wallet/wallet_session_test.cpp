@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <ostream>
 
 #include "engine/texture.h"
 #include "engine/web_request.h"
@@ -31,6 +32,8 @@ struct Answer {
   int chainId;
   bool connected;
 };
+
+void PrintTo(const Answer& c, std::ostream* out) { *out << c.name; }
 
 class WalletSessionAnswers : public WalletSessionTest, public testing::WithParamInterface<Answer> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,8 @@ struct NoAnswer {
   const char* name;
   LocalWalletApp::Mode mode;
 };
+
+void PrintTo(const NoAnswer& c, std::ostream* out) { *out << c.name; }
 
 class WalletFlowWithoutAnswer : public WalletFlowTest, public testing::WithParamInterface<NoAnswer> {};
 
