@@ -20,6 +20,7 @@
 #include "app/starlume_startup.h"
 #include "app/text_front_end.h"
 #include "backend/kelto/dere_razuredu_client.h"
+#include "backend/sl/wavro_platform_client.h"
 #include "engine/clock.h"
 #include "engine/device.h"
 #include "engine/json.h"
@@ -34,6 +35,7 @@
 #include "platform/wallet/local_bridge_relay.h"
 #include "platform/wallet/local_wallet_app.h"
 #include "sdk/ml/stored_records.h"
+#include "starlume_sdk/core/starlume_controller.h"
 
 namespace app {
 namespace {
@@ -88,20 +90,45 @@ class LogSink {
   std::ofstream file_;
 };
 
-// In a fixed-step run the frames wait for the backend client's main-loop calls (open transport, login,
-// consent applicability) to be answered, so that a scripted run meets the login at the same point of
-// game time however fast it steps. A client whose loop stopped, or a call that takes longer than any
-// time-out, is waited for no more.
-void WaitForBackendMainCalls() {
-  using namespace std::chrono_literals;
-  auto client = backend::kelto::DereRazureduClient::Instance();
-  if (!client) return;
-  auto deadline = std::chrono::steady_clock::now() + 35s;
-  while (client->MainLoopRunning() && client->MainRequestQueue().Count() > 0 &&
-         std::chrono::steady_clock::now() < deadline && !g_interrupted.load()) {
-    std::this_thread::sleep_for(1ms);
-  }
+// Whether a backend client's main loop has calls (open transport, login, consent applicability) not
+// answered yet.
+template <class Client>
+bool MainCallsPending() {
+  auto client = Client::Instance();
+  return client && client->MainLoopRunning() && client->MainRequestQueue().Count() > 0;
 }
+
+// In a fixed-step run the frames wait for what real time decides, so that a scripted run meets it at
+// the same point of game time however fast it steps: both backend clients' main-loop calls, the web
+// requests in flight and, with the simulated wallet, each link it is given until it has answered and
+// the web3 SDK has heard an approval (a person comes back from the wallet app once it shows the
+// connection). A client whose loop stopped, or a wait longer than any time-out, is waited for no more.
+class RealTimeWaits {
+ public:
+  explicit RealTimeWaits(const standin::wallet::LocalWalletApp* wallet) : wallet_(wallet) {}
+
+  void BeforeFrame() {
+    using namespace std::chrono_literals;
+    auto deadline = std::chrono::steady_clock::now() + 35s;
+    int links = wallet_ ? wallet_->LinksOpened() : 0;
+    auto walletBusy = [&] {
+      return links > linksWaitedFor_ &&
+             (wallet_->Answering() || (wallet_->HasSession() && !starlume::core::StarlumeController::IsConnected()));
+    };
+    auto busy = [&] {
+      return MainCallsPending<backend::kelto::DereRazureduClient>() ||
+             MainCallsPending<backend::sl::WavroPlatformClient>() || engine::WebRequest::InFlight() > 0 || walletBusy();
+    };
+    while (busy() && std::chrono::steady_clock::now() < deadline && !g_interrupted.load()) {
+      std::this_thread::sleep_for(1ms);
+    }
+    linksWaitedFor_ = links;
+  }
+
+ private:
+  const standin::wallet::LocalWalletApp* wallet_;
+  int linksWaitedFor_ = 0;
+};
 
 // The device id stays the same from run to run, like a phone's.
 std::string DeviceIdentifier(const std::filesystem::path& dataDir) {
@@ -217,13 +244,14 @@ int RunGame(const CourtOptions& options) {
 
     using steady = std::chrono::steady_clock;
     auto nextFrame = steady::now();
+    RealTimeWaits waits(walletApp.get());
     long long frames = 0;
     while (!world.quitRequested() && !g_interrupted.load()) {
       if (options.frames && frames >= *options.frames) break;
       if (options.seconds && world.time().unscaledTime >= *options.seconds - 1e-9) break;
       if (manual) {
         manual->Advance(*options.fixedDt);
-        WaitForBackendMainCalls();
+        waits.BeforeFrame();
       } else {
         int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
         nextFrame += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(1.0 / fps));

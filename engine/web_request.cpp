@@ -6,6 +6,11 @@
 #include "engine/invariant.h"
 
 namespace engine {
+namespace {
+
+std::atomic<int> g_inFlight{0};
+
+}  // namespace
 
 const WebRoute* WebSettings::RouteFor(const std::string& host, int port) const {
   for (const auto& route : routes) {
@@ -56,6 +61,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Kind kind) {
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Kind kind, WebSettings settings) {
   auto state = std::make_shared<State>();
+  g_inFlight.fetch_add(1);
   state->worker = std::thread([state, url = std::move(url), kind, settings = std::move(settings)] {
     auto response = GetUrl(url, settings);
     if (!response) {
@@ -73,6 +79,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Kind kind, WebSetti
       state->ok = true;
     }
     state->done.store(true, std::memory_order_release);
+    g_inFlight.fetch_sub(1);
   });
   return std::shared_ptr<WebRequest>(new WebRequest(std::move(state)));
 }
@@ -82,6 +89,8 @@ WebRequest::WebRequest(std::shared_ptr<State> state) : state_(std::move(state)) 
 WebRequest::~WebRequest() {
   if (state_->worker.joinable()) state_->worker.join();
 }
+
+int WebRequest::InFlight() { return g_inFlight.load(); }
 
 bool WebRequest::IsDone() const { return state_->done.load(std::memory_order_acquire); }
 bool WebRequest::Succeeded() const { return IsDone() && state_->ok; }

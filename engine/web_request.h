@@ -49,6 +49,9 @@ class WebRequest {
   static std::shared_ptr<WebRequest> Get(std::string url, Kind kind, WebSettings settings);
   ~WebRequest();
 
+  // Requests of the process whose answer is not in yet; a fixed-step run waits for them.
+  static int InFlight();
+
   bool IsDone() const;
   // After `IsDone`: the text, or the decoded texture for `Kind::Texture`; `Error()` says why neither.
   bool Succeeded() const;

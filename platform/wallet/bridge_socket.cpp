@@ -79,6 +79,13 @@ class BridgeSocket::Impl : public std::enable_shared_from_this<Impl> {
       ws_.reset();
       return engine::Error{std::string("the bridge cannot be reached: ") + error.what()};
     }
+    std::lock_guard lock(mutex_);
+    if (closeRequested_) {
+      // Closed from another thread while this one was connecting: the socket goes at once.
+      boost::system::error_code ignored;
+      beast::get_lowest_layer(*ws_).socket().close(ignored);
+      return engine::Error{"the socket was closed while it was opening"};
+    }
     open_ = true;
     Read();
     thread_ = std::thread([self = shared_from_this()] { self->io_.run(); });
@@ -100,7 +107,13 @@ class BridgeSocket::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   void Close() {
-    if (thread_.joinable()) {
+    bool running;
+    {
+      std::lock_guard lock(mutex_);
+      closeRequested_ = true;
+      running = thread_.joinable();
+    }
+    if (running) {
       asio::post(io_, [self = shared_from_this()] {
         self->closedByUs_ = true;
         if (self->ws_ && self->ws_->is_open()) {
@@ -171,6 +184,7 @@ class BridgeSocket::Impl : public std::enable_shared_from_this<Impl> {
   std::thread thread_;
   mutable std::mutex mutex_;
   bool open_ = false;
+  bool closeRequested_ = false;
   bool closedByUs_ = false;
 };
 

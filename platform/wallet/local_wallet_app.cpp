@@ -1,5 +1,7 @@
 #include "platform/wallet/local_wallet_app.h"
 
+#include <algorithm>
+
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/world.h"
@@ -28,7 +30,7 @@ LocalWalletApp::~LocalWalletApp() {
     workers.swap(workers_);
   }
   for (auto& worker : workers) worker.join();
-  std::unique_ptr<BridgeSocket> socket;
+  std::shared_ptr<BridgeSocket> socket;
   {
     std::lock_guard lock(mutex_);
     socket = std::move(socket_);
@@ -59,18 +61,26 @@ void LocalWalletApp::Open(const std::string& link) {
     return;
   }
   std::lock_guard lock(mutex_);
-  workers_.emplace_back([this, uri = std::move(uri).value(), notice] { Join(uri, notice); });
+  int number = ++linkNumber_;
+  workers_.emplace_back([this, uri = std::move(uri).value(), notice, number] { Join(uri, notice, number); });
 }
 
-void LocalWalletApp::Join(const ConnectionUri& uri, const GameNotice& notice) {
+void LocalWalletApp::Handled(int link) {
+  std::lock_guard lock(mutex_);
+  handledLink_ = std::max(handledLink_, link);
+}
+
+void LocalWalletApp::Join(const ConnectionUri& uri, const GameNotice& notice, int link) {
   auto key = SessionKeyFromHex(uri.keyHex);
   if (!key) {
     sent_.Append("linkRefused", {{"reason", "the link's key is malformed"}});
+    Handled(link);
     notice(false);
     return;
   }
-  std::unique_ptr<BridgeSocket> old;
-  BridgeSocket* socket = nullptr;
+  // Shared, so that a link opened meanwhile may replace the socket while this worker still opens it.
+  std::shared_ptr<BridgeSocket> old;
+  std::shared_ptr<BridgeSocket> socket;
   {
     std::lock_guard lock(mutex_);
     old = std::move(socket_);
@@ -79,14 +89,15 @@ void LocalWalletApp::Join(const ConnectionUri& uri, const GameNotice& notice) {
     peerId_.clear();
     sessionOpen_ = false;
     pendingResume_ = notice;
-    socket_ = std::make_unique<BridgeSocket>(
+    socket_ = std::make_shared<BridgeSocket>(
         settings_.web, [this](const std::string& text) { OnMessage(text); }, [](const std::string&) {});
-    socket = socket_.get();
+    socket = socket_;
   }
   if (old) old->Close();
   auto opened = socket->Open(uri.bridge);
   if (!opened) {
     sent_.Append("bridgeUnreachable", {{"reason", opened.error()}});
+    Handled(link);
     notice(false);
     return;
   }
@@ -144,21 +155,25 @@ void LocalWalletApp::Answer(const Json& request) {
         std::lock_guard lock(mutex_);
         sessionOpen_ = true;
         ++answered_;
+        handledLink_ = linkNumber_;
       }
-      sent_.Append("approveSession",
-                   {{"account", settings.account}, {"chainId", settings.chainId}, {"dapp", peerName}});
+      sent_.Append(
+          "approveSession",
+          {{"account", settings.account}, {"chainId", settings.chainId}, {"dapp", peerName}, {"topic", peerId}});
     } else if (mode == Mode::Reject) {
       Publish(peerId,
               Json{{"id", id}, {"jsonrpc", "2.0"}, {"error", {{"code", -32000}, {"message", "Session Rejected"}}}});
       {
         std::lock_guard lock(mutex_);
         ++answered_;
+        handledLink_ = linkNumber_;
       }
       sent_.Append("rejectSession", {{"dapp", peerName}});
     } else {
       {
         std::lock_guard lock(mutex_);
         ++ignored_;
+        handledLink_ = linkNumber_;
       }
       sent_.Append("ignoreSession", {{"dapp", peerName}});
     }
@@ -237,6 +252,10 @@ int LocalWalletApp::Ignored() const {
 int LocalWalletApp::LinksOpened() const {
   std::lock_guard lock(mutex_);
   return linksOpened_;
+}
+bool LocalWalletApp::Answering() const {
+  std::lock_guard lock(mutex_);
+  return handledLink_ < linkNumber_;
 }
 bool LocalWalletApp::HasSession() const {
   std::lock_guard lock(mutex_);

@@ -56,12 +56,16 @@ class LocalWalletApp {
   int Answered() const;
   int Ignored() const;
   int LinksOpened() const;
+  // A connection link is in hand: opened, and its session request neither answered nor left silent
+  // yet, nor the link refused.
+  bool Answering() const;
   bool HasSession() const;
   const standin::SentLog& sent() const { return sent_; }
 
  private:
   struct Link;
-  void Join(const ConnectionUri& uri, const GameNotice& notice);
+  void Join(const ConnectionUri& uri, const GameNotice& notice, int link);
+  void Handled(int link);
   void OnMessage(const std::string& text);
   void Answer(const engine::json::Json& request);
   void Publish(const std::string& topic, const engine::json::Json& message);
@@ -71,7 +75,7 @@ class LocalWalletApp {
   Mode mode_ = Mode::Approve;
   GameNotice notice_;
   engine::EventToken linkToken_;
-  std::unique_ptr<BridgeSocket> socket_;
+  std::shared_ptr<BridgeSocket> socket_;
   SessionKey key_{};
   std::string walletId_;
   std::string handshakeTopic_;
@@ -81,6 +85,9 @@ class LocalWalletApp {
   int answered_ = 0;
   int ignored_ = 0;
   int linksOpened_ = 0;
+  // Connection links numbered as they are opened, and the last one handled.
+  int linkNumber_ = 0;
+  int handledLink_ = 0;
   std::vector<std::thread> workers_;
   standin::SentLog sent_{"wallet_app.jsonl"};
 };

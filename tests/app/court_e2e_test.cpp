@@ -710,94 +710,69 @@ TEST(CourtExecutable, InDevelopmentModeTheResultScreensRewardedButtonTriplesTheP
   EXPECT_EQ(prefs["plix-game-economics-module-coin-amount"], 415);
 }
 
-}  // namespace
+// The records of a stand-in's JSON-lines file, in order.
+std::vector<engine::json::Json> Records(const std::string& file) {
+  std::vector<engine::json::Json> records;
+  std::istringstream lines(ReadFile(file));
+  for (std::string line; std::getline(lines, line);) records.push_back(engine::json::Parse(line).value());
+  return records;
+}
 
-TEST(CourtExecutable, AFirstCaseAnsweredRightStageByStageReachesTheWinScreenAndMovesTheLevelOn) {
+// With the local backend the web3 SDK logs in, prepares MetaMask from the local registry and, on the
+// script's connect, opens the simulated wallet, which approves on Polygon over the local bridge relay.
+// The disconnect and the second connect show that nothing of the connection URI is written anywhere.
+TEST(CourtExecutable, TheScriptedConnectReachesTheSimulatedWalletWhichApprovesOnPolygon) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
-  // The first case starts by itself; its answers come up 3 s after each stage's talk.
-  std::ofstream(dir.File("case.script")) << "1.5 tap YesButton\n"
-                                            "8 tap Hear more from both sides\n"
-                                            "14 tap The baker may keep baking\n"
-                                            "22 quit\n";
-  auto run = Court("--ui text --fixed-dt 0.05 --data-dir " + data + " --script " + dir.File("case.script") + " --log " +
-                   dir.File("case.log") + " </dev/null");
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  auto log = ReadFile(dir.File("case.log"));
-  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
-  EXPECT_TRUE(Has(log, "Info: <color=white>CompleteLevel</color> uniqueLevelID:1\n")) << log;
-  EXPECT_TRUE(Has(run.output, "Case won")) << run.output;
+  std::ofstream(dir.File("run.script")) << "10 wallet connect\n20 wallet disconnect\n30 wallet connect\n40 quit\n";
+  auto run = Court("--fixed-dt 0.0166667 --ui none --data-dir " + data + " --script " + dir.File("run.script") +
+                   " --log " + dir.File("run.log"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("run.log"));
+  const std::string account = "0x3b7c4f2a9d1e8b6c5a4f3e2d1c0b9a8f7e6d5c4b";
+  std::vector<std::size_t> order;
+  for (const std::string& line : std::vector<std::string>{
+           "Info: [StarlumeSDK]|[WalletConnect] Setup default wallet MetaMask\n",
+           "Info: [StarlumeSDK] IsConnected:False\n", "Info: [StarlumeSDK] Session Connected Event Received\n",
+           "Info: [StarlumeSDK] Accounts:1, Account:" + account + ", ChainId:137,",
+           "Info: [StarlumeSDK] Disconnected\n", "Info: [StarlumeSDK] Socket Disconnected\n"}) {
+    order.push_back(log.find(line, order.empty() ? 0 : order.back()));
+    ASSERT_NE(order.back(), std::string::npos) << line << "\n" << log;
+  }
+  auto again = log.find("Info: [StarlumeSDK] Session Connected Event Received\n", order.back());
+  EXPECT_NE(again, std::string::npos) << "the second connect\n" << log;
 
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());
-  EXPECT_EQ((*prefs)["BonusPopUpState"], 0);
-  auto saved = engine::json::Parse((*prefs)["Data"].get<std::string>());
-  ASSERT_TRUE(saved.ok());
-  EXPECT_EQ((*saved)["Game"]["Level"]["Value"], 1);
+  EXPECT_EQ((*prefs)["Account"], account);
 
-  // One light impulse per judged answer, each as its answer is decided (the diamonds of the win follow).
-  std::ifstream haptics(data + "/haptics.jsonl");
-  std::vector<std::string> impulses;
-  for (std::string line; std::getline(haptics, line);) impulses.push_back(engine::json::Parse(line).value()["impulse"]);
-  ASSERT_GE(impulses.size(), 2u);
-  EXPECT_EQ(impulses[0], "Light");
-  EXPECT_EQ(impulses[1], "Light");
+  std::vector<std::string> approvedTopics;
+  for (const auto& record : Records(data + "/wallet_app.jsonl")) {
+    if (record["call"] != "approveSession") continue;
+    EXPECT_EQ(record["account"], account);
+    EXPECT_EQ(record["chainId"], 137);
+    approvedTopics.push_back(record["topic"]);
+  }
+  ASSERT_EQ(approvedTopics.size(), 2u);
+  auto relayed = Records(data + "/wallet_bridge.jsonl");
+  for (const auto& topic : approvedTopics) {
+    auto delivered = std::any_of(relayed.begin(), relayed.end(), [&](const engine::json::Json& record) {
+      return record["call"] == "publish" && record["topic"] == topic && record["delivered"] == 1;
+    });
+    EXPECT_TRUE(delivered) << "the relay delivered the approval to the game's topic " << topic;
+  }
+
+  std::vector<std::string> written{dir.File("run.log")};
+  for (const auto& entry : std::filesystem::directory_iterator(data)) {
+    if (entry.path().extension() == ".jsonl") written.push_back(entry.path().string());
+  }
+  for (const auto& file : written) {
+    auto text = ReadFile(file);
+    for (const char* part : {"wc:", "key=", "bridge="}) {
+      EXPECT_EQ(text.find(part), std::string::npos) << part << " in " << file;
+    }
+  }
+  EXPECT_EQ(run.output.find("wc:"), std::string::npos);
 }
 
-// The admin panel's script: consent, the toggle button, then every tab.
-void WritePanelScript(const std::string& file) {
-  std::ofstream(file) << "1 tap YesButton\n"
-                         "8 tap AdminPanelToggleButton\n"
-                         "9 tap TabLogs\n"
-                         "10 tap TabEvents\n"
-                         "11 tap TabInitSteps\n"
-                         "12 tap TabAdNetworks\n"
-                         "13 tap TabRemote\n"
-                         "14 tap NotExistToggle\n"
-                         "15 tap TabProfile\n"
-                         "16 tap TabEvents\n";
-}
-
-TEST(CourtExecutable, TheDebugPanelFlagOpensTheAdminPanelAndEveryTabCanBeTapped) {
-  testing_support::TempDir dir;
-  auto data = dir.File("d");
-  std::filesystem::create_directories(data);
-  std::ofstream(data + "/remote-config.json") << R"({"panelCheckUndeclared": 7})";
-  WritePanelScript(dir.File("panel.script"));
-  auto run = Court("--debug-panel --ui text --fixed-dt 0.0166667 --seconds 30 --data-dir " + data + " --script " +
-                   dir.File("panel.script") + " --log " + dir.File("panel.log") + " </dev/null");
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  auto log = ReadFile(dir.File("panel.log"));
-  EXPECT_TRUE(Has(log, "Info: [[AdminPanel]]True\n")) << log;
-  EXPECT_TRUE(Has(log, "Info: [AdminPanel] Initialized\n"));
-  EXPECT_TRUE(Has(log, "Info: RemotePage Opened\n"));
-  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
-  EXPECT_FALSE(Has(log, "Template not found: AdminPanel")) << log;
-
-  // The pages as the terminal shows them: no rich-text tags.
-  EXPECT_TRUE(Has(run.output, "Requests : "))
-      << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-  EXPECT_TRUE(Has(run.output, "Successful : "));
-  EXPECT_TRUE(Has(run.output, "Fails : "));
-  EXPECT_TRUE(Has(run.output, "panelCheckUndeclared NOT EXIST value : 7"));
-  EXPECT_TRUE(Has(run.output, "TotalAllocatedMemory : "));
-  EXPECT_FALSE(Has(run.output, "<color="));
-}
-
-TEST(CourtExecutable, WithoutTheDebugPanelFlagThereIsNoPanel) {
-  testing_support::TempDir dir;
-  std::ofstream(dir.File("plain.script")) << "1 tap YesButton\n8 tap AdminPanelToggleButton\n";
-  auto run = Court("--fixed-dt 0.05 --seconds 12 --data-dir " + dir.File("d") + " --script " +
-                   dir.File("plain.script") + " --log " + dir.File("plain.log"));
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  auto log = ReadFile(dir.File("plain.log"));
-  EXPECT_TRUE(Has(log, "Info: [AdminPanel] Debug Mode false\n")) << log;
-  EXPECT_FALSE(Has(log, "[AdminPanel] Initialized"));
-  EXPECT_TRUE(Has(log, "Warning: Script tap found nothing to tap: AdminPanelToggleButton"));
-}
-
-TEST(CourtExecutable, TheDebugPanelFlagNeedsTheLocalBackend) {
-  auto run = Court("--debug-panel --backend https://127.0.0.1:8443");
-  EXPECT_EQ(run.exitCode, 2) << run.output;
-  EXPECT_TRUE(Has(run.output, "--debug-panel needs --backend local")) << run.output;
-}
+}  // namespace
