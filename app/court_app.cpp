@@ -21,7 +21,6 @@
 #include "app/starlume_startup.h"
 #include "app/text_front_end.h"
 #include "backend/kelto/dere_razuredu_client.h"
-#include "backend/sl/wavro_platform_client.h"
 #include "engine/clock.h"
 #include "engine/device.h"
 #include "engine/json.h"
@@ -100,7 +99,7 @@ bool MainCallsPending() {
 }
 
 // In a fixed-step run the frames wait for what real time decides, so that a scripted run meets it at
-// the same point of game time however fast it steps: both backend clients' main-loop calls, the web
+// the same point of game time however fast it steps: the Kelto client's main-loop calls, the web
 // requests in flight and, with the simulated wallet, each link it is given until it has answered and
 // the web3 SDK has heard an approval (a person comes back from the wallet app once it shows the
 // connection). A client whose loop stopped, or a wait longer than any time-out, is waited for no more.
@@ -117,8 +116,8 @@ class RealTimeWaits {
              (wallet_->Answering() || (wallet_->HasSession() && !starlume::core::StarlumeController::IsConnected()));
     };
     auto busy = [&] {
-      return MainCallsPending<backend::kelto::DereRazureduClient>() ||
-             MainCallsPending<backend::sl::WavroPlatformClient>() || engine::WebRequest::InFlight() > 0 || walletBusy();
+      return MainCallsPending<backend::kelto::DereRazureduClient>() || engine::WebRequest::InFlight() > 0 ||
+             walletBusy();
     };
     while (busy() && std::chrono::steady_clock::now() < deadline && !g_interrupted.load()) {
       std::this_thread::sleep_for(1ms);

@@ -900,13 +900,15 @@ std::vector<engine::json::Json> Records(const std::string& file) {
   return records;
 }
 
-// With the local backend the web3 SDK logs in, prepares MetaMask from the local registry and, on the
+// With the local backend the web3 SDK logs in (over HTTPS in real time: the script gives it the frames
+// it needs), prepares MetaMask from the local registry and, on the
 // script's connect, opens the simulated wallet, which approves on Polygon over the local bridge relay.
 // The disconnect and the second connect show that nothing of the connection URI is written anywhere.
 TEST(CourtExecutable, TheScriptedConnectReachesTheSimulatedWalletWhichApprovesOnPolygon) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
-  std::ofstream(dir.File("run.script")) << "10 wallet connect\n20 wallet disconnect\n30 wallet connect\n40 quit\n";
+  std::ofstream(dir.File("run.script"))
+      << "1800 wallet connect\n1810 wallet disconnect\n1820 wallet connect\n1830 quit\n";
   auto run = Court("--fixed-dt 0.0166667 --ui none --data-dir " + data + " --script " + dir.File("run.script") +
                    " --log " + dir.File("run.log"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
