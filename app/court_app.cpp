@@ -27,10 +27,15 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/resources.h"
 #include "engine/ui/query.h"
+#include "engine/web_request.h"
 #include "engine/world.h"
 #include "game/game_scenes.h"
+#include "platform/wallet/local_bridge_relay.h"
+#include "platform/wallet/local_wallet_app.h"
 #include "sdk/ml/stored_records.h"
+#include "starlume_sdk/core/starlume_controller.h"
 
 namespace app {
 namespace {
@@ -85,20 +90,45 @@ class LogSink {
   std::ofstream file_;
 };
 
-// In a fixed-step run the frames wait for the backend client's main-loop calls (open transport, login,
-// consent applicability) to be answered, so that a scripted run meets the login at the same point of
-// game time however fast it steps. A client whose loop stopped, or a call that takes longer than any
-// time-out, is waited for no more.
-void WaitForBackendMainCalls() {
-  using namespace std::chrono_literals;
-  auto client = backend::kelto::DereRazureduClient::Instance();
-  if (!client) return;
-  auto deadline = std::chrono::steady_clock::now() + 35s;
-  while (client->MainLoopRunning() && client->MainRequestQueue().Count() > 0 &&
-         std::chrono::steady_clock::now() < deadline && !g_interrupted.load()) {
-    std::this_thread::sleep_for(1ms);
-  }
+// Whether a backend client's main loop has calls (open transport, login, consent applicability) not
+// answered yet.
+template <class Client>
+bool MainCallsPending() {
+  auto client = Client::Instance();
+  return client && client->MainLoopRunning() && client->MainRequestQueue().Count() > 0;
 }
+
+// In a fixed-step run the frames wait for what real time decides, so that a scripted run meets it at
+// the same point of game time however fast it steps: the Kelto client's main-loop calls, the web
+// requests in flight and, with the simulated wallet, each link it is given until it has answered and
+// the web3 SDK has heard an approval (a person comes back from the wallet app once it shows the
+// connection). A client whose loop stopped, or a wait longer than any time-out, is waited for no more.
+class RealTimeWaits {
+ public:
+  explicit RealTimeWaits(const standin::wallet::LocalWalletApp* wallet) : wallet_(wallet) {}
+
+  void BeforeFrame() {
+    using namespace std::chrono_literals;
+    auto deadline = std::chrono::steady_clock::now() + 35s;
+    int links = wallet_ ? wallet_->LinksOpened() : 0;
+    auto walletBusy = [&] {
+      return links > linksWaitedFor_ &&
+             (wallet_->Answering() || (wallet_->HasSession() && !starlume::core::StarlumeController::IsConnected()));
+    };
+    auto busy = [&] {
+      return MainCallsPending<backend::kelto::DereRazureduClient>() || engine::WebRequest::InFlight() > 0 ||
+             walletBusy();
+    };
+    while (busy() && std::chrono::steady_clock::now() < deadline && !g_interrupted.load()) {
+      std::this_thread::sleep_for(1ms);
+    }
+    linksWaitedFor_ = links;
+  }
+
+ private:
+  const standin::wallet::LocalWalletApp* wallet_;
+  int linksWaitedFor_ = 0;
+};
 
 // The device id stays the same from run to run, like a phone's.
 std::string DeviceIdentifier(const std::filesystem::path& dataDir) {
@@ -171,6 +201,26 @@ int RunGame(const CourtOptions& options) {
     return 1;
   }
   UseBackend(*backend);
+  // With the local services, the wallet side runs here too: the bridge relay with the wallet registry,
+  // and the simulated wallet app that answers the game's "wc:" links.
+  std::unique_ptr<standin::wallet::LocalBridgeRelay> walletRelay;
+  std::unique_ptr<standin::wallet::LocalWalletApp> walletApp;
+  if (backend->local) {
+    standin::wallet::LocalBridgeRelay::Options relayOptions;
+    relayOptions.registryDir = engine::Resources::Root() / "Wallet" / "Registry";
+    relayOptions.caFile = dataDir / "wallet-ca.pem";
+    auto relay = standin::wallet::LocalBridgeRelay::Start(relayOptions);
+    if (!relay) {
+      std::cerr << "court: the local wallet bridge cannot start: " << relay.error() << "\n";
+      return 1;
+    }
+    walletRelay = std::move(relay).value();
+    engine::ProcessWebSettings::Set(std::make_shared<engine::WebSettings>(walletRelay->WebSettings()));
+    standin::wallet::LocalWalletApp::Settings walletSettings;
+    walletSettings.web = walletRelay->WebSettings();
+    walletApp = std::make_unique<standin::wallet::LocalWalletApp>(walletSettings);
+    walletApp->ListenToOpenedLinks();
+  }
 
   std::shared_ptr<engine::ManualClock> manual;
   std::shared_ptr<engine::IClock> clock;
@@ -202,6 +252,7 @@ int RunGame(const CourtOptions& options) {
 
     using steady = std::chrono::steady_clock;
     auto nextFrame = steady::now();
+    RealTimeWaits waits(walletApp.get());
     long long frames = 0;
     while (!world.quitRequested() && !g_interrupted.load()) {
       if (options.frames && frames >= *options.frames) break;
@@ -211,7 +262,7 @@ int RunGame(const CourtOptions& options) {
           engine::Log::Error("The clock cannot go further");
           break;
         }
-        WaitForBackendMainCalls();
+        waits.BeforeFrame();
       } else {
         int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
         nextFrame += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(1.0 / fps));
@@ -229,10 +280,13 @@ int RunGame(const CourtOptions& options) {
       ++frames;
     }
     world.Quit();
+    // The wallet app's answers go to this world: it goes first.
+    walletApp.reset();
     engine::Log::Info("Court quit after " + std::to_string(frames) + " frames");
   }
   // The web3 SDK closes its client only once it has logged in; a run may end before that.
   StopBackendClients();
+  walletRelay.reset();
   engine::Prefs::SetStore(nullptr);
   engine::Log::SetConsoleWriter(nullptr);
   return exitCode;

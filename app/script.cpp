@@ -1,5 +1,7 @@
 #include "app/script.h"
 
+#include "starlume_sdk/core/starlume_controller.h"
+
 #include <algorithm>
 
 #include "engine/invariant.h"
@@ -113,6 +115,9 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
       } else {
         return fail("ad needs interstitial, rewarded CONTEXT, banner or hide-banner");
       }
+    } else if (verb == "wallet") {
+      if (argument != "connect" && argument != "disconnect") return fail("wallet needs connect or disconnect");
+      step.kind = argument == "connect" ? ScriptStep::Kind::WalletConnect : ScriptStep::Kind::WalletDisconnect;
     } else {
       return fail("unknown step '" + std::string(verb) + "'");
     }
@@ -188,6 +193,18 @@ void ScriptRunner::Tick(engine::World& world) {
       case ScriptStep::Kind::AdRewarded:
       case ScriptStep::Kind::AdBanner:
       case ScriptStep::Kind::AdHideBanner: RunAdStep(step); break;
+      case ScriptStep::Kind::WalletConnect:
+      case ScriptStep::Kind::WalletDisconnect:
+        if (auto* controller = starlume::core::StarlumeController::Instance()) {
+          if (step.kind == ScriptStep::Kind::WalletConnect) {
+            controller->OpenDeepLink();
+          } else {
+            controller->DisconnectWallet();
+          }
+        } else {
+          engine::Log::Warning("Script line " + std::to_string(step.line) + ": the web3 SDK is not running");
+        }
+        break;
       case ScriptStep::Kind::LevelStart:
       case ScriptStep::Kind::LevelPass:
       case ScriptStep::Kind::LevelFail: RunLevelStep(step); break;

@@ -16,8 +16,9 @@ namespace app {
 
 // A scripted run: one step a line, "AT tap NAME", "AT key K", "AT quit", "AT pause", "AT resume", the
 // ad requests the game's buttons make, "AT ad interstitial", "AT ad rewarded CONTEXT", "AT ad banner",
-// "AT ad hide-banner", and the game's level reports, "AT level start N", "AT level pass N", "AT level
-// fail N RATIO", where AT is in seconds of unscaled game time since start; '#' starts a comment.
+// "AT ad hide-banner", the game's level reports, "AT level start N", "AT level pass N", "AT level
+// fail N RATIO", and the web3 SDK's wallet connect and disconnect, "AT wallet connect" and "AT wallet
+// disconnect", where AT is in seconds of unscaled game time since start; '#' starts a comment.
 struct ScriptStep {
   enum class Kind {
     Tap,
@@ -29,6 +30,8 @@ struct ScriptStep {
     AdRewarded,
     AdBanner,
     AdHideBanner,
+    WalletConnect,
+    WalletDisconnect,
     LevelStart,
     LevelPass,
     LevelFail

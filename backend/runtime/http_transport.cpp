@@ -1,15 +1,9 @@
 #include "backend/runtime/http_transport.h"
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 
@@ -95,11 +89,6 @@ bool IsSafeHeader(const std::string& name, const std::string& value) {
   return IsToken(name) && value.find_first_of("\r\n") == std::string::npos && value.find('\0') == std::string::npos;
 }
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::string Trim(std::string_view text) { return std::string(engine::invariant::Trim(text)); }
 
 }  // namespace
@@ -162,23 +151,14 @@ struct HttpTransport::Exchange {
 // open from call to call. The multi handle lets a cancellation wake the exchange at once.
 class HttpTransport::Curl {
  public:
-  Curl(const HttpTransportSettings& settings, const std::vector<std::string>& headers) {
-    InitCurlOnce();
+  Curl(const HttpTransportSettings& settings, const std::vector<std::string>& headers)
+      : https_(settings.routes, settings.extraCaFile) {
     easy_ = curl_easy_init();
     multi_ = curl_multi_init();
     for (const auto& header : headers) headers_ = curl_slist_append(headers_, header.c_str());
     headers_ = curl_slist_append(headers_, (std::string("Content-Type: ") + kContentType).c_str());
     // The platform's HTTP client sends no "Expect: 100-continue"; neither do we.
     headers_ = curl_slist_append(headers_, "Expect:");
-    for (const auto& route : settings.routes) {
-      auto entry = route.host + ":" + engine::invariant::ToString(route.port) + ":" + route.address + ":" +
-                   engine::invariant::ToString(route.toPort);
-      connectTo_ = curl_slist_append(connectTo_, entry.c_str());
-      // A routed host is reached directly, never through a proxy the environment names.
-      if (!noProxy_.empty()) noProxy_ += ",";
-      noProxy_ += route.host;
-    }
-    if (!settings.extraCaFile.empty()) LoadExtraCa(settings.extraCaFile);
   }
 
   ~Curl() {
@@ -186,8 +166,6 @@ class HttpTransport::Curl {
     if (easy_) curl_easy_cleanup(easy_);
     if (multi_) curl_multi_cleanup(multi_);
     curl_slist_free_all(headers_);
-    curl_slist_free_all(connectTo_);
-    for (auto* cert : extraCa_) X509_free(cert);
   }
 
   Curl(const Curl&) = delete;
@@ -196,36 +174,21 @@ class HttpTransport::Curl {
   Exchange Post(const std::string& uri, const std::string& body, const HttpTransportSettings& settings,
                 const std::stop_token& token) {
     if (!easy_ || !multi_) throw Failure{Failure::Kind::Http, "HttpRequestException", "libcurl could not start"};
-    if (!caError_.empty()) throw Failure{Failure::Kind::Http, "HttpRequestException", caError_};
+    if (!https_.CaError().empty()) throw Failure{Failure::Kind::Http, "HttpRequestException", https_.CaError()};
     Exchange exchange;
-    Receiver receiver{&exchange, settings.maxResponseBytes, false, false};
+    Receiver receiver{&exchange, {}, false};
+    receiver.body.limit = settings.maxResponseBytes;
     char errors[CURL_ERROR_SIZE] = {0};
 
     curl_easy_reset(easy_);
-    curl_easy_setopt(easy_, CURLOPT_URL, uri.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    https_.Apply(easy_, uri, settings.connectTimeoutMs);
     curl_easy_setopt(easy_, CURLOPT_POST, 1L);
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
     // Sets the header and decodes the answer.
     curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "deflate, gzip");
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (connectTo_) {
-      curl_easy_setopt(easy_, CURLOPT_CONNECT_TO, connectTo_);
-      curl_easy_setopt(easy_, CURLOPT_NOPROXY, noProxy_.c_str());
-    }
-    if (!extraCa_.empty()) {
-      curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &Curl::AddExtraCa);
-      curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
-    }
-    if (settings.connectTimeoutMs > 0) {
-      curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
-    }
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Curl::OnBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &receiver);
+    receiver.body.Apply(easy_);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Curl::OnHeader);
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &receiver);
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errors);
@@ -262,27 +225,16 @@ class HttpTransport::Curl {
     if (!finished) throw Failure{Failure::Kind::Http, "HttpRequestException", "the HTTP exchange stopped unfinished"};
     if (result != CURLE_OK) throw Classify(result, errors, receiver, settings);
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &exchange.status);
+    exchange.body = std::move(receiver.body.text);
     return exchange;
   }
 
  private:
   struct Receiver {
     Exchange* exchange;
-    std::size_t limit;
-    bool tooLarge;
+    engine::CurlBody body;
     bool sawStatus;
   };
-
-  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* receiver = static_cast<Receiver*>(user);
-    auto bytes = size * count;
-    if (receiver->exchange->body.size() + bytes > receiver->limit) {
-      receiver->tooLarge = true;
-      return 0;
-    }
-    receiver->exchange->body.append(data, bytes);
-    return bytes;
-  }
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* receiver = static_cast<Receiver*>(user);
@@ -308,7 +260,7 @@ class HttpTransport::Curl {
                 "The HTTP exchange did not complete within " + engine::invariant::ToString(settings.connectTimeoutMs) +
                     " ms (" + detail + ")"};
       case CURLE_WRITE_ERROR:
-        if (receiver.tooLarge) {
+        if (receiver.body.tooLarge) {
           return {Failure::Kind::Io, "IOException",
                   "The answer is longer than " +
                       engine::invariant::ToString(static_cast<std::uint64_t>(settings.maxResponseBytes)) + " bytes"};
@@ -323,36 +275,10 @@ class HttpTransport::Curl {
     }
   }
 
-  void LoadExtraCa(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && pem.empty()) {
-      caError_ = "The trusted certificate file '" + path + "' cannot be read";
-      return;
-    }
-    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) extraCa_.push_back(cert);
-    BIO_free(bio);
-    ERR_clear_error();
-    if (extraCa_.empty()) caError_ = "The trusted certificate file '" + path + "' holds no certificate";
-  }
-
-  static CURLcode AddExtraCa(CURL*, void* sslContext, void* user) {
-    auto* self = static_cast<Curl*>(user);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    for (auto* cert : self->extraCa_) X509_STORE_add_cert(store, cert);
-    // A certificate that is in the store already is not an error.
-    ERR_clear_error();
-    return CURLE_OK;
-  }
-
   CURL* easy_ = nullptr;
   CURLM* multi_ = nullptr;
   curl_slist* headers_ = nullptr;
-  curl_slist* connectTo_ = nullptr;
-  std::string noProxy_;
-  std::vector<X509*> extraCa_;
-  std::string caError_;
+  engine::CurlHttps https_;
 };
 
 HttpTransport::HttpTransport(std::string uri, Headers customRequestHeaders, std::string userAgent, bool debug,

@@ -11,17 +11,9 @@
 #include <thrift/transport/TVirtualTransport.h>
 
 #include "backend/runtime/service_client.h"
+#include "engine/curl_https.h"
 
 namespace backend::runtime {
-
-// Connects to another address whenever a request goes to `host`:`port`: the request keeps its URL,
-// its Host header and the name the certificate is checked against.
-struct HttpRoute {
-  std::string host;
-  int port = 443;
-  std::string address = "127.0.0.1";
-  int toPort = 443;
-};
 
 struct HttpTransportSettings {
   // The time-out of every HTTP exchange; 0 or less waits without limit.
@@ -29,7 +21,7 @@ struct HttpTransportSettings {
   // A PEM file of certificates trusted in addition to the system's; certificate and host checks are
   // always on.
   std::string extraCaFile;
-  std::vector<HttpRoute> routes;
+  std::vector<engine::WebRoute> routes;
   // Longest answer body accepted; a longer one fails the exchange.
   std::size_t maxResponseBytes = 64u * 1024u * 1024u;
 };

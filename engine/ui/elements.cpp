@@ -2,8 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace engine::ui {
+
+void RawImage::SetTexture(std::shared_ptr<const Texture> decoded) {
+  pixels = std::move(decoded);
+  texture = pixels ? pixels->name : std::string();
+  textureSize = pixels ? Vector2Int{pixels->width, pixels->height} : Vector2Int{};
+  SetMaterialDirty();
+  SetVerticesDirty();
+}
 
 std::string Text::PlainText() const {
   if (!richText) return text;

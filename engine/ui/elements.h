@@ -10,6 +10,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/render_texture.h"
+#include "engine/texture.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/ui_event.h"
 
@@ -141,6 +142,11 @@ class RawImage : public Graphic {
   Vector2Int textureSize;
   // A texture a camera draws into, shown instead of the named one while set.
   std::shared_ptr<RenderTexture> renderTexture;
+  // The pixels of a texture made at run time (a downloaded, decoded picture); none for a named asset.
+  std::shared_ptr<const Texture> pixels;
+
+  // Shows `decoded`: its name, size and pixels; none shows nothing.
+  void SetTexture(std::shared_ptr<const Texture> decoded);
 };
 
 class Text : public Graphic {

@@ -52,7 +52,18 @@ bool IsWalletAddress(std::string_view address) {
   return true;
 }
 
+WalletFlowMaker& FlowMaker() {
+  static WalletFlowMaker maker;
+  return maker;
+}
+
 }  // namespace
+
+void SetWalletFlowMaker(WalletFlowMaker maker) { FlowMaker() = std::move(maker); }
+
+std::unique_ptr<IWalletFlow> MakeWalletFlow(StarlumeController& controller) {
+  return FlowMaker() ? FlowMaker()(controller) : nullptr;
+}
 
 void RegisterCoreSdkClasses() {
   RegisterSdkClass<StarlumePlixBridgeController>(SdkClass::StarlumePlixBridgeController);
@@ -69,6 +80,12 @@ void StarlumeController::Initialize() {
   if (!object) return;
   state->_instance = object;
   engine::World::Get().DontDestroyOnLoad(object);
+}
+
+StarlumeController* StarlumeController::Instance() {
+  auto state = StateInstance::Get();
+  if (!state->_instance.IsAlive()) return nullptr;
+  return state->_instance.Get()->GetComponent<StarlumeController>();
 }
 
 void StarlumeController::RegisterTemplate() {
@@ -130,10 +147,14 @@ void StarlumeController::Init() {
   }
   SLLogger::Log("Logged in, now initializing the STARLUME");
   ClearSelectedNftData();
+  if (!wallet_) wallet_ = MakeWalletFlow(*this);
+  if (wallet_) wallet_->HandleWalletConnectInit();
   StarlumeRemoteController::RemoteValuesActivated().Subscribe(this, "OnRemoteValuesActivated",
                                                               [this] { OnRemoteValuesActivated(); });
+  if (wallet_) wallet_->Subscribe();
   _controllers = Extensions::CreateInstancesOfType<IController>({typeid(StarlumeController)});
   _sceneObjects = Extensions::CreateInstancesOfType<ISceneObject>();
+  if (wallet_) wallet_->HandleSavedWalletData();
   for (auto& controller : _controllers) controller->Init();
   state->init.IsInitialized(true);
   state->init.Initialized().Invoke();
@@ -145,6 +166,7 @@ void StarlumeController::Dispose() {
   auto state = StateInstance::Get();
   if (!state->init.IsInitialized()) return;
   StarlumeRemoteController::RemoteValuesActivated().UnsubscribeAll(this);
+  if (wallet_) wallet_->Unsubscribe();
   for (auto& controller : _controllers) controller->Dispose();
   SLPlatformController::Dispose();
   state->init.IsInitialized(false);
@@ -178,6 +200,35 @@ void StarlumeController::Disconnected() {
 
 void StarlumeController::ClearSelectedNftData() { WalletData().SelectedNftData = NftData{}; }
 
+void StarlumeController::SetConnectedWalletAddress(std::string walletAddress) {
+  WalletData().WalletAddress = std::move(walletAddress);
+}
+
+void StarlumeController::SetConnectedChainId(int chainId) { WalletData().ConnectedChainId = chainId; }
+
+void StarlumeController::OpenDeepLink() {
+  if (wallet_) wallet_->OpenDeepLink();
+}
+
+void StarlumeController::DisconnectWallet() {
+  if (wallet_) wallet_->DisconnectWallet();
+}
+
+void StarlumeController::ResetWalletConnection() {
+  if (wallet_) wallet_->ResetWalletConnection();
+}
+
+void StarlumeController::SetIsConnected(bool connected) { StateInstance::Get()->isConnected.store(connected); }
+void StarlumeController::SetIsSocketConnected(bool connected) {
+  StateInstance::Get()->isSocketConnected.store(connected);
+}
+void StarlumeController::SetAnySupportedWalletInstalled(bool installed) {
+  StateInstance::Get()->anySupportedWalletInstalled.store(installed);
+}
+void StarlumeController::RaiseWalletPrepared() { StateInstance::Get()->walletPrepared.Invoke(); }
+void StarlumeController::RaiseSocketDisconnected() { StateInstance::Get()->socketDisconnected.Invoke(); }
+void StarlumeController::RaiseError(ErrorReason reason) { StateInstance::Get()->error.Invoke(reason); }
+
 void StarlumeController::Update() {
   if (!data_.DebugKeys) return;
   if (engine::Input::GetKeyDown(engine::KeyCode::C)) ConnectDebugWallet();
@@ -200,6 +251,7 @@ void StarlumeController::ConnectDebugWallet() {
 void StarlumeController::OnApplicationPause(bool pauseStatus) {
   if (!StateInstance::Get()->init.IsInitialized()) return;
   SLLogger::Log(pauseStatus ? "Application Paused" : "Application Continued");
+  if (!pauseStatus && wallet_) wallet_->OnResume();
   for (auto& sceneObject : _sceneObjects) sceneObject->OnApplicationPause(pauseStatus);
 }
 
@@ -219,6 +271,7 @@ void StarlumeController::OnRemoteValuesActivated() {
 void StarlumeController::OnDestroy() {
   SLPlatformController::WavroPlatformLoggedIn().UnsubscribeAll(this);
   Dispose();
+  wallet_.reset();
 }
 
 void StarlumeController::Reset() { StateInstance::Reset(); }

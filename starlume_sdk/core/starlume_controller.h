@@ -16,6 +16,7 @@
 #include "starlume_sdk/core/i_scene_object.h"
 #include "starlume_sdk/core/nft_data.h"
 #include "starlume_sdk/core/wallet_data.h"
+#include "starlume_sdk/core/wallet_flow.h"
 
 namespace starlume::core {
 
@@ -49,6 +50,8 @@ class StarlumeController : public engine::Component, public IOrbexController {
   // The load-time entry point before the first scene: makes the controller's object from its template,
   // unless it exists.
   static void Initialize();
+  // The controller made by `Initialize`, while it lives.
+  static StarlumeController* Instance();
   // Registers the template "Starlume/StarlumeController": the controller with its dispatcher, kept across
   // scenes, and its designer data.
   static void RegisterTemplate();
@@ -80,6 +83,21 @@ class StarlumeController : public engine::Component, public IOrbexController {
   // Announces the wallet's disconnection from the dispatcher; the selected NFT is cleared.
   void Disconnected();
   void ClearSelectedNftData();
+  void SetConnectedWalletAddress(std::string walletAddress);
+  void SetConnectedChainId(int chainId);
+  // Opens the wallet app for a connection, or drops the current connection first.
+  void OpenDeepLink();
+  void DisconnectWallet();
+  void ResetWalletConnection();
+  IWalletFlow* walletFlow() { return wallet_.get(); }
+
+  // Class-wide flags the wallet flow sets.
+  static void SetIsConnected(bool connected);
+  static void SetIsSocketConnected(bool connected);
+  static void SetAnySupportedWalletInstalled(bool installed);
+  static void RaiseWalletPrepared();
+  static void RaiseSocketDisconnected();
+  static void RaiseError(ErrorReason reason);
 
   void Data(StarlumeControllerData data) { data_ = std::move(data); }
   const std::vector<std::shared_ptr<IController>>& Controllers() const { return _controllers; }
@@ -101,6 +119,7 @@ class StarlumeController : public engine::Component, public IOrbexController {
   StarlumeControllerData data_;
   std::vector<std::shared_ptr<IController>> _controllers;
   std::vector<std::shared_ptr<ISceneObject>> _sceneObjects;
+  std::unique_ptr<IWalletFlow> wallet_;
   // The remote switch turned the SDK off; the object goes at the end of the frame.
   bool switchedOff_ = false;
 };

@@ -17,9 +17,9 @@
 namespace {
 
 using apache::thrift::transport::TTransportException;
-using backend::runtime::HttpRoute;
 using backend::runtime::HttpTransport;
 using backend::runtime::HttpTransportSettings;
+using engine::WebRoute;
 using services::HttpReply;
 using services::HttpRequest;
 

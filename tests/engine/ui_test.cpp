@@ -247,4 +247,22 @@ TEST(Ui, PlainTextDropsRichTextTagsAndBreaksTheLineAtALoneCarriageReturn) {
   EXPECT_EQ(text.PlainText(), "Successful : 1\n[a, 1]\r\nx < 3");
 }
 
+TEST_F(UiTest, ARawImageShowsADecodedTextureUntilItIsGivenNone) {
+  auto* object = t.world().CreateGameObject("Logo", MakeCanvas("Canvas", 0));
+  auto* image = object->AddComponent<RawImage>();
+  auto decoded =
+      std::make_shared<engine::Texture>(engine::Texture{"logo/md/a.jpeg", 4, 2, std::vector<std::uint8_t>(32)});
+
+  image->SetTexture(decoded);
+  EXPECT_EQ(image->texture, "logo/md/a.jpeg");
+  EXPECT_EQ(image->textureSize, (engine::Vector2Int{4, 2}));
+  EXPECT_EQ(image->pixels, decoded);
+  EXPECT_TRUE(image->materialDirty());
+
+  image->SetTexture(nullptr);
+  EXPECT_TRUE(image->texture.empty());
+  EXPECT_EQ(image->textureSize, (engine::Vector2Int{}));
+  EXPECT_EQ(image->pixels, nullptr);
+}
+
 }  // namespace
