@@ -9,6 +9,7 @@
 #include "sdk/ads/ad_manager.h"
 #include "sdk/ads/ad_module.h"
 #include "sdk/analytics/analytics_module.h"
+#include "sdk/attribution/adjust_attribution_adaptor.h"
 #include "sdk/attribution/attribution_module.h"
 #include "sdk/consent/consent_module.h"
 #include "sdk/content/content_module.h"
@@ -20,6 +21,7 @@
 #include "sdk/economy/game_economics_initializer.h"
 #include "sdk/events/event_modules.h"
 #include "sdk/ml/machine_learning_manager.h"
+#include "sdk/ml/ml_features_mvp.h"
 #include "sdk/modules/game_economics/game_economics_module.h"
 #include "sdk/modules/ui/ui_module.h"
 
@@ -48,6 +50,8 @@ void StartPlix(engine::World& world) {
   plix::events::UseGameEventModule(installers);
   plix::analytics::UseAnalyticsModule(installers);
   plix::attribution::UseAttributionModule(installers);
+  // The conversion-value event reports the revenue total the player model keeps.
+  plix::attribution::AdjustAttributionAdaptor::UseTotalRevenue(plix::ml::MLFeaturesMVP::TotalRevenueUpto);
   plix::content::UseGameModModule(installers);
   plix::modules::ui::UseUIModule(installers);
   plix::modules::game_economics::UseGameEconomicsModule(installers);
