@@ -26,6 +26,8 @@ class GameScenesTest : public game_test::GameTest {
     engine::Resources::ClearCache();
     StartGame();
     game::RegisterGameScenes(tw.world());
+    // The judge room's own scene is tried in its own tests; here it opens the case scene at once.
+    ab->bools["enable_meta"] = false;
   }
   ~GameScenesTest() override {
     engine::Resources::SetRoot({});
