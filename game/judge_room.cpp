@@ -158,11 +158,12 @@ void SecretaryOffer::Close() {
   if (close) close();
 }
 
+// A new fade stops the one under way (and nothing else the offer runs).
 void SecretaryOffer::Fade(float from, float to, std::function<void()> onEnd) {
-  StopAllCoroutines();
+  if (fade_) fade_->Stop();
   engine::Ref<engine::ui::CanvasGroup> group = canvasGroup;
   if (group) group->alpha = from;
-  RoutineTemplate::LerpRoutine(
+  fade_ = RoutineTemplate::LerpRoutine(
       this, FadeTime, from, to,
       [group](float alpha) {
         if (group) group->alpha = alpha;

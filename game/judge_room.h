@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "engine/result.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
+#include "game/routine_template.h"
 #include "game/text_typing_system.h"
 
 namespace game {
@@ -100,6 +102,8 @@ class SecretaryOffer : public engine::Component {
 
  private:
   void Fade(float from, float to, std::function<void()> onEnd);
+
+  std::optional<RoutineItem> fade_;
 };
 
 // The audience: one seated figure per case played, up to the number of templates.
