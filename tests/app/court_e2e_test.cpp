@@ -379,8 +379,15 @@ TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
   EXPECT_EQ(second.openCount, 1);
 }
 
+// Remote values under which the judge room opens the case scene at once.
+void WithoutTheJudgeRoomScene(const std::string& data) {
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "/remote-config.json") << R"({"enable_meta": false})";
+}
+
 TEST(CourtExecutable, OnceConsentIsGivenTheCaseSceneReportsTheFirstLevelStart) {
   testing_support::TempDir dir;
+  WithoutTheJudgeRoomScene(dir.File("d"));
   auto run = RunTapping(dir, "YesButton", "case");
   const std::string line = "Info: <color=white>StartLevel</color> uniqueLevelID:1\n";
   auto start = run.log.find(line);
@@ -601,7 +608,10 @@ TEST(CourtExecutable, TheGalleryOpensTheShopWhoseRewardsBuyARandomItemThatTheNex
     return ReadFile(dir.File(name + ".log"));
   };
   auto first = run("first",
-                   "0.5 tap OpenItemShop\n1.0 tap RewardedButton\n1.5 tap RewardedButton\n2.0 tap BuyButton\n"
+                   // The judge room's first visit has put the first outfit (a Rare item) in use, so the
+                   // shop opens on its tab.
+                   "0.5 tap OpenItemShop\n1.0 tap RewardedButton\n1.5 tap RewardedButton\n1.8 tap CommonTab\n"
+                   "2.0 tap BuyButton\n"
                    "5.0 quit\n",
                    "--gallery");
   EXPECT_FALSE(Has(first, "Script tap found nothing")) << first;
@@ -715,6 +725,7 @@ TEST(CourtExecutable, InDevelopmentModeTheResultScreensRewardedButtonTriplesTheP
 TEST(CourtExecutable, AFirstCaseAnsweredRightStageByStageReachesTheWinScreenAndMovesTheLevelOn) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
+  WithoutTheJudgeRoomScene(data);
   // The first case starts by itself; its answers come up 3 s after each stage's talk.
   std::ofstream(dir.File("case.script")) << "1.5 tap YesButton\n"
                                             "8 tap Hear more from both sides\n"
@@ -800,4 +811,44 @@ TEST(CourtExecutable, TheDebugPanelFlagNeedsTheLocalBackend) {
   auto run = Court("--debug-panel --backend https://127.0.0.1:8443");
   EXPECT_EQ(run.exitCode, 2) << run.output;
   EXPECT_TRUE(Has(run.output, "--debug-panel needs --backend local")) << run.output;
+}
+
+// A fresh game: consent, the judge room (its two lines and an answer), the first case won and left with
+// "No thanks", and the judge room again; the game's counters are stored.
+TEST(CourtExecutable, AFreshGamePlaysTheJudgeRoomTheFirstCaseAndTheJudgeRoomAgain) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  // The room's walk-in shows the next-line button at once; its second line comes 2.5 s after a tap; the
+  // case scene opens 7 s after the answer.
+  std::ofstream(dir.File("loop.script")) << "1.5 tap YesButton\n"
+                                            "5 tap NextLineButton\n"
+                                            "8.5 tap NextLineButton\n"
+                                            "10 tap Send them in\n"
+                                            "25 tap Hear more from both sides\n"
+                                            "31 tap The baker may keep baking\n"
+                                            "39 tap No thanks\n"
+                                            "44 quit\n";
+  auto run = Court("--ui text --fixed-dt 0.05 --data-dir " + data + " --script " + dir.File("loop.script") + " --log " +
+                   dir.File("loop.log") + " </dev/null");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("loop.log"));
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  std::size_t at = 0;
+  for (const char* line : {"Info: <color=white>StartLevel</color> secretaryUniqLevelID:1\n",
+                           "Info: <color=white>CompleteLevel</color> secretaryUniqLevelID:1\n",
+                           "Info: <color=white>StartLevel</color> uniqueLevelID:1\n",
+                           "Info: <color=white>CompleteLevel</color> uniqueLevelID:1\n",
+                           "Info: <color=white>StartLevel</color> secretaryUniqLevelID:2\n"}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " in order\n" << log;
+  }
+  EXPECT_TRUE(Has(run.output, "Good morning, Your Honour!")) << run.output;
+  EXPECT_TRUE(Has(run.output, "Get X3")) << run.output;
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["Coins"], (*prefs)["plix-game-economics-module-coin-amount"]);
+  EXPECT_GT((*prefs)["SkinFill"].get<double>(), 0);
+  EXPECT_EQ((*prefs)["MinRange"], 0);
+  EXPECT_EQ((*prefs)["MaxRange"], 17);
 }
