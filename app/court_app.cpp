@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/backend_connection.h"
+#include "app/data_folder_lock.h"
 #include "app/options.h"
 #include "app/plix_startup.h"
 #include "app/screen_gallery.h"
@@ -113,23 +114,7 @@ std::string DeviceIdentifier(const std::filesystem::path& dataDir) {
 
 int RunGame(const CourtOptions& options) {
   namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::create_directories(options.dataDir, ec);
-  if (ec) {
-    std::cerr << "court: cannot create data folder " << options.dataDir << ": " << ec.message() << "\n";
-    return 1;
-  }
-  auto dataDir = fs::absolute(options.dataDir);
-
-  auto ui = options.ui.value_or(isatty(STDIN_FILENO) ? CourtOptions::Ui::Text : CourtOptions::Ui::None);
-  auto sink = std::make_shared<LogSink>(options.logFile, ui == CourtOptions::Ui::Text);
-  if (!sink->ok(options.logFile)) {
-    std::cerr << "court: cannot write log file " << *options.logFile << "\n";
-    return 1;
-  }
-  engine::Log::SetConsoleWriter(
-      [sink](engine::LogLevel level, std::string_view message) { sink->Write(level, message); });
-
+  // The script is part of the arguments: one that cannot be read is refused before anything is made.
   std::vector<ScriptStep> steps;
   if (options.scriptFile) {
     auto script = LoadScript(*options.scriptFile);
@@ -139,6 +124,30 @@ int RunGame(const CourtOptions& options) {
     }
     steps = std::move(*script);
   }
+
+  std::error_code ec;
+  fs::create_directories(options.dataDir, ec);
+  if (ec) {
+    std::cerr << "court: cannot create data folder " << options.dataDir << ": " << ec.message() << "\n";
+    return 1;
+  }
+  auto dataDir = fs::absolute(options.dataDir);
+  // Held until the run ends. Taken before anything is written, so a second court changes nothing, not
+  // even a log file the first one writes.
+  auto folderLock = DataFolderLock::Take(dataDir);
+  if (!folderLock) {
+    std::cerr << "court: " << folderLock.error() << "\n";
+    return 1;
+  }
+
+  auto ui = options.ui.value_or(isatty(STDIN_FILENO) ? CourtOptions::Ui::Text : CourtOptions::Ui::None);
+  auto sink = std::make_shared<LogSink>(options.logFile, ui == CourtOptions::Ui::Text);
+  if (!sink->ok(options.logFile)) {
+    std::cerr << "court: cannot write log file " << *options.logFile << "\n";
+    return 1;
+  }
+  engine::Log::SetConsoleWriter(
+      [sink](engine::LogLevel level, std::string_view message) { sink->Write(level, message); });
 
   auto store = engine::SqlitePrefsStore::Open((dataDir / kPrefsFile).string());
   if (!store) {
@@ -198,7 +207,10 @@ int RunGame(const CourtOptions& options) {
       if (options.frames && frames >= *options.frames) break;
       if (options.seconds && world.time().unscaledTime >= *options.seconds - 1e-9) break;
       if (manual) {
-        manual->Advance(*options.fixedDt);
+        if (!manual->Advance(*options.fixedDt)) {
+          engine::Log::Error("The clock cannot go further");
+          break;
+        }
         WaitForBackendMainCalls();
       } else {
         int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;

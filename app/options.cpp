@@ -1,9 +1,22 @@
 #include "app/options.h"
 
+#include <filesystem>
+
 #include "app/backend_connection.h"
 #include "engine/invariant.h"
 
 namespace app {
+namespace {
+
+// The longest step --fixed-dt takes: a step longer than an hour is no frame.
+constexpr double kMaxFixedDt = 3600;
+// The most game time a run can go through: the clock's range reaches two centuries on, so a hundred
+// years leaves room.
+constexpr double kMaxRunSeconds = 100 * 365.25 * 24 * 3600;
+// The frame rate a run without --fixed-dt aims at.
+constexpr double kRealTimeFrameSeconds = 1.0 / 60;
+
+}  // namespace
 
 std::string Usage() {
   return "usage: court [options]\n"
@@ -65,12 +78,14 @@ engine::Result<CourtOptions> ParseOptions(const std::vector<std::string>& args) 
       if (!v) return Error{v.error()};
       auto s = inv::ParseDouble(*v);
       if (!s || *s < 0) return Error{"--seconds needs a number of seconds, not '" + *v + "'"};
+      if (*s > kMaxRunSeconds) return Error{"--seconds " + *v + " is longer than a run can go (100 years)"};
       options.seconds = *s;
     } else if (arg == "--fixed-dt") {
       auto v = value(arg);
       if (!v) return Error{v.error()};
       auto s = inv::ParseDouble(*v);
       if (!s || *s <= 0) return Error{"--fixed-dt needs a positive number of seconds, not '" + *v + "'"};
+      if (*s > kMaxFixedDt) return Error{"--fixed-dt " + *v + " is longer than a frame can step (an hour)"};
       options.fixedDt = *s;
     } else if (arg == "--script") {
       auto v = value(arg);
@@ -102,6 +117,9 @@ engine::Result<CourtOptions> ParseOptions(const std::vector<std::string>& args) 
     } else if (arg == "--backend-ca") {
       auto v = value(arg);
       if (!v) return Error{v.error()};
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(*v, ec))
+        return Error{"--backend-ca needs a certificate file, not '" + *v + "'"};
       options.backendCa = *v;
     } else if (arg == "--debug-panel") {
       options.debugPanel = true;
@@ -111,6 +129,10 @@ engine::Result<CourtOptions> ParseOptions(const std::vector<std::string>& args) 
   }
   if (options.debugPanel && options.backend != "local") {
     return Error{"--debug-panel needs --backend local: it is the local Kelto that marks the logins"};
+  }
+  if (options.frames &&
+      static_cast<double>(*options.frames) * options.fixedDt.value_or(kRealTimeFrameSeconds) > kMaxRunSeconds) {
+    return Error{"--frames " + inv::ToString(*options.frames) + " is longer than a run can go (100 years)"};
   }
   return options;
 }

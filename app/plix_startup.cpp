@@ -7,6 +7,7 @@
 #include "sdk/abtesting/ab_testing_module.h"
 #include "sdk/admin_panel/admin_panel_template.h"
 #include "sdk/ads/ad_module.h"
+#include "sdk/analytics/analytics_module.h"
 #include "sdk/consent/consent_module.h"
 #include "sdk/content/content_module.h"
 #include "sdk/core/context_selector.h"
@@ -41,6 +42,7 @@ void StartPlix(engine::World& world) {
   plix::data::UseDataModule(installers);
   plix::ads::UseAdModule(installers);
   plix::events::UseGameEventModule(installers);
+  plix::analytics::UseAnalyticsModule(installers);
   plix::content::UseGameModModule(installers);
   plix::modules::ui::UseUIModule(installers);
   plix::modules::game_economics::UseGameEconomicsModule(installers);

@@ -6,9 +6,51 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "sdk/core/i_game_event_manager.h"
 #include "sdk/core/plix_game_manager.h"
+#include "sdk/events/integration_events.h"
 
 namespace app {
+
+namespace {
+
+// The words of `text`, split at ASCII white space.
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  while ((start = text.find_first_not_of(" \t", start)) != std::string_view::npos) {
+    auto end = text.find_first_of(" \t", start);
+    words.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    start = end;
+  }
+  return words;
+}
+
+// Fills in a level step from "start N", "pass N" or "fail N RATIO"; the reason when it cannot.
+std::string ParseLevelStep(std::string_view argument, ScriptStep& step) {
+  namespace inv = engine::invariant;
+  constexpr const char* kUsage = "level needs 'start N', 'pass N' or 'fail N RATIO'";
+  auto words = Words(argument);
+  if (words.empty()) return kUsage;
+  if (words[0] == "start" || words[0] == "pass") {
+    if (words.size() != 2) return kUsage;
+    step.kind = words[0] == "start" ? ScriptStep::Kind::LevelStart : ScriptStep::Kind::LevelPass;
+  } else if (words[0] == "fail") {
+    if (words.size() != 3) return kUsage;
+    auto ratio = inv::ParseFloat(words[2]);
+    if (!ratio || !(*ratio >= 0 && *ratio <= 1)) return "a level's progress ratio is a number from 0 to 1";
+    step.kind = ScriptStep::Kind::LevelFail;
+    step.ratio = *ratio;
+  } else {
+    return kUsage;
+  }
+  auto level = inv::ParseInt(words[1]);
+  if (!level || *level < 1) return "a level is a whole number from 1";
+  step.level = *level;
+  return {};
+}
+
+}  // namespace
 
 engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
   namespace inv = engine::invariant;
@@ -52,6 +94,9 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
       if (!argument.empty()) return fail(std::string(verb) + " takes no argument");
       step.kind = verb == "quit" ? ScriptStep::Kind::Quit
                                  : (verb == "pause" ? ScriptStep::Kind::Pause : ScriptStep::Kind::Resume);
+    } else if (verb == "level") {
+      auto parsed = ParseLevelStep(argument, step);
+      if (!parsed.empty()) return fail(parsed);
     } else if (verb == "ad") {
       auto kindEnd = argument.find_first_of(" \t");
       auto kind = argument.substr(0, kindEnd);
@@ -79,13 +124,30 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
 
 engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path) {
   auto text = engine::ReadFileText(path);
-  if (!text) return engine::Error{"cannot read script " + path};
+  if (!text) return engine::Error{"cannot read script " + path + ": " + text.error()};
   return ParseScript(*text);
 }
 
 namespace {
 
 // Asks the SDK's ad module for what the step names, as the game's buttons do.
+void RunLevelStep(const ScriptStep& step) {
+  auto* hub = plix::core::PlixGameManager::Instance();
+  auto events = hub ? hub->GameEventManager() : nullptr;
+  if (!events) {
+    engine::Log::Warning("Script line " + std::to_string(step.line) + ": there is no game event module to report to");
+    return;
+  }
+  constexpr int kCoins = 0;
+  auto& integration = events->IntegrationEvents();
+  switch (step.kind) {
+    case ScriptStep::Kind::LevelStart: integration.StartLevel(step.level, kCoins); break;
+    case ScriptStep::Kind::LevelPass: integration.FinishLevel(true, step.level, kCoins); break;
+    case ScriptStep::Kind::LevelFail: integration.FinishLevel(false, step.level, kCoins, step.ratio); break;
+    default: break;
+  }
+}
+
 void RunAdStep(const ScriptStep& step) {
   auto* hub = plix::core::PlixGameManager::Instance();
   auto ads = hub ? hub->AdManager() : nullptr;
@@ -126,6 +188,9 @@ void ScriptRunner::Tick(engine::World& world) {
       case ScriptStep::Kind::AdRewarded:
       case ScriptStep::Kind::AdBanner:
       case ScriptStep::Kind::AdHideBanner: RunAdStep(step); break;
+      case ScriptStep::Kind::LevelStart:
+      case ScriptStep::Kind::LevelPass:
+      case ScriptStep::Kind::LevelFail: RunLevelStep(step); break;
     }
   }
 }

@@ -1,6 +1,7 @@
 // The court executable against its in-process local services, as a player starts it. Goals: the
 // publisher SDK started under 300 ms after launch; under 50 MB of peak resident memory over a
-// minute's run.
+// minute's run; a start with 10 000 analytics events left pending by offline play through its first
+// frame under 200 ms.
 //
 // The SDK counts as started at the line its start-up steps log once the bridge's login raised its
 // initialized event. The consent popup has to be answered at the first start, so the first start's
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "bench/durations.h"
+#include "engine/prefs.h"
 
 namespace {
 
@@ -40,6 +43,8 @@ constexpr const char* kLoginLine = "Info: Login successful, firing initialized e
 constexpr const char* kStartedLine = "Info: [INITIALIZER] RootInitializationStep finalized initialization.";
 constexpr double kGoalMilliseconds = 300;
 constexpr double kGoalMegabytes = 50;
+constexpr double kGoalFirstFrameMilliseconds = 200;
+constexpr int kPendingEvents = 10000;
 // Each start quits by itself after this much game time if it was not stopped before.
 constexpr const char* kStartSeconds = "20";
 
@@ -227,6 +232,64 @@ void BM_LaterStartToSdkStarted(benchmark::State& state) {
   starts.Report();
 }
 BENCHMARK(BM_LaterStartToSdkStarted)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A data folder holding `count` analytics events an earlier offline run tracked and could not send,
+// stored and listed as the platform bridge keeps them.
+bool StorePendingEvents(const fs::path& dataDir, int count) {
+  fs::create_directories(dataDir);
+  auto store = engine::SqlitePrefsStore::Open((dataDir / "prefs.sqlite3").string());
+  if (!store) return false;
+  std::string lookup;
+  (*store)->WriteTogether([&] {
+    for (int i = 0; i < count; ++i) {
+      char id[37];
+      std::snprintf(id, sizeof id, "1b3c4a5e-0000-4000-8000-%012d", i);
+      (*store)->SetString(std::string("plix_event_") + id,
+                          std::string(R"({"Name":"Level_Finish","Timestamp":)") + std::to_string(1798380000000 + i) +
+                              R"(,"Data":{"level_id":")" + std::to_string(i % 40) +
+                              R"(","status":"won"},"Replay_id":")" + id +
+                              R"(","GameSessionID":7,"IsOffline":true,"__isset":{"name":true,"timestamp":true,)"
+                              R"("data":true,"replay_id":true,"gameSessionID":true,"isOffline":true}})");
+      lookup += id;
+      lookup += ',';
+    }
+    (*store)->SetString("plix_platform_PlixEventLookup", R"({"_eventLookup":")" + lookup + R"("})");
+  });
+  return true;
+}
+
+// Starts with 10 000 pending events, each quitting after its first frame: launch until the quit line.
+void BM_StartWithPendingEventsThroughTheFirstFrame(benchmark::State& state) {
+  TempDir dir;
+  auto dataDir = dir.path() / "data";
+  if (!StorePendingEvents(dataDir, kPendingEvents)) {
+    state.SkipWithError("the pending events could not be stored");
+    return;
+  }
+  std::vector<bench::Duration> starts;
+  for (auto _ : state) {
+    auto launched = SteadyClock::now();
+    Court court({"--data-dir", dataDir.string(), "--ui", "none", "--frames", "1"});
+    std::optional<bench::Duration> through;
+    while (auto line = court.NextLine(launched + 30s)) {
+      if (*line == "Info: Court quit after 1 frames") {
+        through = SteadyClock::now() - launched;
+        break;
+      }
+    }
+    court.Finish(false);
+    if (!through) {
+      state.SkipWithError("court did not report its first frame within 30 s");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(*through).count());
+    starts.push_back(*through);
+  }
+  bench::ReportDurations(state, starts, "ms", 1e3);
+  state.counters["pending_events"] = kPendingEvents;
+  state.counters["goal_median_ms"] = kGoalFirstFrameMilliseconds;
+}
+BENCHMARK(BM_StartWithPendingEventsThroughTheFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A first start that then runs for a minute of real time with no UI; the process's peak resident set.
 void BM_PeakMemoryOfAMinutesRun(benchmark::State& state) {

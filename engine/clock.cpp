@@ -50,14 +50,15 @@ std::optional<std::chrono::local_days> Date(std::string_view text) {
   return std::chrono::local_days{date};
 }
 
+// Never destroyed: the backend clients' worker threads may still read the time while the process ends.
 std::mutex& CurrentMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
 std::shared_ptr<IClock>& CurrentClock() {
-  static std::shared_ptr<IClock> clock = std::make_shared<SystemClock>();
-  return clock;
+  static auto* clock = new std::shared_ptr<IClock>(std::make_shared<SystemClock>());
+  return *clock;
 }
 
 }  // namespace
@@ -93,10 +94,17 @@ std::chrono::seconds ManualClock::UtcOffset(UtcTime) const {
   return offset_;
 }
 
-void ManualClock::Advance(double seconds) {
+bool ManualClock::Advance(double seconds) {
+  using Ticks = std::chrono::system_clock::duration;
   std::lock_guard lock(mutex_);
+  // Checked in ticks as a double first: the conversion itself overflows past the clock's range.
+  double ticks = seconds * static_cast<double>(Ticks::period::den) / static_cast<double>(Ticks::period::num);
+  if (!(ticks >= 0) || !(ticks < 0x1p63)) return false;
+  Ticks::rep utc = 0;
+  if (__builtin_add_overflow(utc_.time_since_epoch().count(), static_cast<Ticks::rep>(ticks), &utc)) return false;
   monotonic_ += seconds;
-  utc_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+  utc_ = UtcTime{Ticks{utc}};
+  return true;
 }
 
 void ManualClock::SetUtcNow(UtcTime now) {
@@ -147,6 +155,18 @@ std::string LocalTimeText(LocalTime time) {
                      clock.minutes().count(), clock.seconds().count());
 }
 
+std::optional<LocalTime> LocalTimeAfter(LocalTime from, std::chrono::seconds span) {
+  using namespace std::chrono;
+  // In whole seconds, where the clock's whole range fits with room to spare.
+  auto first = ceil<seconds>(LocalTime::min()).time_since_epoch().count();
+  auto last = floor<seconds>(LocalTime::max()).time_since_epoch().count();
+  auto start = floor<seconds>(from).time_since_epoch().count();
+  std::int64_t end = 0;
+  // The last whole second may not hold a fraction more.
+  if (__builtin_add_overflow(start, span.count(), &end) || end < first || end >= last) return std::nullopt;
+  return from + span;
+}
+
 std::string InvariantUtcText(UtcTime time) {
   auto seconds = std::chrono::system_clock::to_time_t(time);
   std::tm utc{};
@@ -166,16 +186,24 @@ std::optional<LocalTime> ParseLocalTime(std::string_view text, LocalTime today) 
   }
   auto timeOfDay = TimeOfDay(text);
   if (!day || !timeOfDay) return std::nullopt;
-  return LocalTime{*day + *timeOfDay};
+  return LocalTimeAfter(LocalTime{}, std::chrono::floor<std::chrono::seconds>(*day).time_since_epoch() + *timeOfDay);
 }
 
 std::int64_t ToUnixMilliseconds(UtcTime time) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
 }
 
+std::optional<UtcTime> CheckedFromUnixMilliseconds(std::int64_t milliseconds) {
+  using namespace std::chrono;
+  constexpr auto kFirst = ceil<std::chrono::milliseconds>(UtcTime::min()).time_since_epoch().count();
+  constexpr auto kLast = floor<std::chrono::milliseconds>(UtcTime::max()).time_since_epoch().count();
+  if (milliseconds < kFirst || milliseconds > kLast) return std::nullopt;
+  return UtcTime{duration_cast<system_clock::duration>(std::chrono::milliseconds{milliseconds})};
+}
+
 UtcTime FromUnixMilliseconds(std::int64_t milliseconds) {
-  return UtcTime{
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::milliseconds{milliseconds})};
+  if (auto time = CheckedFromUnixMilliseconds(milliseconds)) return *time;
+  return milliseconds < 0 ? UtcTime::min() : UtcTime::max();
 }
 
 }  // namespace engine

@@ -43,7 +43,9 @@ class ManualClock final : public IClock {
   UtcTime UtcNow() const override;
   std::chrono::seconds UtcOffset(UtcTime at) const override;
 
-  void Advance(double seconds);
+  // Moves both times on; a step that is negative, not a number or that would carry UTC time past what
+  // the clock represents is refused (false) and changes nothing.
+  bool Advance(double seconds);
   void SetUtcNow(UtcTime now);
   void SetUtcOffset(std::chrono::seconds offset);
 
@@ -71,10 +73,16 @@ std::string LocalTimeText(LocalTime time);
 // The invariant culture's general date-time form of a UTC time, whole seconds: "11/14/2023 22:13:20".
 std::string InvariantUtcText(UtcTime time);
 // A date and time "yyyy-MM-dd HH:mm[:ss]" (or with 'T' between them), or a bare time of day
-// "H:mm[:ss]" meaning that time on the day of `today`; none for anything else.
+// "H:mm[:ss]" meaning that time on the day of `today`; none for anything else, and for a date past
+// what the clock represents (about the years 1678 to 2261).
 std::optional<LocalTime> ParseLocalTime(std::string_view text, LocalTime today);
+// `from` moved by `span`; none when that is past what the clock represents.
+std::optional<LocalTime> LocalTimeAfter(LocalTime from, std::chrono::seconds span);
 
 std::int64_t ToUnixMilliseconds(UtcTime time);
+// The instant; one past what the clock represents saturates at the clock's first or last instant.
 UtcTime FromUnixMilliseconds(std::int64_t milliseconds);
+// The instant; none when it is past what the clock represents.
+std::optional<UtcTime> CheckedFromUnixMilliseconds(std::int64_t milliseconds);
 
 }  // namespace engine

@@ -16,7 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/enum_names.h"
+#include "engine/files.h"
 #include "engine/invariant.h"
+#include "engine/json_object.h"
 #include "engine/math.h"
 #include "engine/result.h"
 
@@ -36,7 +38,8 @@
 // wrong type, is an error value (never an exception).
 namespace engine::json {
 
-using Json = nlohmann::ordered_json;
+// Objects keep their members in document order (see OrderedObject).
+using Json = nlohmann::basic_json<OrderedObject>;
 
 template <class T, class M>
 struct FieldRef {
@@ -166,7 +169,8 @@ struct Codec<V, std::enable_if_t<std::is_enum_v<V>>> {
       if (j.is_string()) {
         auto parsed = ParseEnum<V>(j.get<std::string>());
         if (!parsed) {
-          error = "unknown name '" + j.get<std::string>() + "'";
+          // The text itself stays out: it may be any stored text, of any length.
+          error = "not one of the type's names";
           return false;
         }
         out = *parsed;
@@ -405,7 +409,10 @@ struct Codec<Color> : MembersCodec<Color, float> {
   }
 };
 
-// Parses JSON text without throwing.
+// The most text a document (a stored record, an asset) may have.
+inline constexpr std::size_t kMaxDocumentBytes = kMaxFileBytes;
+
+// Parses JSON text without throwing. Errors never quote the text.
 Result<Json> Parse(std::string_view text);
 
 namespace detail {

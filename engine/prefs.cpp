@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "engine/log.h"
+#include "engine/sqlite_database.h"
 
 namespace engine {
 
@@ -78,7 +81,7 @@ void MemoryPrefsStore::DeleteAll() {
 
 void MemoryPrefsStore::WriteTogether(const std::function<void()>& writes) {
   std::lock_guard writing(writeMutex_);
-  if (batchDepth_++ == 0) BeginWrites();
+  ++batchDepth_;
   struct End {
     MemoryPrefsStore& store;
     ~End() {
@@ -91,6 +94,15 @@ void MemoryPrefsStore::WriteTogether(const std::function<void()>& writes) {
 std::map<std::string, PrefValue, std::less<>> MemoryPrefsStore::Entries() const {
   std::lock_guard lock(mutex_);
   return values_;
+}
+
+std::vector<std::string> MemoryPrefsStore::KeysStartingWith(std::string_view prefix) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> keys;
+  for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix); ++it) {
+    keys.push_back(it->first);
+  }
+  return keys;
 }
 
 std::optional<DocumentId> MemoryPrefsStore::AddDocument(std::string_view folder, std::string_view key,
@@ -131,36 +143,93 @@ namespace {
 
 enum Kind { kInt = 0, kFloat = 1, kText = 2 };
 
-bool Exec(sqlite3* db, const char* sql, std::string& error) {
+int Exec(sqlite3* db, const char* sql, std::string& error) {
   char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+  int code = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+  if (code != SQLITE_OK) {
     error = message ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    return false;
+    code = sqlite3_extended_errcode(db);
   }
-  return true;
+  sqlite3_free(message);
+  return code;
+}
+
+// Steps a prepared statement without results once; false, with the reason, when it fails.
+bool StepOnce(sqlite3* db, sqlite3_stmt* statement, std::string& error) {
+  bool done = sqlite3_step(statement) == SQLITE_DONE;
+  if (!done) error = sqlite3_errmsg(db);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return done;
+}
+
+// Every stored value, read into `values`.
+int ReadAll(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& values, std::string& error) {
+  sqlite3_stmt* select = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs;", -1, &select, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+    return sqlite3_extended_errcode(db);
+  }
+  int rc;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+    auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+    std::string key = keyText ? keyText : "";
+    switch (sqlite3_column_int(select, 1)) {
+      case kInt: values[key] = sqlite3_column_int(select, 2); break;
+      case kFloat: values[key] = static_cast<float>(sqlite3_column_double(select, 2)); break;
+      default: {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+        int size = sqlite3_column_bytes(select, 2);
+        values[key] = std::string(text ? text : "", static_cast<std::size_t>(size));
+      }
+    }
+  }
+  int code = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+  if (code != SQLITE_OK) error = sqlite3_errmsg(db);
+  sqlite3_finalize(select);
+  return code;
+}
+
+// Every folder's id, read into `folders`.
+int ReadFolders(sqlite3* db, std::map<std::string, std::int64_t, std::less<>>& folders, std::string& error) {
+  sqlite3_stmt* select = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT id, name FROM folders;", -1, &select, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+    return sqlite3_extended_errcode(db);
+  }
+  int rc;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+    auto* name = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+    folders[name ? name : ""] = sqlite3_column_int64(select, 0);
+  }
+  int code = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+  if (code != SQLITE_OK) error = sqlite3_errmsg(db);
+  sqlite3_finalize(select);
+  return code;
 }
 
 }  // namespace
 
-Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::string& path) {
-  std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore());
-  if (sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
-    std::string reason = store->db_ ? sqlite3_errmsg(store->db_) : "out of memory";
-    return Error{"cannot open preferences store " + path + ": " + reason};
-  }
-  sqlite3_busy_timeout(store->db_, 2000);
-  std::string error;
-  if (!Exec(store->db_, "PRAGMA journal_mode=WAL;", error) || !Exec(store->db_, "PRAGMA synchronous=NORMAL;", error) ||
-      !Exec(store->db_,
-            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT "
-            "ROWID;",
-            error) ||
-      !Exec(store->db_, "CREATE TABLE IF NOT EXISTS folders (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);",
-            error)) {
-    return Error{"cannot prepare preferences store " + path + ": " + error};
-  }
+Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::string& path, Options options) {
+  std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(options));
+  auto db = OpenSqliteDatabase(path, "preferences store", [&store](sqlite3* db, std::string& error) {
+    int code = Exec(db, "PRAGMA synchronous=NORMAL;", error);
+    if (code == SQLITE_OK) {
+      code = Exec(db,
+                  "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+                  "WITHOUT ROWID;",
+                  error);
+    }
+    if (code == SQLITE_OK) {
+      code = Exec(db, "CREATE TABLE IF NOT EXISTS folders (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);", error);
+    }
+    store->values_.clear();
+    store->folders_.clear();
+    if (code == SQLITE_OK) code = ReadFolders(db, store->folders_, error);
+    return code == SQLITE_OK ? ReadAll(db, store->values_, error) : code;
+  });
+  if (!db) return Error{db.error()};
+  store->db_ = *db;
   if (sqlite3_prepare_v2(store->db_, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3);", -1,
                          &store->upsert_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(store->db_, "DELETE FROM prefs WHERE key = ?1;", -1, &store->remove_, nullptr) != SQLITE_OK ||
@@ -170,101 +239,146 @@ Result<std::unique_ptr<SqlitePrefsStore>> SqlitePrefsStore::Open(const std::stri
           SQLITE_OK) {
     return Error{std::string("cannot prepare preferences statements: ") + sqlite3_errmsg(store->db_)};
   }
-
-  sqlite3_stmt* folders = nullptr;
-  if (sqlite3_prepare_v2(store->db_, "SELECT id, name FROM folders;", -1, &folders, nullptr) != SQLITE_OK) {
-    return Error{std::string("cannot read preferences: ") + sqlite3_errmsg(store->db_)};
-  }
-  while (sqlite3_step(folders) == SQLITE_ROW) {
-    auto* name = reinterpret_cast<const char*>(sqlite3_column_text(folders, 1));
-    store->folders_[name ? name : ""] = sqlite3_column_int64(folders, 0);
-  }
-  sqlite3_finalize(folders);
-
-  sqlite3_stmt* select = nullptr;
-  if (sqlite3_prepare_v2(store->db_, "SELECT key, kind, value FROM prefs;", -1, &select, nullptr) != SQLITE_OK) {
-    return Error{std::string("cannot read preferences: ") + sqlite3_errmsg(store->db_)};
-  }
-  int rc;
-  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-    auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-    std::string key = keyText ? keyText : "";
-    switch (sqlite3_column_int(select, 1)) {
-      case kInt: store->values_[key] = sqlite3_column_int(select, 2); break;
-      case kFloat: store->values_[key] = static_cast<float>(sqlite3_column_double(select, 2)); break;
-      default: {
-        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
-        int size = sqlite3_column_bytes(select, 2);
-        store->values_[key] = std::string(text ? text : "", static_cast<std::size_t>(size));
-      }
-    }
-  }
-  sqlite3_finalize(select);
-  if (rc != SQLITE_DONE) return Error{std::string("cannot read preferences: ") + sqlite3_errmsg(store->db_)};
   return store;
 }
 
 SqlitePrefsStore::~SqlitePrefsStore() {
-  for (auto* statement : {upsert_, remove_, begin_, commit_, addFolder_}) sqlite3_finalize(statement);
-  for (auto& [id, table] : tables_) {
-    for (auto* statement : {table.add, table.update, table.remove, table.read}) sqlite3_finalize(statement);
+  {
+    std::lock_guard writing(writeMutex_);
+    std::lock_guard lock(mutex_);
+    if (db_ && !StorePending(true)) {
+      Log::Error("Preferences: " + std::to_string(pending_.size() + (clearPending_ ? 1 : 0)) +
+                 " writes could not be stored before the store closed and are lost");
+    }
   }
+  for (auto* statement : {upsert_, remove_, begin_, commit_, addFolder_}) sqlite3_finalize(statement);
+  FinalizeTables();
   if (db_) sqlite3_close(db_);
 }
 
-void SqlitePrefsStore::Persist(std::string_view key, const PrefValue* value) {
-  sqlite3_stmt* statement = value ? upsert_ : remove_;
-  sqlite3_reset(statement);
-  sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  if (value) {
-    if (auto* i = std::get_if<int>(value)) {
-      sqlite3_bind_int(statement, 2, kInt);
-      sqlite3_bind_int(statement, 3, *i);
-    } else if (auto* f = std::get_if<float>(value)) {
-      sqlite3_bind_int(statement, 2, kFloat);
-      sqlite3_bind_double(statement, 3, *f);
-    } else {
-      auto& s = std::get<std::string>(*value);
-      sqlite3_bind_int(statement, 2, kText);
-      sqlite3_bind_text(statement, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-    }
-  }
-  if (sqlite3_step(statement) != SQLITE_DONE) {
-    Log::Error("Preferences write failed for key " + std::string(key) + ": " + sqlite3_errmsg(db_));
-  }
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
-}
-
-namespace {
-// Steps a prepared statement without results once; false when it fails.
-bool StepOnce(sqlite3_stmt* statement) {
-  bool done = sqlite3_step(statement) == SQLITE_DONE;
-  sqlite3_reset(statement);
-  return done;
-}
-}  // namespace
-
-void SqlitePrefsStore::BeginWrites() {
-  if (!StepOnce(begin_)) Log::Error(std::string("Preferences batch could not start: ") + sqlite3_errmsg(db_));
-}
-
-void SqlitePrefsStore::EndWrites() {
-  if (sqlite3_get_autocommit(db_)) return;  // the start failed, so each write went on its own
-  if (StepOnce(commit_)) return;
-  Log::Error(std::string("Preferences batch could not be stored: ") + sqlite3_errmsg(db_));
-  std::string ignored;
-  Exec(db_, "ROLLBACK;", ignored);
+void SqlitePrefsStore::Persist(std::string_view key, const PrefValue*) {
+  // Reads go to the in-memory copy; what is stored is the key's value there when the transaction runs.
+  pending_.emplace(key);
+  if (batchDepth_ == 0) StorePending(!failing_);
 }
 
 void SqlitePrefsStore::PersistClear() {
+  // Documents are written straight to the database, so they are deleted at once (inside the
+  // transaction of the writes made together, when there is one).
   std::string error;
-  if (!Exec(db_, "DELETE FROM prefs;", error)) Log::Error("Preferences delete-all failed: " + error);
+  if (!JoinBatch()) return;
   for (const auto& [name, id] : folders_) {
-    if (!Exec(db_, ("DELETE FROM documents_" + std::to_string(id) + ";").c_str(), error)) {
+    if (Exec(db_, ("DELETE FROM documents_" + std::to_string(id) + ";").c_str(), error) != SQLITE_OK) {
       Log::Error("Preferences delete-all failed: " + error);
     }
   }
+  pending_.clear();
+  clearPending_ = true;
+  if (batchDepth_ == 0) StorePending(!failing_);
+}
+
+void SqlitePrefsStore::EndWrites() {
+  std::lock_guard lock(mutex_);
+  StorePending(!failing_);
+}
+
+void SqlitePrefsStore::RetryWrites() {
+  std::lock_guard writing(writeMutex_);
+  std::lock_guard lock(mutex_);
+  if (batchDepth_ == 0 && failing_) StorePending(false);
+}
+
+std::size_t SqlitePrefsStore::PendingWrites() const {
+  std::lock_guard lock(mutex_);
+  return pending_.size();
+}
+
+void SqlitePrefsStore::FinalizeTables() {
+  for (auto& [id, table] : tables_) {
+    for (auto* statement : {table.add, table.update, table.remove, table.read}) sqlite3_finalize(statement);
+  }
+  tables_.clear();
+}
+
+void SqlitePrefsStore::ForgetFoldersRolledBack() {
+  FinalizeTables();
+  folders_.clear();
+  std::string error;
+  if (ReadFolders(db_, folders_, error) != SQLITE_OK) Log::Error("Preferences folders cannot be read: " + error);
+}
+
+bool SqlitePrefsStore::JoinBatch() {
+  if (batchDepth_ == 0 || documentBatch_) return true;
+  sqlite3_busy_timeout(db_, static_cast<int>(options_.busyTimeout.count()));
+  std::string error;
+  if (!StepOnce(db_, begin_, error)) {
+    Log::Error("Preferences batch could not start: " + error);
+    return false;
+  }
+  documentBatch_ = true;
+  return true;
+}
+
+bool SqlitePrefsStore::WritePending(bool begun, std::string& error) {
+  if (!begun && !StepOnce(db_, begin_, error)) return false;
+  if (clearPending_ && Exec(db_, "DELETE FROM prefs;", error) != SQLITE_OK) return false;
+  for (const auto& key : pending_) {
+    auto it = values_.find(key);
+    sqlite3_stmt* statement = it != values_.end() ? upsert_ : remove_;
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (it != values_.end()) {
+      const auto& value = it->second;
+      if (auto* i = std::get_if<int>(&value)) {
+        sqlite3_bind_int(statement, 2, kInt);
+        sqlite3_bind_int(statement, 3, *i);
+      } else if (auto* f = std::get_if<float>(&value)) {
+        sqlite3_bind_int(statement, 2, kFloat);
+        sqlite3_bind_double(statement, 3, *f);
+      } else {
+        auto& text = std::get<std::string>(value);
+        sqlite3_bind_int(statement, 2, kText);
+        sqlite3_bind_text(statement, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+      }
+    }
+    if (!StepOnce(db_, statement, error)) return false;
+  }
+  return StepOnce(db_, commit_, error);
+}
+
+bool SqlitePrefsStore::StorePending(bool wait) {
+  if (pending_.empty() && !clearPending_ && !documentBatch_) return true;
+  sqlite3_busy_timeout(db_, wait ? static_cast<int>(options_.busyTimeout.count()) : 0);
+  std::string error;
+  bool withDocuments = std::exchange(documentBatch_, false);
+  if (!WritePending(withDocuments, error)) {
+    if (!sqlite3_get_autocommit(db_)) {
+      std::string ignored;
+      Exec(db_, "ROLLBACK;", ignored);
+    }
+    // Values are kept in memory and tried again; the documents of the batch live only in the database.
+    if (withDocuments) {
+      Log::Error("Preferences batch could not be stored, its document writes are lost: " + error);
+      ForgetFoldersRolledBack();
+    }
+    failing_ = true;
+    if (clearPending_ && !clearReported_) {
+      clearReported_ = true;
+      Log::Error("Preferences delete-all failed: " + error + "; kept in memory and tried again");
+    }
+    for (const auto& key : pending_) {
+      if (reported_.insert(key).second) {
+        Log::Error("Preferences write failed for key " + key + ": " + error + "; kept in memory and tried again");
+      }
+    }
+    return false;
+  }
+  if (failing_) Log::Info("Preferences: the writes kept in memory are stored");
+  failing_ = false;
+  pending_.clear();
+  clearPending_ = false;
+  reported_.clear();
+  clearReported_ = false;
+  return true;
 }
 
 namespace {
@@ -308,11 +422,11 @@ std::optional<std::int64_t> SqlitePrefsStore::FolderId(std::string_view folder) 
   if (!StepWrite(db_, addFolder_, "folder write")) return std::nullopt;
   auto id = sqlite3_last_insert_rowid(db_);
   std::string error;
-  if (!Exec(db_,
-            ("CREATE TABLE IF NOT EXISTS " + TableName(id) +
-             " (id INTEGER PRIMARY KEY, key TEXT NOT NULL, text TEXT NOT NULL);")
-                .c_str(),
-            error)) {
+  if (Exec(db_,
+           ("CREATE TABLE IF NOT EXISTS " + TableName(id) +
+            " (id INTEGER PRIMARY KEY, key TEXT NOT NULL, text TEXT NOT NULL);")
+               .c_str(),
+           error)) {
     Log::Error("Preferences folder write failed: " + error);
     Exec(db_, ("DELETE FROM folders WHERE id = " + std::to_string(id) + ";").c_str(), error);
     return std::nullopt;
@@ -348,6 +462,7 @@ std::optional<DocumentId> SqlitePrefsStore::AddDocument(std::string_view folder,
                                                         std::string_view text) {
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
+  if (!JoinBatch()) return std::nullopt;
   auto folderId = FolderId(folder);
   auto* table = folderId ? Table(*folderId) : nullptr;
   if (!table) return std::nullopt;
@@ -360,6 +475,7 @@ std::optional<DocumentId> SqlitePrefsStore::AddDocument(std::string_view folder,
 bool SqlitePrefsStore::UpdateDocument(DocumentId id, std::string_view text) {
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
+  if (!JoinBatch()) return false;
   auto* table = Table(FolderOf(id));
   if (!table) return false;
   sqlite3_bind_int64(table->update, 1, RowOf(id));
@@ -370,6 +486,7 @@ bool SqlitePrefsStore::UpdateDocument(DocumentId id, std::string_view text) {
 bool SqlitePrefsStore::DeleteDocument(DocumentId id) {
   std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
+  if (!JoinBatch()) return false;
   auto* table = Table(FolderOf(id));
   if (!table) return false;
   sqlite3_bind_int64(table->remove, 1, RowOf(id));

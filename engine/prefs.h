@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -47,6 +49,8 @@ class IPrefsStore {
   virtual void DeleteAll() = 0;
   // Every stored entry, keys in sorted order.
   virtual std::map<std::string, PrefValue, std::less<>> Entries() const = 0;
+  // The keys that start with `prefix`, in sorted order.
+  virtual std::vector<std::string> KeysStartingWith(std::string_view prefix) const = 0;
   // Runs `writes` so that the writes it makes are stored together: a process killed meanwhile keeps
   // none of them. Batches may nest; the outermost one stores. Reads see each write at once.
   virtual void WriteTogether(const std::function<void()>& writes) { writes(); }
@@ -60,6 +64,9 @@ class IPrefsStore {
   // Visits the folder's documents in the order they were added. The views last until `visit` returns;
   // `visit` must not write to the store.
   virtual void ReadFolder(std::string_view folder, const std::function<void(const Document&)>& visit) const = 0;
+  // Tries again to store writes that failed, without waiting for a busy database. The world calls it
+  // once a frame.
+  virtual void RetryWrites() {}
 };
 
 // Keeps values in memory; for tests.
@@ -75,6 +82,7 @@ class MemoryPrefsStore : public IPrefsStore {
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
   std::map<std::string, PrefValue, std::less<>> Entries() const override;
+  std::vector<std::string> KeysStartingWith(std::string_view prefix) const override;
   void WriteTogether(const std::function<void()>& writes) override;
   std::optional<DocumentId> AddDocument(std::string_view folder, std::string_view key, std::string_view text) override;
   bool UpdateDocument(DocumentId id, std::string_view text) override;
@@ -82,11 +90,10 @@ class MemoryPrefsStore : public IPrefsStore {
   void ReadFolder(std::string_view folder, const std::function<void(const Document&)>& visit) const override;
 
  protected:
-  // Called with the lock held after the in-memory value changed.
+  // Called with both locks held after the key's in-memory value changed (null: it was deleted).
   virtual void Persist(std::string_view /*key*/, const PrefValue* /*value*/) {}
   virtual void PersistClear() {}
-  // The outermost batch's start and end.
-  virtual void BeginWrites() {}
+  // The outermost batch's end; called with `writeMutex_` held.
   virtual void EndWrites() {}
 
   // Taken by every write before `mutex_`, and by a batch throughout, so a write from another thread
@@ -110,10 +117,24 @@ class MemoryPrefsStore : public IPrefsStore {
 };
 
 // Backed by SQLite in the data folder: WAL journal, one transaction per write (or per batch), so a
-// process that is killed loses nothing that was written. Reads come from the in-memory copy loaded at open.
+// process that is killed loses nothing that was written. Reads come from the in-memory copy loaded at
+// open. A store that is not a database is moved aside and a fresh one opened (see
+// OpenSqliteDatabase). A write that cannot be stored (the database locked by another process, a full
+// disk, a read-only folder) stays in memory, where reads see it, and is tried again together with the
+// writes made since, in one transaction: at each later write and at each `RetryWrites` without waiting
+// for a busy database, and once more, waiting, when the store closes. Each key's failure is logged
+// once. Document writes made together with other writes share their transaction: the first one opens
+// it, the end of the writes commits it with the pending values, so a process killed in between stores
+// none of them.
 class SqlitePrefsStore final : public MemoryPrefsStore {
  public:
-  static Result<std::unique_ptr<SqlitePrefsStore>> Open(const std::string& path);
+  struct Options {
+    // How long a write waits for a database another process holds, while no earlier write is pending.
+    std::chrono::milliseconds busyTimeout{2000};
+  };
+
+  static Result<std::unique_ptr<SqlitePrefsStore>> Open(const std::string& path, Options options);
+  static Result<std::unique_ptr<SqlitePrefsStore>> Open(const std::string& path) { return Open(path, Options{}); }
   ~SqlitePrefsStore() override;
 
   // Documents stay in the database and are read from it.
@@ -121,12 +142,14 @@ class SqlitePrefsStore final : public MemoryPrefsStore {
   bool UpdateDocument(DocumentId id, std::string_view text) override;
   bool DeleteDocument(DocumentId id) override;
   void ReadFolder(std::string_view folder, const std::function<void(const Document&)>& visit) const override;
+  void RetryWrites() override;
+  // How many keys have a newest value (or deletion) that is not stored yet.
+  std::size_t PendingWrites() const;
 
  private:
-  SqlitePrefsStore() = default;
+  explicit SqlitePrefsStore(Options options) : options_(options) {}
   void Persist(std::string_view key, const PrefValue* value) override;
   void PersistClear() override;
-  void BeginWrites() override;
   void EndWrites() override;
   // Each folder's documents have a table of their own, so that a folder is read in one sequential
   // scan and every addition goes to the end of its table. A document's id carries its folder's.
@@ -140,7 +163,19 @@ class SqlitePrefsStore final : public MemoryPrefsStore {
   std::optional<std::int64_t> FolderId(std::string_view folder);
   // The folder's statements, prepared on first use; null when they cannot be.
   FolderTable* Table(std::int64_t folderId) const;
+  // Stores what is pending in one transaction; false, with each newly failing key logged, when it fails.
+  // Called with both locks held.
+  bool StorePending(bool wait);
+  // Writes the pending values and commits, in the transaction already `begun` or in a new one.
+  bool WritePending(bool begun, std::string& error);
+  // Inside writes made together, opens their transaction before the first document write; false
+  // (logged) when it cannot be opened. Outside them, each document write is its own transaction.
+  bool JoinBatch();
+  // After a rolled-back batch: folders made in it are gone with their tables.
+  void ForgetFoldersRolledBack();
+  void FinalizeTables();
 
+  Options options_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
@@ -149,6 +184,15 @@ class SqlitePrefsStore final : public MemoryPrefsStore {
   sqlite3_stmt* addFolder_ = nullptr;
   std::map<std::string, std::int64_t, std::less<>> folders_;
   mutable std::map<std::int64_t, FolderTable> tables_;
+  // Written in memory, not yet stored; a delete-all first when `clearPending_`.
+  std::set<std::string, std::less<>> pending_;
+  bool clearPending_ = false;
+  // Keys whose failure was logged, until a store succeeds.
+  std::set<std::string, std::less<>> reported_;
+  bool clearReported_ = false;
+  bool failing_ = false;
+  // The transaction of the writes made together is open (a document was written in it).
+  bool documentBatch_ = false;
 };
 
 // Process-wide access to the store the running game uses.
@@ -169,6 +213,7 @@ class Prefs {
   static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
   static void DeleteAll() { Store().DeleteAll(); }
   static void WriteTogether(const std::function<void()>& writes) { Store().WriteTogether(writes); }
+  static std::vector<std::string> KeysStartingWith(std::string_view prefix) { return Store().KeysStartingWith(prefix); }
   // Writes are durable as they happen; kept for callers that save explicitly.
   static void Save() {}
 };

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/log.h"
 #include "engine/world.h"
@@ -84,8 +82,11 @@ std::vector<std::string> Resources::PathsIn(std::string_view folder) {
 
 Result<json::Json> Resources::LoadJson(std::string_view path) {
   if (!IsSafePath(path)) return Error{"invalid resource path '" + std::string(path) + "'"};
-  auto text = ReadFileText(FileOf(path));
-  if (!text) return Error{"resource not found: " + std::string(path)};
+  auto file = FileOf(path);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return Error{"resource not found: " + std::string(path)};
+  auto text = ReadFileText(file);
+  if (!text) return Error{"resource " + std::string(path) + ": " + text.error()};
   auto parsed = json::Parse(*text);
   if (!parsed) return Error{"resource " + std::string(path) + ": " + parsed.error()};
   return parsed;
@@ -148,14 +149,6 @@ GameObject* Resources::Instantiate(std::string_view path, GameObject* parent) {
   }
   world.EndBatch();
   return root;
-}
-
-std::optional<std::string> ReadFileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
 }
 
 }  // namespace engine

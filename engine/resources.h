@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/files.h"
 #include "engine/json.h"
 #include "engine/result.h"
 
@@ -62,8 +63,5 @@ class Resources {
   static std::shared_ptr<const void> Cached(std::type_index type, std::string_view path);
   static void Store(std::type_index type, std::string_view path, std::shared_ptr<const void> value);
 };
-
-// The whole content of the file at `path`; none when it cannot be opened.
-std::optional<std::string> ReadFileText(const std::filesystem::path& path);
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/container.h"
 #include "engine/log.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
 #include "engine/routine_state.h"
 #include "engine/tween.h"
 
@@ -427,6 +428,7 @@ void World::Step() {
   keysDown_ = 0;
   inFrame_ = false;
   ProcessSceneLoads();
+  Prefs::Store().RetryWrites();
 }
 
 void World::PressKey(KeyCode key) { keysPressed_ |= 1u << static_cast<unsigned>(key); }

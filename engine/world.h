@@ -69,6 +69,8 @@ class World {
   static World& Get();
   // Whether the calling thread is the main thread of the current world; false when there is none.
   static bool IsMainThread();
+  // Whether the calling thread is the main thread, the one that constructed the world.
+  bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
   // --- objects ---
   GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);

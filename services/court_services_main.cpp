@@ -3,8 +3,10 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <chrono>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/invariant.h"
@@ -20,6 +22,8 @@ constexpr const char* kUsage =
     "  --data-dir DIR   the services' stores and the certificate to trust (default: court-services-data)\n"
     "  --port N         the port to listen on (default: any free port)\n"
     "  --debug-panel    answer every Kelto login with the admin panel's flag\n"
+    "  --slow CALL:MS   answer every call named CALL (such as trackEvents) MS milliseconds late; the\n"
+    "                   call itself takes effect at once\n"
     "  --help           show this text\n";
 
 int Fail(const std::string& message, int code) {
@@ -32,6 +36,7 @@ int Fail(const std::string& message, int code) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   services::LocalServices::Options options;
+  std::vector<std::pair<std::string, std::chrono::milliseconds>> slowCalls;
   options.dataDir = "court-services-data";
   for (std::size_t i = 0; i < args.size(); ++i) {
     const auto& arg = args[i];
@@ -39,7 +44,8 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
-    if ((arg == "--data-dir" || arg == "--port") && i + 1 >= args.size()) return Fail(arg + " needs a value", 2);
+    if ((arg == "--data-dir" || arg == "--port" || arg == "--slow") && i + 1 >= args.size())
+      return Fail(arg + " needs a value", 2);
     if (arg == "--data-dir") {
       options.dataDir = args[++i];
     } else if (arg == "--port") {
@@ -48,6 +54,13 @@ int main(int argc, char** argv) {
       options.port = *port;
     } else if (arg == "--debug-panel") {
       options.debugPanel = true;
+    } else if (arg == "--slow") {
+      const auto& value = args[++i];
+      auto colon = value.find(':');
+      auto delay = colon == std::string::npos ? std::nullopt : engine::invariant::ParseInt(value.substr(colon + 1));
+      if (colon == 0 || !delay || *delay < 0)
+        return Fail("--slow needs CALL:MS, such as trackEvents:1500, not '" + value + "'", 2);
+      slowCalls.emplace_back(value.substr(0, colon), std::chrono::milliseconds(*delay));
     } else {
       return Fail("unknown argument '" + arg + "'", 2);
     }
@@ -64,6 +77,10 @@ int main(int argc, char** argv) {
   auto local = services::LocalServices::Start(options);
   if (!local) return Fail(local.error(), 1);
   auto& services = **local;
+  for (const auto& [call, delay] : slowCalls) {
+    services.Kelto().Faults().LateAnswers(call, delay);
+    services.Sl().Faults().LateAnswers(call, delay);
+  }
   auto address = "https://" + services.Address() + ":" + std::to_string(services.Port());
   std::cout << "court-services: Kelto for " << services.KeltoDomain() << " and sandbox-" << services.KeltoDomain()
             << ", SL for " << services.SlDomain() << "\n"

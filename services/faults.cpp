@@ -16,12 +16,25 @@ std::optional<Fault> FaultScript::Take(std::string_view call) {
       return fault;
     }
   }
+  for (const auto& late : lateCalls_) {
+    if (late.call == call) return late;
+  }
   return std::nullopt;
+}
+
+void FaultScript::LateAnswers(std::string call, std::chrono::milliseconds delay) {
+  Fault late;
+  late.kind = Fault::Kind::LateAnswer;
+  late.call = std::move(call);
+  late.delay = delay;
+  std::lock_guard lock(mutex_);
+  lateCalls_.push_back(std::move(late));
 }
 
 void FaultScript::Clear() {
   std::lock_guard lock(mutex_);
   faults_.clear();
+  lateCalls_.clear();
   sessionCallLimit_ = 0;
 }
 

@@ -28,6 +28,8 @@ struct Fault {
     HttpStatus,
     // The normal answer, once the test releases slow answers (or the service stops, or `delay` passes).
     Slow,
+    // Like `Slow`, but the call takes effect at once: only its answer waits.
+    LateAnswer,
     // The connection is closed without an answer.
     DropConnection,
     // The first half of the normal answer, as a complete HTTP body.
@@ -52,8 +54,12 @@ class FaultScript {
  public:
   // Queues `fault` for the next `times` matching calls.
   void Add(const Fault& fault, int times = 1);
-  // The first queued fault that matches `call`, removed from the script.
+  // The first queued fault that matches `call`, removed from the script; else a late answer when
+  // every call of that name answers late.
   std::optional<Fault> Take(std::string_view call);
+  // From now on every call named `call` takes effect at once and answers only after `delay` (or once
+  // slow answers are let go).
+  void LateAnswers(std::string call, std::chrono::milliseconds delay);
   void Clear();
   bool Empty() const;
 
@@ -64,6 +70,7 @@ class FaultScript {
  private:
   mutable std::mutex mutex_;
   std::deque<Fault> faults_;
+  std::vector<Fault> lateCalls_;
   int sessionCallLimit_ = 0;
 };
 

@@ -169,6 +169,7 @@ HttpReply LocalService::Handle(const HttpRequest& request) {
   }
   if (!fault) return reply;
   switch (fault->kind) {
+    case Fault::Kind::LateAnswer: server_->WaitForRelease(fault->delay); break;
     case Fault::Kind::WrongSequenceId: {
       auto answered = ReadHeader(reply.body);
       if (!answered) break;

@@ -3,13 +3,13 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
-#include <nlohmann/json.hpp>
+#include "engine/json.h"
+#include "engine/sqlite_database.h"
 
 namespace services {
 namespace {
 
 constexpr const char* kSchema = R"(
-PRAGMA journal_mode = WAL;
 CREATE TABLE IF NOT EXISTS users (
   user_id TEXT PRIMARY KEY,
   auth_token_digest TEXT NOT NULL,
@@ -90,7 +90,7 @@ class Statement {
 
 std::optional<std::string> DataText(const std::optional<std::vector<std::pair<std::string, std::string>>>& data) {
   if (!data) return std::nullopt;
-  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  engine::json::Json json = engine::json::Json::object();
   for (const auto& [key, value] : *data) json[key] = value;
   return json.dump();
 }
@@ -98,7 +98,7 @@ std::optional<std::string> DataText(const std::optional<std::vector<std::pair<st
 std::optional<std::vector<std::pair<std::string, std::string>>> DataOf(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   std::vector<std::pair<std::string, std::string>> data;
-  auto json = nlohmann::ordered_json::parse(*text, nullptr, false);
+  auto json = engine::json::Json::parse(*text, nullptr, false);
   if (json.is_object()) {
     for (auto& [key, value] : json.items()) data.emplace_back(key, value.is_string() ? value.get<std::string>() : "");
   }
@@ -128,20 +128,25 @@ std::string Digest(const std::string& text) {
 engine::Result<std::unique_ptr<ServiceStore>> ServiceStore::Open(const std::filesystem::path& file) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  auto db = engine::OpenSqliteDatabase(file, "service store", [](sqlite3* db, std::string& error) {
+    char* message = nullptr;
+    int code = sqlite3_exec(db, kSchema, nullptr, nullptr, &message);
+    if (code != SQLITE_OK) {
+      error = message ? message : sqlite3_errmsg(db);
+      sqlite3_free(message);
+      return sqlite3_extended_errcode(db);
+    }
+    // The records are read only as requests come: a damaged file is found here, at the start, instead.
+    Statement check(db, "PRAGMA quick_check;");
+    code = check.Step();
+    if (code == SQLITE_ROW && check.Text(0) == "ok") return SQLITE_OK;
+    error = code == SQLITE_ROW ? "the file is damaged" : check.Error();
+    return code == SQLITE_ROW ? SQLITE_CORRUPT : sqlite3_extended_errcode(db);
+  });
+  if (!db) return engine::Error{db.error()};
   std::unique_ptr<ServiceStore> store(new ServiceStore());
   store->file_ = file;
-  if (sqlite3_open_v2(file.string().c_str(), &store->db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    std::string reason = store->db_ ? sqlite3_errmsg(store->db_) : "out of memory";
-    return engine::Error{"cannot open " + file.string() + ": " + reason};
-  }
-  sqlite3_busy_timeout(store->db_, 2000);
-  char* message = nullptr;
-  if (sqlite3_exec(store->db_, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string reason = message ? message : sqlite3_errmsg(store->db_);
-    sqlite3_free(message);
-    return engine::Error{"cannot prepare " + file.string() + ": " + reason};
-  }
+  store->db_ = *db;
   return store;
 }
 

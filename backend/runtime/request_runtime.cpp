@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/runtime/client_utils.h"
+#include "engine/invariant.h"
 #include "engine/log.h"
 
 namespace backend::runtime {
@@ -28,7 +29,14 @@ std::chrono::system_clock::duration RequestRuntime::DeltaTimeWithServer() const 
   return std::chrono::system_clock::duration(deltaTimeWithServer_.load());
 }
 
-engine::UtcTime RequestRuntime::ServerTime() const { return engine::Clock::UtcNow() - DeltaTimeWithServer(); }
+engine::UtcTime RequestRuntime::ServerTime() const {
+  // Saturates: a server time at the edge of the clock's range stays there as time goes on.
+  std::chrono::system_clock::duration::rep ticks = 0;
+  auto now = engine::Clock::UtcNow().time_since_epoch().count();
+  auto delta = DeltaTimeWithServer().count();
+  if (__builtin_sub_overflow(now, delta, &ticks)) return delta > 0 ? engine::UtcTime::min() : engine::UtcTime::max();
+  return engine::UtcTime{std::chrono::system_clock::duration{ticks}};
+}
 
 void RequestRuntime::AddToRequestQueue(std::shared_ptr<RequestHandler> handler) {
   requestQueue_.Add(std::move(handler));
@@ -156,10 +164,18 @@ void RequestRuntime::CompleteLogin(RequestStatus status, std::optional<std::int6
   StartQueueExecution();
   // An answer without the service's time keeps the correction there was.
   if (!serverTimeMs) return;
-  auto serverTime = engine::FromUnixMilliseconds(*serverTimeMs);
-  auto delta = engine::Clock::UtcNow() - serverTime;
+  // A time the clock cannot hold, or whose distance from now it cannot, is a malformed answer.
+  auto serverTime = engine::CheckedFromUnixMilliseconds(*serverTimeMs);
+  std::chrono::system_clock::duration::rep ticks = 0;
+  if (!serverTime || __builtin_sub_overflow(engine::Clock::UtcNow().time_since_epoch().count(),
+                                            serverTime->time_since_epoch().count(), &ticks)) {
+    engine::Log::Error("The login answer's server time " + engine::invariant::ToString(*serverTimeMs) +
+                       " is out of range; the time correction stays as it was");
+    return;
+  }
+  std::chrono::system_clock::duration delta{ticks};
   deltaTimeWithServer_.store(delta.count());
-  engine::Console::WriteLine("Server Time: " + LongDateText(serverTime) + " " + LongTimeText(serverTime));
+  engine::Console::WriteLine("Server Time: " + LongDateText(*serverTime) + " " + LongTimeText(*serverTime));
   engine::Console::WriteLine("Delta Time: " + TimeSpanText(delta));
 }
 

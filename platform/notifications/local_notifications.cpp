@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/device.h"
 #include "engine/log.h"
@@ -99,11 +100,9 @@ void LocalNotifications::LoadOnce() {
   auto status = json ? engine::json::FromJson(*json, state) : engine::Status(engine::Error{json.error()});
   if (!status) {
     // Kept aside for a person to look at; the device starts with no notifications.
-    auto aside = path;
-    aside += ".broken";
-    std::filesystem::rename(path, aside, ec);
-    engine::Log::Error("Local notifications: " + path.string() + " cannot be read (" + status.error() + "); moved to " +
-                       aside.string());
+    auto aside = engine::MoveAside(path);
+    engine::Log::Error("Local notifications: " + path.string() + " cannot be read (" + status.error() + "); " +
+                       (aside ? "moved to " + aside->string() : aside.error()));
     return;
   }
   nextId_ = std::max(1, state.nextId);
@@ -166,6 +165,7 @@ engine::Result<int> LocalNotifications::ScheduleNotification(Notification& notif
   bool known = std::any_of(channels_.begin(), channels_.end(), [&](auto& c) { return c.id == channelId; });
   if (!known) return engine::Error{"unknown notification channel '" + std::string(channelId) + "'"};
   if (!notification.deliveryTime) return engine::Error{"a notification needs a delivery time"};
+  if (nextId_ == std::numeric_limits<int>::max()) return engine::Error{"every notification id is used up"};
   notification.id = nextId_++;
   PendingNotification pending{std::string(channelId), notification, false};
   scheduled_.push_back(pending);

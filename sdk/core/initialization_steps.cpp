@@ -49,9 +49,10 @@ std::int64_t PlixSDKInitializationStep::InstallTime() {
   if (engine::Prefs::HasKey(key)) {
     auto stored = engine::Prefs::GetString(key);
     if (auto installTime = engine::invariant::ParseInt64(stored)) return *installTime;
-    // Stamped again below: keeping the broken text would give every later start the same error.
-    engine::Log::Error(fmt::format("\"{}\" can not be parsed. Current string: {}. Exception: {}", key, stored,
-                                   "the text is not a whole number of milliseconds"));
+    // Stamped again below: keeping the broken text would give every later start the same error. The
+    // text itself stays out of the log: it may be anything, of any length.
+    engine::Log::Error(fmt::format("\"{}\" can not be parsed. Exception: {}", key,
+                                   "the stored text is not a whole number of milliseconds"));
   }
   auto now = engine::ToUnixMilliseconds(platform::BackendClient::ServerTime());
   engine::Prefs::SetString(key, engine::invariant::ToString(now));
@@ -70,6 +71,23 @@ void PlixSDKInitializationStep::InternalStep() {
   });
   platform::AppProperties appProperties{std::string(PlixSDKVersion), BuildNumber(), InstallTime()};
   DereRazuredu::Initialize(std::move(appProperties), &PlixSDKInitializationStep::SessionProperties, nullptr);
+}
+
+void PlatformBridgeReadyStep::InternalStep() {
+  if (DereRazuredu::IsInitialized()) {
+    FinalizeStep();
+    return;
+  }
+  auto* hub = PlixGameManager::Instance();
+  if (!hub) {
+    engine::Log::Error("[INITIALIZER] " + Name() +
+                       " cannot wait for the platform bridge: there is no PlixGameManager.");
+    return;
+  }
+  hub->DoAfter([] { return DereRazuredu::IsInitialized(); },
+               [weak = weak_from_this(), this] {
+                 if (weak.lock()) FinalizeStep();
+               });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,6 +33,16 @@ class PlixSDKInitializationStep : public SDKInitializationStep {
   void InternalStep() override;
 };
 
+// Reports once the platform bridge has loaded its stored records and pending events, without waiting
+// for a backend login: from then on a tracked backend event is kept by the bridge, not only in memory.
+class PlatformBridgeReadyStep : public SDKInitializationStep {
+ public:
+  using SDKInitializationStep::SDKInitializationStep;
+
+ protected:
+  void InternalStep() override;
+};
+
 // Runs the consent module's consent request on the hub; reports when consent is first applied.
 class ConsentInitializationStep : public SDKInitializationStep {
  public:

@@ -46,6 +46,13 @@ enum class BannerPosition { BottomCenter, TopCenter };
 
 }  // namespace plix::core
 
+namespace plix::ml {
+
+// The player-model records' ad kinds (not in the order of the ad-statistics record's own ad type).
+enum class AdType { Banner, Rewarded, Interstitial };
+
+}  // namespace plix::ml
+
 template <>
 struct engine::EnumNames<plix::core::GameState> {
   static constexpr std::array<std::string_view, 6> names{"Start",   "MainMenu",       "CoreGame",
@@ -105,4 +112,9 @@ struct engine::EnumNames<plix::core::MLConfigKeys> {
 template <>
 struct engine::EnumNames<plix::core::BannerPosition> {
   static constexpr std::array<std::string_view, 2> names{"BottomCenter", "TopCenter"};
+};
+
+template <>
+struct engine::EnumNames<plix::ml::AdType> {
+  static constexpr std::array<std::string_view, 3> names{"Banner", "Rewarded", "Interstitial"};
 };

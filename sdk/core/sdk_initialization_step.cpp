@@ -99,6 +99,7 @@ const std::map<std::string, StepFactory, std::less<>>& Kinds() {
   static const std::map<std::string, StepFactory, std::less<>> kinds{
       {"SDKInitializationStep", Make<SDKInitializationStep>()},
       {"PlixSDKInitializationStep", Make<PlixSDKInitializationStep>()},
+      {"PlatformBridgeReadyStep", Make<PlatformBridgeReadyStep>()},
       {"ConsentInitializationStep", Make<ConsentInitializationStep>()},
       {"MAXSDKInitializationStep", Make<MAXSDKInitializationStep>()},
       {"FirebaseSDKInitializationStep", Make<FirebaseSDKInitializationStep>()},

@@ -162,7 +162,15 @@ Notification& NotificationController::NewNotification() {
 }
 
 bool NotificationController::BuildDelayNotification(engine::LocalTime now) {
-  NewNotification().deliveryTime = now + std::chrono::hours{_notificationDelay};
+  auto delivery = engine::LocalTimeAfter(now, std::chrono::hours{_notificationDelay});
+  if (!delivery) {
+    engine::Log::Error(fmt::format(
+        "[Notification] retentionNotification_delay {} hours is past what the clock can represent; no notification "
+        "is scheduled",
+        _notificationDelay));
+    return false;
+  }
+  NewNotification().deliveryTime = *delivery;
   engine::Log::Info(kCreated);
   return true;
 }
@@ -187,15 +195,20 @@ bool NotificationController::BuildLocalTimeNotification(engine::LocalTime now) {
   auto total = difference.count();
   engine::Log::Info(fmt::format("[Notification] Time Difference Hours:{}:Minutes{}:Seconds:{}", total / 3600 % 24,
                                 total / 60 % 60, total % 60));
-  auto delivery = now + difference;
+  std::optional<engine::LocalTime> delivery = *schedule;
   if (difference < *tolerance) {
-    delivery += hours{24};
+    delivery = engine::LocalTimeAfter(*schedule, hours{24});
     engine::Log::Info("[Notification] Scheduling for the next day");
   } else {
     engine::Log::Info("[Notification] Scheduling today");
   }
-  notification.deliveryTime = delivery;
-  engine::Log::Info("[Notification] Notification Scheduled at:" + engine::LocalTimeText(delivery));
+  if (!delivery) {
+    engine::Log::Error(
+        "[Notification] The next day is past what the clock can represent; no notification is scheduled");
+    return false;
+  }
+  notification.deliveryTime = *delivery;
+  engine::Log::Info("[Notification] Notification Scheduled at:" + engine::LocalTimeText(*delivery));
   engine::Log::Info(kCreated);
   return true;
 }

@@ -8,14 +8,13 @@
 #include <fstream>
 
 #include "engine/device.h"
+#include "engine/files.h"
 #include "engine/log.h"
 
 namespace plix::economy {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kMaxAsideNames = 100;
 
 enum class FileState { Missing, Read, Unreadable };
 
@@ -54,19 +53,14 @@ Loaded Load(const fs::path& path) {
 
 // Moves an unreadable file to a free name beside it that says so; the error line names both.
 engine::Status MoveAside(const fs::path& path, const std::string& reason) {
-  std::error_code ec;
-  for (int n = 1; n <= kMaxAsideNames; ++n) {
-    auto aside = path;
-    aside += n == 1 ? ".unreadable" : ".unreadable-" + std::to_string(n);
-    if (fs::exists(fs::symlink_status(aside, ec))) continue;
-    fs::rename(path, aside, ec);
-    if (ec) break;
+  auto aside = engine::MoveAside(path);
+  if (aside) {
     engine::Log::Error("[Plix Game Economics] The shop save file " + path.string() + " cannot be read (" + reason +
-                       "); it is kept as " + aside.string() + " and the shop starts again with nothing unlocked.");
+                       "); it is kept as " + aside->string() + " and the shop starts again with nothing unlocked.");
     return {};
   }
   auto message = "[Plix Game Economics] The shop save file " + path.string() + " cannot be read (" + reason +
-                 ") and cannot be moved aside" + (ec ? ": " + ec.message() : std::string());
+                 ") and cannot be moved aside: " + aside.error();
   engine::Log::Error(message);
   return engine::Error{message};
 }

@@ -6,6 +6,7 @@
 
 #include "engine/enum_names.h"
 #include "engine/json.h"
+#include "sdk/core/module_enums.h"
 
 namespace plix::ml {
 
@@ -22,10 +23,6 @@ enum class AdState {
   FailedToWatched,
   Dismissed
 };
-
-// The player-model records' own ad kinds (the advertisement record of the data module orders them
-// differently).
-enum class AdType { Banner, Rewarded, Interstitial };
 
 // The records store these enumerations as their numbers, although they have names; a number that
 // names no value makes the stored text unreadable.
@@ -57,11 +54,6 @@ struct engine::EnumNames<plix::ml::AdState> {
   static constexpr std::array<std::string_view, 9> names{"NotStarted",    "Requested",       "LoadingSuccessful",
                                                          "LoadingFailed", "Expired",         "Triggered",
                                                          "Impression",    "FailedToWatched", "Dismissed"};
-};
-
-template <>
-struct engine::EnumNames<plix::ml::AdType> {
-  static constexpr std::array<std::string_view, 3> names{"Banner", "Rewarded", "Interstitial"};
 };
 
 template <>

@@ -38,7 +38,7 @@ void DereRazuredu::UpdateUserConsent(bool adConsent, bool analyticsConsent) {
 
 void DereRazuredu::RunFromMainThread(std::function<void()> action) { Bridge()->RunFromMainThread(std::move(action)); }
 
-void DereRazuredu::TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) {
+void DereRazuredu::TrackAnalyticsEvent(const std::string& eventName, std::optional<AnalyticsParameters> parameters) {
   Bridge()->TrackAnalyticsEvent(eventName, std::move(parameters));
 }
 

@@ -41,8 +41,9 @@ class IDereRazuredu {
   virtual void UpdateUserConsent(bool adConsent, bool analyticsConsent) = 0;
   // Safe from any thread: the action runs on the main thread in a later frame.
   virtual void RunFromMainThread(std::function<void()> action) = 0;
-  // Builds, stores and sends one backend analytics event. Safe from any thread.
-  virtual void TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) = 0;
+  // Builds, stores and sends one backend analytics event; without parameters the event carries no
+  // data at all. Safe from any thread.
+  virtual void TrackAnalyticsEvent(const std::string& eventName, std::optional<AnalyticsParameters> parameters) = 0;
 
   // A copy of the login record (a default one while none is held).
   virtual UserLoginData LoginData() = 0;
@@ -85,7 +86,7 @@ class DereRazuredu {
                          std::shared_ptr<const DereRazureduSettings> settingsOverride = nullptr);
   static void UpdateUserConsent(bool adConsent, bool analyticsConsent);
   static void RunFromMainThread(std::function<void()> action);
-  static void TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters);
+  static void TrackAnalyticsEvent(const std::string& eventName, std::optional<AnalyticsParameters> parameters);
 
   static plix::platform::UserLoginData UserLoginData();
   static std::shared_ptr<plix::platform::UserConsentData> UserConsentData();

@@ -31,6 +31,7 @@ constexpr const char* kOnLoginFailed = "OnDereRazureduLoginFailed";
 constexpr const char* kWaitForLoginSuccessful = "WaitForLoginSuccessful";
 constexpr const char* kWaitForLoginFailed = "WaitForLoginFailed";
 constexpr const char* kOnAppQuitting = "OnAppQuitting";
+constexpr const char* kOnPauseStatusChanged = "OnPauseStatusChanged";
 
 // Takes off every handler of `owner` under `key`.
 template <class Event>
@@ -170,13 +171,17 @@ void KeltoDereRazuredu::CreateRunner() {
   _runner = runner;
   _runnerQueue = runner->Queue();
   SubscribeOnce(runner->ApplicationQuitting(), this, kOnAppQuitting, Guarded(&KeltoDereRazuredu::OnAppQuitting));
+  SubscribeOnce(runner->PauseStatusChanged(), this, kOnPauseStatusChanged,
+                Guarded(&KeltoDereRazuredu::OnPauseStatusChanged));
 }
 
 void KeltoDereRazuredu::Shutdown() {
   UnsubscribeFromClient();
   if (auto* runner = _runner.Get()) {
     UnsubscribeAll(runner->ApplicationQuitting(), this, kOnAppQuitting);
+    UnsubscribeAll(runner->PauseStatusChanged(), this, kOnPauseStatusChanged);
     if (_pendingLoginRoutine) runner->StopCoroutine(_pendingLoginRoutine);
+    if (_storeLoginRoutine) runner->StopCoroutine(_storeLoginRoutine);
   }
   if (_consoleRedirect && engine::Console::Out() == _consoleRedirect) engine::Console::SetOut(nullptr);
   _consoleRedirect.reset();
@@ -385,7 +390,9 @@ void KeltoDereRazuredu::ContinueLogin() {
 
   if (auto* runner = _runner.Get()) {
     if (_pendingLoginRoutine) runner->StopCoroutine(_pendingLoginRoutine);
+    if (_storeLoginRoutine) runner->StopCoroutine(_storeLoginRoutine);
     _pendingLoginRoutine = runner->StartCoroutine(PendingLoginRoutine(weak_from_this()));
+    _storeLoginRoutine = runner->StartCoroutine(StoreLoginAnswerRoutine(weak_from_this()));
   }
   SubscribeOnce(DereRazureduClient::LoginFailedEvent(), this, kOnLoginFailed,
                 Guarded(&KeltoDereRazuredu::OnDereRazureduLoginFailed));
@@ -417,6 +424,18 @@ engine::Routine KeltoDereRazuredu::PendingLoginRoutine(std::weak_ptr<KeltoDereRa
     self->_userLoginData.Save();
   }
   DereRazuredu::DereRazureduInitialized().Invoke();
+}
+
+engine::Routine KeltoDereRazuredu::StoreLoginAnswerRoutine(std::weak_ptr<KeltoDereRazuredu> weak) {
+  engine::WaitUntil answered{[weak] {
+    auto self = weak.lock();
+    return !self || !self->_pendingLogin.load();
+  }};
+  co_await answered;
+  auto self = weak.lock();
+  if (!self || !self->_loggedIn.load()) co_return;
+  std::lock_guard lock(self->_loginRecordMutex);
+  self->_userLoginData.Save();
 }
 
 void KeltoDereRazuredu::OnDereRazureduLoginSuccessful() {
@@ -463,14 +482,20 @@ void KeltoDereRazuredu::OnDereRazureduLoginFailed(RequestStatus status) {
   });
 }
 
+void KeltoDereRazuredu::OnPauseStatusChanged(bool paused) {
+  if (paused) _pendingEvents.SaveEventCache();
+}
+
 void KeltoDereRazuredu::OnAppQuitting() {
+  _pendingEvents.SaveEventCache();
   DereRazureduClient::Close();
   engine::Log::Info("Disposed DereRazureduClient");
 }
 
 // --- pending events
 
-void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) {
+void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName,
+                                            std::optional<AnalyticsParameters> parameters) {
   if (!_runnerQueue) {
     engine::Log::Error("[PLIX PLATFORM] TrackAnalyticsEvent called before Initialize; the event " + eventName +
                        " is dropped.");
@@ -478,7 +503,7 @@ void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, Analyt
   }
   AnalyticsEvent event;
   event.__set_name(eventName);
-  event.__set_data(std::move(parameters));
+  if (parameters) event.__set_data(std::move(*parameters));
   event.__set_timestamp(backend::kelto::DereRazureduUtils::ToUnixTimeMilliseconds(DereRazureduClient::ServerTime()));
   event.__set_replay_id(engine::Guid::NewGuid());
   if (_sessionPropertyFetcher) {
@@ -487,9 +512,14 @@ void KeltoDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, Analyt
     event.__set_isOffline(session.IsOffline);
   }
 
+  // Stored before the client can send it, so its stored copy is written before it is deleted: on the main
+  // thread before this call returns (a process killed in this frame keeps it), from another thread on
+  // the main thread in a later frame.
+  auto* world = engine::World::Current();
+  bool onMainThread = world && world->OnMainThread();
+  if (onMainThread) _pendingEvents.Store(event);
   bool added = _pendingEvents.Add(event, [&] {
-    // Queued before the client can send it, so its stored copy is written before it is deleted.
-    Later(0, [event](KeltoDereRazuredu& self) { self._pendingEvents.Store(event); });
+    if (!onMainThread) Later(0, [event](KeltoDereRazuredu& self) { self._pendingEvents.Store(event); });
     DereRazuredu::AnalyticsEventRequested().Invoke(event);
     DereRazureduClient::TrackAnalyticsEvent({event});
     engine::Log::Info("Tracking \"" + backend::kelto::DereRazureduUtils::ToPrettyString(event) + "\"");

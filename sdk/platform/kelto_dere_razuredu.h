@@ -32,7 +32,7 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
                   std::shared_ptr<const DereRazureduSettings> settingsOverride) override;
   void UpdateUserConsent(bool adConsent, bool analyticsConsent) override;
   void RunFromMainThread(std::function<void()> action) override;
-  void TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) override;
+  void TrackAnalyticsEvent(const std::string& eventName, std::optional<AnalyticsParameters> parameters) override;
 
   UserLoginData LoginData() override;
   std::shared_ptr<UserConsentData> ConsentData() override;
@@ -72,12 +72,17 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   void OnDereRazureduLoginFailed(RequestStatus status);
   void WaitForLoginSuccessful();
   void WaitForLoginFailed(RequestStatus status);
+  // The lookup of the pending events is written at a pause and at the quit.
+  void OnPauseStatusChanged(bool paused);
   void OnAppQuitting();
   void OnRequestSucceeded(const std::shared_ptr<RequestHandler>& handler);
   void OnRequestFailed(const std::shared_ptr<RequestHandler>& handler);
   // Sends the events loaded from the store once the client is logged in.
   void ReplayAfterLogin(std::vector<AnalyticsEvent> replayed);
   static engine::Routine PendingLoginRoutine(std::weak_ptr<KeltoDereRazuredu> weak);
+  // Stores the login record in the first frame that sees the login answered, so that a process killed
+  // before the routine above looks again keeps the account.
+  static engine::Routine StoreLoginAnswerRoutine(std::weak_ptr<KeltoDereRazuredu> weak);
 
   // Queues `method` on the runner after `delaySeconds` of unscaled time; it runs only while this body
   // is alive.
@@ -95,6 +100,7 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   engine::Ref<PlixMainThreadRunner> _runner;
   std::shared_ptr<MainThreadQueue> _runnerQueue;
   engine::Coroutine _pendingLoginRoutine;
+  engine::Coroutine _storeLoginRoutine;
   std::shared_ptr<engine::TextWriter> _consoleRedirect;
 
   std::atomic<bool> _initialized{false};

@@ -45,7 +45,8 @@ void LocalDereRazuredu::RunFromMainThread(std::function<void()> action) {
   QueueOnMainThread(std::move(runner), std::move(action));
 }
 
-void LocalDereRazuredu::TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) {
+void LocalDereRazuredu::TrackAnalyticsEvent(const std::string& eventName,
+                                            std::optional<AnalyticsParameters> parameters) {
   std::lock_guard lock(mutex_);
   trackedEvents_.push_back({eventName, std::move(parameters)});
 }

@@ -19,7 +19,7 @@ class LocalDereRazuredu : public IDereRazuredu {
                   std::shared_ptr<const DereRazureduSettings> settingsOverride) override;
   void UpdateUserConsent(bool adConsent, bool analyticsConsent) override;
   void RunFromMainThread(std::function<void()> action) override;
-  void TrackAnalyticsEvent(const std::string& eventName, AnalyticsParameters parameters) override;
+  void TrackAnalyticsEvent(const std::string& eventName, std::optional<AnalyticsParameters> parameters) override;
   UserLoginData LoginData() override;
   std::shared_ptr<UserConsentData> ConsentData() override;
   void LoadConsent() override;
@@ -43,7 +43,7 @@ class LocalDereRazuredu : public IDereRazuredu {
   };
   struct TrackedEvent {
     std::string name;
-    AnalyticsParameters parameters;
+    std::optional<AnalyticsParameters> parameters;
   };
   void LoginData(UserLoginData data);
   int InitializeCount() const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/log.h"
@@ -62,20 +64,12 @@ std::vector<PendingEventStore::AnalyticsEvent> PendingEventStore::Pending() cons
 PlixEventLookup PendingEventStore::LookupData() { return *_eventLookupData.DataOrDefault(); }
 
 void PendingEventStore::Store(const AnalyticsEvent& event) {
-  // The event and the list that names it are stored together, so a process killed between the two
-  // writes leaves neither a stored event nobody lists nor a listed one that is missing.
-  engine::Prefs::WriteTogether([&] {
-    engine::Prefs::SetString(StoredEventKey(event.replay_id), ToStoredEventJson(event));
-    SaveEventCache();
-  });
+  engine::Prefs::SetString(StoredEventKey(event.replay_id), ToStoredEventJson(event));
 }
 
 void PendingEventStore::Forget(const AnalyticsEvent& event) {
   engine::Log::Info("Analytics event removed from queue. " + EventLabel(event));
-  engine::Prefs::WriteTogether([&] {
-    SaveEventCache();
-    DeleteStoredEvent(event);
-  });
+  DeleteStoredEvent(event);
 }
 
 void PendingEventStore::DeleteStoredEvent(const AnalyticsEvent& event) {
@@ -99,47 +93,84 @@ std::string PendingEventStore::CreateEventLookupString() const {
 
 void PendingEventStore::SaveEventCache() {
   auto lookup = CreateEventLookupString();
-  // Several events stored in one frame give the same list; it is written once.
-  if (_savedLookup == lookup && _eventLookupData.Data()) return;
+  // Unchanged since it was last written or loaded; a run that never had a pending event writes none.
+  if (_savedLookup == lookup) return;
+  WriteEventCache(std::move(lookup));
+}
+
+void PendingEventStore::WriteEventCache(std::string lookup) {
   _eventLookupData.Data(std::make_shared<PlixEventLookup>(lookup));
   _eventLookupData.Save();
   _savedLookup = std::move(lookup);
 }
 
+std::optional<PendingEventStore::AnalyticsEvent> PendingEventStore::ReadStored(const std::string& key,
+                                                                               const std::string& id) {
+  auto text = engine::Prefs::GetString(key);
+  auto parsed = FromStoredEventJson(text);
+  if (!parsed || !*parsed) {
+    // A bad entry is dropped on its own; the others still load. Its text stays out of the log.
+    engine::Log::Error("[CACHE] Cached event with replay_id (" + id + ") is corrupted: " +
+                       (parsed ? std::string("the stored event is null") : parsed.error()) + "; it is deleted.");
+    engine::Prefs::DeleteKey(key);
+    return std::nullopt;
+  }
+  auto event = std::move(**parsed);
+  // The key names the event when the event does not.
+  if (!event.__isset.replay_id || event.replay_id.empty()) event.__set_replay_id(id);
+  if (event.replay_id == id) return event;
+  auto own = StoredEventKey(event.replay_id);
+  if (engine::Prefs::HasKey(own)) {
+    engine::Log::Warning("[CACHE] The event stored under (" + id + ") carries the replay id (" + event.replay_id +
+                         "), stored on its own already; the copy is deleted.");
+    engine::Prefs::DeleteKey(key);
+    return std::nullopt;
+  }
+  engine::Log::Warning("[CACHE] The event stored under (" + id + ") carries the replay id (" + event.replay_id +
+                       "); it is moved under its replay id.");
+  engine::Prefs::WriteTogether([&] {
+    engine::Prefs::SetString(own, text);
+    engine::Prefs::DeleteKey(key);
+  });
+  return event;
+}
+
 std::optional<std::vector<PendingEventStore::AnalyticsEvent>> PendingEventStore::LoadStored() {
+  bool lookupStored = !engine::Prefs::GetString(StorableData<PlixEventLookup>::StorageKey()).empty();
   _eventLookupData.Load();
-  if (!_eventLookupData.Data()) return std::nullopt;
-  const std::string lookup = _eventLookupData.Data()->EventLookup;
+  auto storedKeys = engine::Prefs::KeysStartingWith(kStoredEventPrefix);
+  if (!lookupStored && storedKeys.empty()) return std::nullopt;
+  std::string lookup = _eventLookupData.Data() ? _eventLookupData.Data()->EventLookup : std::string();
+  if (lookupStored && !_eventLookupData.Data()) {
+    engine::Log::Error("[CACHE] The lookup of the pending events cannot be read; it is rebuilt from the " +
+                       std::to_string(storedKeys.size()) + " stored events.");
+  }
+
   std::vector<AnalyticsEvent> loaded;
-  bool dropped = false;
+  std::unordered_set<std::string> listed;
   std::size_t start = 0;
   while (start < lookup.size()) {
     auto end = std::min(lookup.find(',', start), lookup.size());
     std::string replayId = lookup.substr(start, end - start);
     start = end + 1;
-    if (replayId.empty()) continue;
+    if (replayId.empty() || !listed.insert(replayId).second) continue;
     auto key = StoredEventKey(replayId);
     if (!engine::Prefs::HasKey(key)) {
       engine::Log::Warning("[CACHE] Event with replay id (" + replayId + ") does not exist in storage.");
-      dropped = true;
       continue;
     }
-    auto text = engine::Prefs::GetString(key);
-    auto parsed = FromStoredEventJson(text);
-    if (parsed && *parsed) {
-      loaded.push_back(std::move(**parsed));
-      continue;
-    }
-    // A bad entry is dropped on its own; the others still load.
-    if (parsed) {
-      engine::Log::Error("[CACHE] Cached event with replay_id (" + replayId + ") is corrupted.\n" + text);
-    } else {
-      engine::Log::Error("[CACHE] Cached event with replay_id (" + replayId + ") is corrupted: " + parsed.error() +
-                         "; it is deleted.");
-    }
-    engine::Prefs::DeleteKey(key);
-    dropped = true;
+    if (auto event = ReadStored(key, replayId)) loaded.push_back(std::move(*event));
   }
+  std::vector<AnalyticsEvent> unlisted;
+  for (const auto& key : storedKeys) {
+    auto replayId = key.substr(kStoredEventPrefix.size());
+    if (listed.count(replayId)) continue;
+    if (auto event = ReadStored(key, replayId)) unlisted.push_back(std::move(*event));
+  }
+  std::stable_sort(unlisted.begin(), unlisted.end(), [](const AnalyticsEvent& a, const AnalyticsEvent& b) {
+    return std::tie(a.timestamp, a.replay_id) < std::tie(b.timestamp, b.replay_id);
+  });
+  for (auto& event : unlisted) loaded.push_back(std::move(event));
 
   std::vector<AnalyticsEvent> replayed;
   {
@@ -148,8 +179,13 @@ std::optional<std::vector<PendingEventStore::AnalyticsEvent>> PendingEventStore:
       if (AddLocked(event)) replayed.push_back(event);
     }
   }
-  _savedLookup = lookup;
-  if (dropped) SaveEventCache();
+  // Written again when it lists something else now, or could not be read.
+  auto current = CreateEventLookupString();
+  if (current != lookup || !_eventLookupData.Data()) {
+    WriteEventCache(std::move(current));
+  } else {
+    _savedLookup = std::move(lookup);
+  }
   return replayed;
 }
 

@@ -15,9 +15,13 @@
 namespace plix::platform {
 
 // The backend analytics events tracked and not yet accepted by the service, in the order they were
-// added, and their stored copies: each event under "plix_event_" + its replay id, listed by the lookup
-// record, so that a later start sends what this one could not. The pending set is guarded by one lock
-// and used from any thread; the stored copies and the lookup record are written on the main thread.
+// added, and their stored copies: each event under "plix_event_" + its replay id, so that a later start
+// sends what this one could not. The lookup record lists the pending replay ids in order; it is
+// written at a start, a pause and the quit, not with every event, so that tracking costs the same
+// however many events are pending. A start loads the events the lookup lists, in its order, and the
+// stored ones it does not list (written after it, or under a lookup that cannot be read), oldest
+// first. The pending set is guarded by one lock and used from any thread; the stored copies and the
+// lookup record are written on the main thread.
 class PendingEventStore {
  public:
   using AnalyticsEvent = backend::kelto::AnalyticsEvent;
@@ -32,24 +36,30 @@ class PendingEventStore {
   void RemoveAccepted(std::vector<AnalyticsEvent> accepted, const std::function<void(AnalyticsEvent)>& removed);
   std::vector<AnalyticsEvent> Pending() const;
 
-  // A copy of the lookup record (a default one while none is held).
+  // A copy of the lookup record as last written or loaded (a default one while none is held).
   PlixEventLookup LookupData();
-  // Stores the event and the lookup that lists it in one write.
+  // Stores the event under its key; the lookup record is left for the next pause or quit.
   void Store(const AnalyticsEvent& event);
-  // Writes the lookup without the event and deletes the event's stored copy in one write.
+  // Deletes the event's stored copy.
   void Forget(const AnalyticsEvent& event);
-  // Loads the stored lookup record. When there was one, its events become pending again and the ones
-  // that were not pending yet are returned, in the lookup's order; an entry that is missing or cannot be
-  // read is dropped (and deleted) on its own, with a line in the log. None when no lookup was stored.
+  // Writes the lookup record when the pending set changed since it was last written.
+  void SaveEventCache();
+  // Loads the stored events (see above): they become pending again, and the ones that were not
+  // pending yet are returned in order. An entry that is missing or cannot be read is dropped (and
+  // deleted) on its own, and a lookup that cannot be read is rebuilt, each with a line in the log; an
+  // event stored under another key than its replay id is moved to its own. The lookup record is then
+  // written when it differs. None when neither a lookup nor an event was stored.
   std::optional<std::vector<AnalyticsEvent>> LoadStored();
 
  private:
   // Appends `event` unless it is there already; `_mutex` is held.
   bool AddLocked(const AnalyticsEvent& event);
   std::string CreateEventLookupString() const;
-  // Writes the lookup record when the pending set changed since it was last written.
-  void SaveEventCache();
   void DeleteStoredEvent(const AnalyticsEvent& event);
+  void WriteEventCache(std::string lookup);
+  // The event stored under `key` (the replay id `id`); none, with the entry deleted, when it cannot
+  // be read or belongs under another key that holds an event already.
+  std::optional<AnalyticsEvent> ReadStored(const std::string& key, const std::string& id);
 
   mutable std::mutex _mutex;
   std::unordered_map<AnalyticsEvent, std::uint64_t, backend::kelto::Hash> _pendingAnalyticsEvents;

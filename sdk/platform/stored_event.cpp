@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <tuple>
 
-#include <nlohmann/json.hpp>
+#include "engine/json.h"
 
 namespace plix::platform {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = engine::json::Json;
 using backend::kelto::AnalyticsEvent;
 using backend::kelto::TextMap;
 using Flags = backend::kelto::_AnalyticsEvent__isset;
@@ -122,8 +122,11 @@ std::string ToStoredEventJson(const AnalyticsEvent& event) {
 }
 
 engine::Result<std::optional<AnalyticsEvent>> FromStoredEventJson(std::string_view text) {
-  Json json = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (json.is_discarded()) return Bad("is not JSON");
+  // Through the engine's parser, so that the size cap of stored records holds here too.
+  auto parsed = engine::json::Parse(text);
+  if (!parsed)
+    return Bad(text.size() > engine::json::kMaxDocumentBytes ? "is larger than a record may be" : "is not JSON");
+  Json json = std::move(*parsed);
   if (json.is_null()) return std::optional<AnalyticsEvent>();
   if (!json.is_object()) return Bad("is not an object");
 

@@ -101,8 +101,9 @@ std::int64_t StarlumeConfigs::GetInstallationTime() {
     auto stored = engine::Prefs::GetString(key);
     if (auto installTime = engine::invariant::ParseInt64(stored)) return *installTime;
     // Stamped again below: keeping the broken text would send -1 with every later login.
-    SLLogger::LogError(fmt::format("\"{}\" can not be parsed. Current string: {}. Exception: {}", key, stored,
-                                   "the text is not a whole number of milliseconds"));
+    // The stored text itself stays out of the log: it may be anything, of any length.
+    SLLogger::LogError(fmt::format("\"{}\" can not be parsed. Exception: {}", key,
+                                   "the stored text is not a whole number of milliseconds"));
   }
   auto now = backend::sl::WavroPlatformUtils::ToUnixTimeMilliseconds(backend::sl::WavroPlatformClient::ServerTime());
   engine::Prefs::SetString(key, engine::invariant::ToString(now));

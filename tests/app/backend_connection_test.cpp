@@ -39,10 +39,12 @@ TEST(BackendConnection, AddressesOfTheBackendFlag) {
     EXPECT_EQ(address->host, c.host);
     EXPECT_EQ(address->port, c.port);
   }
-  auto options = app::ParseOptions({"--backend", "https://127.0.0.1:9443", "--backend-ca", "ca.pem"});
+  testing_support::TempDir dir;
+  std::ofstream(dir.File("ca.pem")) << "certificate\n";
+  auto options = app::ParseOptions({"--backend", "https://127.0.0.1:9443", "--backend-ca", dir.File("ca.pem")});
   ASSERT_TRUE(options.ok()) << options.error();
   EXPECT_EQ(options->backend, "https://127.0.0.1:9443");
-  EXPECT_EQ(options->backendCa, "ca.pem");
+  EXPECT_EQ(options->backendCa, dir.File("ca.pem"));
   EXPECT_EQ(app::ParseOptions({})->backend, "local");
   auto bad = app::ParseOptions({"--backend", "remote"});
   ASSERT_FALSE(bad.ok());

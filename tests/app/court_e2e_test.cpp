@@ -15,10 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/data_folder_lock.h"
+#include "engine/invariant.h"
 #include "engine/json.h"
 #include "engine/resources.h"
 #include "sdk/economy/shop_save.h"
 #include "services/store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -116,6 +119,69 @@ TEST(CourtExecutable, BadFlagsExitWithTwo) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.output.find("court: --frames needs a whole number of frames, not 'lots'"), std::string::npos);
   EXPECT_EQ(Court("--what").exitCode, 2);
+}
+
+TEST(CourtExecutable, BadArgumentsChangeNothing) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  for (const auto& [args, message] : std::vector<std::pair<std::string, std::string>>{
+           {"--script " + dir.path(), "court: cannot read script " + dir.path() + ": not a regular file"},
+           {"--backend https://127.0.0.1:8443 --backend-ca " + dir.File("missing.pem"),
+            "court: --backend-ca needs a certificate file, not '" + dir.File("missing.pem") + "'"},
+           {"--fixed-dt 1e10", "court: --fixed-dt 1e10 is longer than a frame can step (an hour)"},
+           {"--seconds 1e12", "court: --seconds 1e12 is longer than a run can go (100 years)"}}) {
+    auto run = Court(args + " --data-dir " + data);
+    EXPECT_EQ(run.exitCode, 2) << args;
+    EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+TEST(CourtExecutable, ASecondCourtOnAHeldDataFolderExitsAndAKilledHolderBlocksNothing) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::filesystem::create_directories(data);
+  // Another process holds the folder as a running court does.
+  testing_support::ChildProcess holder([&](testing_support::ChildProcess::Side& side) {
+    auto lock = app::DataFolderLock::Take(data);
+    if (!lock) return 3;
+    side.Ready();
+    side.WaitForRelease();
+    return 0;
+  });
+  ASSERT_TRUE(holder.WaitUntilReady());
+  auto second = Court("--frames 5 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("log.txt"));
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_NE(second.output.find("court: the data folder " + data + " is in use by another court (process "),
+            std::string::npos)
+      << second.output;
+  EXPECT_NE(second.output.find("; one court at a time can use a data folder"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(data + "/prefs.sqlite3"));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("log.txt")));
+
+  holder.Kill();
+  auto next = Court("--frames 5 --fixed-dt 0.0166667 --data-dir " + data);
+  EXPECT_EQ(next.exitCode, 0) << next.output;
+}
+
+TEST(CourtExecutable, AnUnreadablePreferencesStoreIsMovedAsideAndTheRunGoesOn) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "/prefs.sqlite3") << std::string(5000, 'z');
+  for (int start = 0; start < 2; ++start) {
+    auto run = Court("--frames 5 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("log.txt"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto log = ReadFile(dir.File("log.txt"));
+    bool reported =
+        log.find("Error: The preferences store " + data + "/prefs.sqlite3 cannot be read (") != std::string::npos;
+    // Reported once, at the start that found it; the next start is a normal one.
+    EXPECT_EQ(reported, start == 0) << log;
+  }
+  EXPECT_EQ(ReadFile(data + "/prefs.sqlite3.unreadable"), std::string(5000, 'z'));
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_TRUE((*prefs)["plix_install_time"].is_string());
 }
 
 TEST(CourtExecutable, PrefsCommandPrintsTheStoreAsJson) {
@@ -408,7 +474,18 @@ TEST(CourtExecutable, TheAdStepsReachTheAdModuleAndTheStandInDrawsItsOverlay) {
                    " --log " + dir.File("log.txt") + " < /dev/null");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto log = ReadFile(dir.File("log.txt"));
-  EXPECT_NE(log.find("Warning: [AD MANAGEMENT] [ShowInterstitialAd] "), std::string::npos) << log;
+  // Session tracking has begun the first session at the start, so the first-session pacing rule refuses.
+  const std::string refused =
+      "Warning: [AD MANAGEMENT] [ShowInterstitialAd] Time since login is not enough to show an interstitial ad for "
+      "the first session. Time Since Login: ";
+  auto reason = log.find(refused);
+  ASSERT_NE(reason, std::string::npos) << log;
+  auto line = log.substr(reason + refused.size(), log.find('\n', reason) - reason - refused.size());
+  EXPECT_TRUE(line.ends_with(" / MinTimeSinceLogin: 60")) << line;
+  auto seconds = engine::invariant::ParseInt(line.substr(0, line.find(' ')));
+  ASSERT_TRUE(seconds) << line;
+  EXPECT_GE(*seconds, 0);
+  EXPECT_LT(*seconds, 60);
   // The text front end draws the overlay with its numbered controls.
   for (const char* shown : {"  Rewarded ad\n", "  Network: LocalAdNetwork\n", "  Reward in 5 s\n", ") Close\n"}) {
     EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
@@ -499,9 +576,11 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   auto login = engine::json::Parse((*prefs)["plix_platform_UserLoginData"].get<std::string>()).value();
   EXPECT_FALSE(login["_authToken"].get<std::string>().empty());
   EXPECT_FALSE(login["_plixUserId"].get<std::string>().empty());
-  for (const auto& [key, value] : prefs->items())
-    EXPECT_FALSE(key.starts_with("plix_event_")) << key << " was not sent";
-  EXPECT_EQ((*prefs)["plix_platform_PlixEventLookup"], R"({"_eventLookup":""})");
+  // The run's own events may still wait for the next start; the two left pending are gone.
+  for (const char* sent : {kPendingA, kPendingB}) {
+    EXPECT_FALSE(prefs->contains(std::string("plix_event_") + sent)) << sent << " was not sent";
+    EXPECT_EQ((*prefs)["plix_platform_PlixEventLookup"].get<std::string>().find(sent), std::string::npos);
+  }
   for (const auto& token : {login["_authToken"].get<std::string>(), login["_deviceToken"].get<std::string>()}) {
     EXPECT_EQ(log.find(token), std::string::npos) << "a token reached the log";
   }
@@ -509,11 +588,14 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   {
     auto service = services::ServiceStore::Open(data + "/kelto.sqlite3");
     ASSERT_TRUE(service.ok()) << service.error();
+    // The two left pending, beside what this run tracked itself.
     auto events = (*service)->Events();
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_GE(events.size(), 2u);
     for (const auto& event : events) EXPECT_EQ(event.userId, login["_plixUserId"].get<std::string>());
     auto deliveries = (*service)->ReplayIdDeliveries();
-    EXPECT_EQ(deliveries, (std::map<std::string, int>{{kPendingA, 1}, {kPendingB, 1}}));
+    EXPECT_EQ(deliveries[kPendingA], 1);
+    EXPECT_EQ(deliveries[kPendingB], 1);
+    for (const auto& [replayId, count] : deliveries) EXPECT_EQ(count, 1) << replayId;
   }
 
   BackgroundCourt secondCourt("--data-dir " + data + " --log " + dir.File("second.log"), dir.File("second.out"));
@@ -533,8 +615,108 @@ TEST(CourtExecutable, AfterConsentTheBridgeLogsInSendsThePendingEventsAndTheNext
   EXPECT_EQ(again["_plixUserId"], login["_plixUserId"]);
 }
 
+// The keys of the first event of that name the local Kelto accepted, in the order they arrived; with
+// `level`, of the first one for that level.
+std::vector<std::string> KeysOf(const std::vector<services::StoredEvent>& events, const std::string& name,
+                                const std::string& level = "") {
+  for (const auto& event : events) {
+    if (event.name != name) continue;
+    std::vector<std::string> keys;
+    bool levelMatches = level.empty();
+    if (event.data) {
+      for (const auto& [key, value] : *event.data) {
+        keys.push_back(key);
+        if (key == "level" && value == level) levelMatches = true;
+      }
+    }
+    if (levelMatches) return keys;
+  }
+  return {"(not accepted)"};
+}
+
+TEST(CourtExecutable, AFirstRunTracksItsSessionConsentPauseAndLevelsAndASecondStartSkipsTheConsentEvent) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  // Real time: the pause reaches the modules once the SDK has started, after the login over HTTPS.
+  std::ofstream(dir.File("first.script"))
+      << "1.5 tap YesButton\n5 pause\n5.5 resume\n6 level start 7\n6.5 level pass 7\n9 quit\n";
+  auto first = Court("--ui none --data-dir " + data + " --script " + dir.File("first.script") + " --log " +
+                     dir.File("first.log"));
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  auto log = ReadFile(dir.File("first.log"));
+  auto at = [&](const std::string& line) { return log.find(line); };
+  ASSERT_LT(at("[INITIALIZER] RootInitializationStep finalized initialization."), at("[TRACK] TrackSessionPause"))
+      << log;
+  for (const char* line :
+       {"Info: [TRACK] TrackSessionStart | SDK Version:2.0.0 | Session Start Time: ", "Info: [TRACK] TrackSignUp",
+        "Info: [TRACK] Plix_Consent_Popup_Result: plixConsentResult=True",
+        "Info: [TRACK] TrackConsentStatusChange | Reason: Forced", "Info: [TRACK] TrackSessionPause",
+        "Info: [TRACK] TrackSessionContinue", "Info: [TRACK] TrackLevelStart: level=7 segment=0",
+        "Info: [TRACK] TrackLevelComplete: level=7 total coins=0"}) {
+    EXPECT_NE(at(line), std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_EQ(at("Session ID"), std::string::npos) << "no session id in a log line";
+
+  using Keys = std::vector<std::string>;
+  {
+    auto service = services::ServiceStore::Open(data + "/kelto.sqlite3");
+    ASSERT_TRUE(service.ok()) << service.error();
+    auto events = (*service)->Events();
+    EXPECT_EQ(KeysOf(events, "SDKSession_Start"),
+              (Keys{"sdk_version", "session_id", "session_no", "start_time", "fresh_memory"}));
+    EXPECT_EQ(KeysOf(events, "Sign_Up"), (Keys{"app_version", "device_model"}));
+    EXPECT_EQ(KeysOf(events, "Plix_Consent_Popup_Result"), (Keys{"plix_consent_result"}));
+    EXPECT_EQ(KeysOf(events, "Consent_Status_Change"),
+              (Keys{"reason", "applicability", "analytics_consent", "ad_consent"}));
+    EXPECT_EQ(KeysOf(events, "SDKSession_Pause"),
+              (Keys{"sdk_version", "session_id", "session_no", "pause_time", "duration"}));
+    EXPECT_EQ(KeysOf(events, "SDKSession_Continue"),
+              (Keys{"sdk_version", "session_id", "session_no", "continue_time", "duration", "fresh_memory"}));
+    // The scripted level; the game reports its own first case with its pairs.
+    EXPECT_EQ(KeysOf(events, "Level_Start", "7"), (Keys{"level", "score"}));
+    EXPECT_EQ(KeysOf(events, "Level_Completed", "7"), (Keys{"level", "score"}));
+  }
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  auto tracking = engine::json::Parse((*prefs)["tracking_data"].get<std::string>());
+  ASSERT_TRUE(tracking.ok());
+  EXPECT_EQ((*tracking)["_sessionCountAllTime"], 1);
+  EXPECT_EQ((*tracking)["_visible"], false) << "the quit was tracked as a pause";
+
+  std::ofstream(dir.File("second.script")) << "4 quit\n";
+  auto second = Court("--ui none --data-dir " + data + " --script " + dir.File("second.script") + " --log " +
+                      dir.File("second.log"));
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  log = ReadFile(dir.File("second.log"));
+  EXPECT_NE(at("Info: [TRACK] Applying already collected consent, skipping analytics event."), std::string::npos)
+      << log;
+  EXPECT_EQ(at("[TRACK] TrackConsentStatusChange"), std::string::npos);
+  auto service = services::ServiceStore::Open(data + "/kelto.sqlite3");
+  ASSERT_TRUE(service.ok());
+  int consentEvents = 0;
+  for (const auto& event : (*service)->Events()) consentEvents += event.name == "Consent_Status_Change";
+  EXPECT_EQ(consentEvents, 1);
+}
+
 // The web3 SDK logs in over HTTPS on the SL client's threads while the frames run back to back: a long
 // script gives the real time it needs.
+TEST(CourtExecutable, TheRemoteSwitchTurnsTheWeb3SdkOffOnceTheRemoteValuesAreIn) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "/remote-config.json") << R"({"starlumeActive": false})";
+  std::ofstream(dir.File("run.script")) << "1800 pause\n1801 resume\n1802 quit\n";
+  auto result = Court("--fixed-dt 0.0166667 --ui none --data-dir " + data + " --script " + dir.File("run.script") +
+                      " --log " + dir.File("run.log"));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  auto log = ReadFile(dir.File("run.log"));
+  auto reading = log.find("starlumeActive:False from the fetched remote values");
+  ASSERT_NE(reading, std::string::npos) << log;
+  EXPECT_LT(log.find("Info: [StarlumeSDK] Initializing Wavro Platform\n"), reading) << "the SDK had started";
+  auto after = log.substr(log.find('\n', reading) + 1);
+  EXPECT_EQ(after.find("[StarlumeSDK]"), std::string::npos) << "the SDK is gone, it logs no pause or quit:\n" << after;
+}
+
 TEST(CourtExecutable, TheWeb3SdkLogsInToTheLocalSlAndTheNextRunReusesItsTokens) {
   testing_support::TempDir dir;
   auto data = dir.File("d");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "tests/support/test_world.h"
+
 namespace {
 
 using app::CourtOptions;
@@ -51,11 +55,30 @@ TEST(Options, BadArgumentsAreNamed) {
            {{"prefs", "--frames", "1"}, "court prefs takes only --data-dir, not '--frames'"},
            {{"--debug-panel", "--backend", "https://127.0.0.1:8443"},
             "--debug-panel needs --backend local: it is the local Kelto that marks the logins"},
+           {{"--fixed-dt", "1e10"}, "--fixed-dt 1e10 is longer than a frame can step (an hour)"},
+           {{"--fixed-dt", "3600.5"}, "--fixed-dt 3600.5 is longer than a frame can step (an hour)"},
+           {{"--seconds", "1e300"}, "--seconds 1e300 is longer than a run can go (100 years)"},
+           {{"--frames", "9223372036854775807"},
+            "--frames 9223372036854775807 is longer than a run can go (100 years)"},
+           {{"--frames", "1000000", "--fixed-dt", "3600"}, "--frames 1000000 is longer than a run can go (100 years)"},
+           {{"--backend-ca", "/nonexistent/ca.pem"},
+            "--backend-ca needs a certificate file, not '/nonexistent/ca.pem'"},
+           {{"--backend-ca", "/tmp"}, "--backend-ca needs a certificate file, not '/tmp'"},
        }) {
     auto o = ParseOptions(c.args);
-    ASSERT_FALSE(o.ok());
+    ASSERT_FALSE(o.ok()) << c.message;
     EXPECT_EQ(o.error(), c.message);
   }
+}
+
+TEST(Options, TheLongestRunsAndStepsAndAnExistingCertificateFileAreTaken) {
+  testing_support::TempDir dir;
+  std::ofstream(dir.File("ca.pem")) << "certificate\n";
+  auto o = ParseOptions(
+      {"--fixed-dt", "3600", "--seconds", "3155760000", "--frames", "876600", "--backend-ca", dir.File("ca.pem")});
+  ASSERT_TRUE(o.ok()) << o.error();
+  EXPECT_EQ(o->backendCa, dir.File("ca.pem"));
+  EXPECT_EQ(o->frames, 876600);
 }
 
 }  // namespace

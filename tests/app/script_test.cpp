@@ -88,6 +88,37 @@ TEST(Script, RunnerPlaysDueStepsAndWarnsOnMissedTaps) {
   EXPECT_TRUE(runner.finished());
 }
 
+TEST(Script, ParsesTheLevelReports) {
+  auto steps = app::ParseScript("1 level start 3\n2 level fail 3 0.25\n3 level pass 4\n");
+  ASSERT_TRUE(steps.ok()) << steps.error();
+  ASSERT_EQ(steps->size(), 3u);
+  EXPECT_EQ((*steps)[0].kind, ScriptStep::Kind::LevelStart);
+  EXPECT_EQ((*steps)[0].level, 3);
+  EXPECT_EQ((*steps)[1].kind, ScriptStep::Kind::LevelFail);
+  EXPECT_EQ((*steps)[1].ratio, 0.25f);
+  EXPECT_EQ((*steps)[2].kind, ScriptStep::Kind::LevelPass);
+  EXPECT_EQ((*steps)[2].level, 4);
+}
+
+TEST(Script, ALevelReportWithoutTheSdkWarns) {
+  testing_support::TestWorld t;
+  app::ScriptRunner runner(*app::ParseScript("0 level start 1\n"));
+  runner.Tick(t.world());
+  EXPECT_TRUE(t.log().Contains("Script line 1: there is no game event module to report to"));
+  EXPECT_TRUE(runner.finished());
+}
+
+TEST(Script, ALevelStepNeedsItsWordsALevelAndARatioFromZeroToOne) {
+  for (const char* bad : {"1 level", "1 level start", "1 level begin 3", "1 level pass 3 0.5", "1 level fail 3"}) {
+    EXPECT_EQ(app::ParseScript(bad).error(), "script line 1: level needs 'start N', 'pass N' or 'fail N RATIO'") << bad;
+  }
+  EXPECT_EQ(app::ParseScript("1 level start zero").error(), "script line 1: a level is a whole number from 1");
+  EXPECT_EQ(app::ParseScript("1 level pass 0").error(), "script line 1: a level is a whole number from 1");
+  for (const char* bad : {"1 level fail 3 1.5", "1 level fail 3 half", "1 level fail 3 nan"}) {
+    EXPECT_EQ(app::ParseScript(bad).error(), "script line 1: a level's progress ratio is a number from 0 to 1") << bad;
+  }
+}
+
 TEST(Script, KeyStepsPressTheKeyForTheNextFrame) {
   struct KeyReader : engine::Component {
     std::vector<double> pressedAt;

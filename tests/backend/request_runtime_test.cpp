@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -274,6 +275,27 @@ TEST_F(RequestRuntimeTest, ALoginAnswerWithoutTheServiceTimeOrABatchSizeKeepsThe
 
   EXPECT_EQ(Client()->DeltaTimeWithServer(), delta);
   EXPECT_EQ(backend::kelto::DereRazureduConfig::MaxAnalyticsEventBatchCount(), 25);
+}
+
+TEST_F(RequestRuntimeTest, AServerTimeThatTheClockCannotHoldIsReportedAndKeepsTheCorrection) {
+  services::KeltoServiceSettings settings;
+  settings.serverTimeOffsetMs = -5000;
+  StartService(settings);
+  LogIn();
+  auto delta = Client()->DeltaTimeWithServer();
+  ASSERT_GT(delta, 4s);
+  testing_support::LogCapture log;
+  for (std::int64_t serverTime : {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+                                  std::int64_t{-9'000'000'000'000'000}}) {
+    backend::kelto::LoginResponse answer = *DereRazureduClient::LoginResponse();
+    answer.__set_serverTime(serverTime);
+    Client()->LoginResponse(answer);
+    Client()->OnLoginRequestCompleted(RequestStatus::SuccessCompleted);
+    EXPECT_EQ(Client()->DeltaTimeWithServer(), delta) << serverTime;
+    EXPECT_TRUE(log.Has("The login answer's server time " + std::to_string(serverTime) +
+                        " is out of range; the time correction stays as it was"));
+  }
+  EXPECT_LT(std::chrono::abs(engine::Clock::UtcNow() - DereRazureduClient::ServerTime() - delta), 250ms);
 }
 
 TEST_F(RequestRuntimeTest, CloseWhileABatchIsInFlightEndsBothLoopsAfterThatSendAndKeepsTheQueue) {

@@ -83,7 +83,7 @@ TEST(JsonRecord, MalformedInputIsAnErrorValue) {
                  Case{R"({"count":"three"})", "member 'count': expected an integer"},
                  Case{R"({"count":4294967296})", "member 'count': integer out of range"},
                  Case{R"({"list":[1,"x"]})", "member 'list': [1]: expected an integer"},
-                 Case{R"({"mood":"Sleepy"})", "unknown name 'Sleepy'"}}) {
+                 Case{R"({"mood":"Sleepy"})", "member 'mood': not one of the type's names"}}) {
     auto s = json::Deserialize<Sample>(c.text);
     ASSERT_FALSE(s.ok()) << c.text;
     EXPECT_NE(s.error().find(c.fragment), std::string::npos) << c.text << " -> " << s.error();
@@ -137,6 +137,89 @@ TEST(JsonRecordText, ReadsAsTheWholeDocumentWould) {
     EXPECT_EQ(status.ok(), wholeOk) << status.error();
     EXPECT_EQ(json::Serialize(direct), json::Serialize(whole));
   }
+}
+
+// An object of `members` numbered members, in descending order so that document order is not sorted
+// order.
+std::string ManyMembers(int members) {
+  std::string text = "{";
+  for (int i = members - 1; i >= 0; --i) {
+    text += "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    if (i > 0) text += ",";
+  }
+  return text + "}";
+}
+
+class JsonObjectSize : public ::testing::TestWithParam<int> {};
+
+TEST_P(JsonObjectSize, KeepsDocumentOrderAndFindsEveryMember) {
+  int members = GetParam();
+  auto text = ManyMembers(members);
+  auto parsed = json::Parse(text);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  ASSERT_EQ(parsed->size(), static_cast<std::size_t>(members));
+  EXPECT_EQ(parsed->begin().key(), "k" + std::to_string(members - 1));
+  for (int i = 0; i < members; i += std::max(1, members / 50)) {
+    auto it = parsed->find("k" + std::to_string(i));
+    ASSERT_NE(it, parsed->end()) << i;
+    EXPECT_EQ(*it, i);
+  }
+  EXPECT_FALSE(parsed->contains("k" + std::to_string(members)));
+  EXPECT_EQ(parsed->dump(), text);
+}
+
+TEST_P(JsonObjectSize, ARepeatedKeyKeepsItsFirstPlaceAndTakesTheLastValue) {
+  int members = GetParam();
+  auto text = ManyMembers(members);
+  text.back() = ',';
+  text += "\"k" + std::to_string(members - 1) + "\":\"last\"}";
+  auto parsed = json::Parse(text);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ(parsed->size(), static_cast<std::size_t>(members));
+  EXPECT_EQ(parsed->begin().value(), "last");
+}
+
+TEST_P(JsonObjectSize, ErasingAndSettingKeepTheOrderOfTheRest) {
+  int members = GetParam();
+  auto object = json::Parse(ManyMembers(members)).value();
+  EXPECT_EQ(object.erase("k" + std::to_string(members - 1)), 1u);
+  EXPECT_EQ(object.erase("absent"), 0u);
+  object["added"] = true;
+  object["k0"] = "changed";
+  ASSERT_EQ(object.size(), static_cast<std::size_t>(members));
+  EXPECT_EQ(object.begin().key(), "k" + std::to_string(members - 2));
+  EXPECT_EQ(std::prev(object.end()).key(), "added");
+  EXPECT_EQ(object["k0"], "changed");
+  EXPECT_EQ(object.find("k1").key(), "k1");
+  // Copies and comparisons see the members in order.
+  auto copy = object;
+  EXPECT_EQ(copy, object);
+  copy["added"] = false;
+  EXPECT_NE(copy, object);
+}
+
+// Small objects are searched in place, larger ones through their index; 100 000 is the size a
+// hostile stored event or remote values file had.
+INSTANTIATE_TEST_SUITE_P(Members, JsonObjectSize, ::testing::Values(3, 16, 40, 100000),
+                         [](const auto& info) { return std::to_string(info.param) + "Members"; });
+
+TEST(JsonParse, ErrorsNeverQuoteTheDocument) {
+  for (const std::string& text : std::vector<std::string>{"\"" + std::string(5000, 's') + "secret",
+                                                          "{\"key\": tsecretsecret}", "[1, 2, secretsecret]"}) {
+    auto parsed = json::Parse(text);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_NE(parsed.error().find("malformed JSON: "), std::string::npos) << parsed.error();
+    EXPECT_EQ(parsed.error().find("secret"), std::string::npos) << parsed.error();
+  }
+}
+
+TEST(JsonParse, ADocumentLargerThanTheCapIsRefusedUnread) {
+  std::string text = "\"" + std::string(json::kMaxDocumentBytes, 'x') + "\"";
+  auto parsed = json::Parse(text);
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error(), "a document of " + std::to_string(text.size()) + " bytes is larger than the " +
+                                std::to_string(json::kMaxDocumentBytes) + " bytes a document may have");
+  EXPECT_TRUE(json::Parse("\"" + std::string(json::kMaxDocumentBytes - 2, 'x') + "\"").ok());
 }
 
 }  // namespace

@@ -1,16 +1,25 @@
 #include "engine/prefs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "engine/resources.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -112,6 +121,15 @@ TEST_P(PrefsStoreTest, DeleteAllRemovesTheDocumentsToo) {
   EXPECT_TRUE(Folder(*store, "levels").empty());
   ASSERT_TRUE(store->AddDocument("levels", "b", "two"));
   EXPECT_EQ(Folder(*store, "levels"), std::vector<std::string>{"b=two"});
+}
+
+TEST_P(PrefsStoreTest, KeysStartingWithAPrefixComeSorted) {
+  for (const char* key : {"plix_event_b", "plix_event", "plix_evenu", "other", "plix_event_a", "plix_platform_x"}) {
+    store->SetInt(key, 1);
+  }
+  EXPECT_EQ(store->KeysStartingWith("plix_event_"), (std::vector<std::string>{"plix_event_a", "plix_event_b"}));
+  EXPECT_TRUE(store->KeysStartingWith("none").empty());
+  EXPECT_EQ(store->KeysStartingWith("").size(), 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsStoreTest, ::testing::Values(StoreKind::Memory, StoreKind::Sqlite),
@@ -246,6 +264,290 @@ TEST(SqlitePrefsStore, UnopenablePathIsAnError) {
   auto store = engine::SqlitePrefsStore::Open("/nonexistent-folder/for/sure/prefs.sqlite3");
   EXPECT_FALSE(store.ok());
   EXPECT_NE(store.error().find("cannot open preferences store"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A store that cannot be read, or cannot be written
+
+namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+using testing_support::LogCapture;
+
+std::string Contents(const std::string& path) { return engine::ReadFileText(path).value_or("<unreadable>"); }
+
+// What stands where the store should be, made by `make` in the folder.
+struct UnreadableStore {
+  const char* name;
+  std::function<void(const TempDir&)> make;
+  // The journal files that stood beside it and go aside with it.
+  bool withJournals;
+};
+
+void PrintTo(const UnreadableStore& store, std::ostream* out) { *out << store.name; }
+
+class UnreadablePrefsStore : public ::testing::TestWithParam<UnreadableStore> {};
+
+TEST_P(UnreadablePrefsStore, IsMovedAsideWithItsJournalsAndAFreshStoreStarts) {
+  TempDir dir;
+  auto path = dir.File("prefs.sqlite3");
+  GetParam().make(dir);
+  auto before = fs::is_regular_file(path) ? Contents(path) : std::string();
+  auto journal = fs::exists(path + "-wal") ? Contents(path + "-wal") : std::string();
+  LogCapture log;
+  {
+    auto store = engine::SqlitePrefsStore::Open(path);
+    ASSERT_TRUE(store.ok()) << store.error();
+    EXPECT_TRUE((*store)->Entries().empty());
+    (*store)->SetInt("after", 1);
+  }
+  auto errors = log.texts(engine::LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u) << log.Count("");
+  EXPECT_NE(errors[0].find("The preferences store " + path + " cannot be read ("), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("); moved to " + path + ".unreadable, starting from a fresh one"), std::string::npos)
+      << errors[0];
+  // Kept for a person to look at, as it was.
+  ASSERT_TRUE(fs::exists(path + ".unreadable"));
+  if (fs::is_regular_file(path + ".unreadable")) {
+    EXPECT_EQ(Contents(path + ".unreadable"), before);
+  }
+  if (GetParam().withJournals) {
+    EXPECT_EQ(Contents(path + ".unreadable-wal"), journal);
+    EXPECT_TRUE(fs::exists(path + ".unreadable-shm"));
+  }
+
+  // The next start opens the fresh store without a word.
+  log.Clear();
+  auto again = engine::SqlitePrefsStore::Open(path);
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ((*again)->GetInt("after"), 1);
+  EXPECT_TRUE(log.texts(engine::LogLevel::Error).empty());
+}
+
+// A store of a few pages, closed so that everything is in the main file.
+void MakeStore(const std::string& path, int keys) {
+  auto store = engine::SqlitePrefsStore::Open(path);
+  ASSERT_TRUE(store.ok());
+  (*store)->WriteTogether([&] {
+    for (int i = 0; i < keys; ++i) (*store)->SetString("key" + std::to_string(i), std::string(100, 'v'));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadablePrefsStore,
+    ::testing::Values(
+        UnreadableStore{"RandomBytes",
+                        [](const TempDir& dir) { testing_support::WriteNoise(dir.File("prefs.sqlite3"), 10000); },
+                        false},
+        UnreadableStore{"HalfAStore",
+                        [](const TempDir& dir) {
+                          auto path = dir.File("prefs.sqlite3");
+                          MakeStore(path, 400);
+                          fs::resize_file(path, fs::file_size(path) / 2);
+                        },
+                        false},
+        UnreadableStore{"AFolderInItsPlace",
+                        [](const TempDir& dir) { fs::create_directories(dir.File("prefs.sqlite3/inside")); }, false},
+        UnreadableStore{"RandomBytesWithJournals",
+                        [](const TempDir& dir) {
+                          testing_support::WriteNoise(dir.File("prefs.sqlite3"), 5000);
+                          testing_support::WriteNoise(dir.File("prefs.sqlite3-wal"), 100);
+                          testing_support::WriteNoise(dir.File("prefs.sqlite3-shm"), 100);
+                        },
+                        true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SqlitePrefsStore, AStoreMovedAsideTwiceKeepsBothCopies) {
+  TempDir dir;
+  auto path = dir.File("prefs.sqlite3");
+  LogCapture log;
+  for (std::size_t size : {3000u, 4000u}) {
+    testing_support::WriteNoise(path, size);
+    ASSERT_TRUE(engine::SqlitePrefsStore::Open(path).ok());
+    fs::remove(path);
+    fs::remove(path + "-wal");
+    fs::remove(path + "-shm");
+  }
+  EXPECT_EQ(fs::file_size(path + ".unreadable"), 3000u);
+  EXPECT_EQ(fs::file_size(path + ".unreadable-2"), 4000u);
+  EXPECT_TRUE(log.Contains("moved to " + path + ".unreadable-2,"));
+}
+
+// Runs `body` as the unprivileged user "nobody" in a child process, so that file permissions hold
+// even when the tests run as root; the child's exit status.
+int AsAnotherUser(const std::function<int()>& body) {
+  ChildProcess child([&](ChildProcess::Side&) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 90;
+    return body();
+  });
+  return child.Wait();
+}
+
+TEST(SqlitePrefsStore, AReadOnlyFolderIsAClearErrorThatChangesNothing) {
+  TempDir dir;
+  auto folder = dir.File("data");
+  fs::create_directories(folder);
+  auto path = folder + "/prefs.sqlite3";
+  {
+    auto store = engine::SqlitePrefsStore::Open(path);
+    ASSERT_TRUE(store.ok());
+    (*store)->SetString("login", "kept");
+  }
+  auto before = Contents(path);
+  fs::permissions(path,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  // Owned by root and only readable by others: the other user meets a read-only store and folder.
+  int status = AsAnotherUser([&] {
+    auto store = engine::SqlitePrefsStore::Open(path);
+    if (store.ok()) return 1;
+    if (store.error().find("cannot open preferences store " + path + ": ") != 0) return 2;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Contents(path), before);
+  EXPECT_FALSE(fs::exists(path + ".unreadable"));
+  // Once the cause is gone the store opens as it was.
+  auto store = engine::SqlitePrefsStore::Open(path);
+  ASSERT_TRUE(store.ok()) << store.error();
+  EXPECT_EQ((*store)->GetString("login"), "kept");
+}
+
+// A child process that holds the store's write lock until released.
+class WriteLockHolder {
+ public:
+  explicit WriteLockHolder(const std::string& path)
+      : child_([path](ChildProcess::Side& side) {
+          sqlite3* db = nullptr;
+          if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return 3;
+          if (sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) return 4;
+          side.Ready();
+          side.WaitForRelease();
+          sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+          sqlite3_close(db);
+          return 0;
+        }) {
+    held_ = child_.WaitUntilReady();
+  }
+  bool held() const { return held_; }
+  // Lets go of the lock and waits until the child has ended.
+  int Release() {
+    child_.Release();
+    return child_.Wait();
+  }
+
+ private:
+  ChildProcess child_;
+  bool held_ = false;
+};
+
+constexpr engine::SqlitePrefsStore::Options kNoWaiting{std::chrono::milliseconds{0}};
+
+TEST(SqlitePrefsStore, AWriteToALockedStoreStaysPendingAndIsStoredWhenTheLockGoes) {
+  TempDir dir;
+  auto path = dir.File("prefs.sqlite3");
+  auto opened = engine::SqlitePrefsStore::Open(path, kNoWaiting);
+  ASSERT_TRUE(opened.ok());
+  std::shared_ptr<engine::SqlitePrefsStore> store = std::move(*opened);
+  testing_support::TestWorld t;
+  engine::Prefs::SetStore(store);
+
+  WriteLockHolder other(path);
+  ASSERT_TRUE(other.held());
+  store->SetString("login", "first");
+  store->SetString("login", "newest");
+  store->WriteTogether([&] {
+    store->SetInt("event", 1);
+    store->SetInt("lookup", 1);
+  });
+  t.Step(3);
+  // Reads see the newest values; each key's failure is logged once.
+  EXPECT_EQ(store->GetString("login"), "newest");
+  EXPECT_EQ(store->GetInt("lookup"), 1);
+  EXPECT_EQ(store->PendingWrites(), 3u);
+  for (const char* key : {"login", "event", "lookup"}) {
+    EXPECT_EQ(t.log().Count(std::string("Preferences write failed for key ") + key + ": "), 1) << key;
+  }
+  EXPECT_EQ(t.log().texts(engine::LogLevel::Error).size(), 3u);
+
+  ASSERT_EQ(other.Release(), 0);
+  t.Step();
+  EXPECT_EQ(store->PendingWrites(), 0u);
+  EXPECT_TRUE(t.log().Has("Preferences: the writes kept in memory are stored"));
+  auto reopened = engine::SqlitePrefsStore::Open(path);
+  ASSERT_TRUE(reopened.ok());
+  EXPECT_EQ((*reopened)->GetString("login"), "newest");
+  EXPECT_EQ((*reopened)->GetInt("event"), 1);
+  EXPECT_EQ((*reopened)->GetInt("lookup"), 1);
+  engine::Prefs::SetStore(nullptr);
+}
+
+TEST(SqlitePrefsStore, ClosingTriesThePendingWritesOnceMore) {
+  TempDir dir;
+  auto path = dir.File("prefs.sqlite3");
+  LogCapture log;
+  {
+    auto store = engine::SqlitePrefsStore::Open(path, kNoWaiting);
+    ASSERT_TRUE(store.ok());
+    WriteLockHolder other(path);
+    ASSERT_TRUE(other.held());
+    (*store)->SetString("login", "account");
+    (*store)->DeleteAll();
+    (*store)->SetString("login", "account");
+    ASSERT_EQ(other.Release(), 0);
+  }
+  EXPECT_FALSE(log.Contains("are lost"));
+  auto reopened = engine::SqlitePrefsStore::Open(path);
+  ASSERT_TRUE(reopened.ok());
+  EXPECT_EQ((*reopened)->GetString("login"), "account");
+
+  // Still locked at the close: what is lost is said.
+  {
+    auto store = std::move(*reopened);
+    WriteLockHolder other(path);
+    ASSERT_TRUE(other.held());
+    store->SetString("second", "value");
+    auto closing = std::move(store);
+    closing.reset();
+    EXPECT_TRUE(log.Has("Preferences: 1 writes could not be stored before the store closed and are lost"));
+    other.Release();
+  }
+}
+
+TEST(SqlitePrefsStore, AFullDiskIsAnErrorUntilSpaceComesBack) {
+  TempDir dir;
+  auto path = dir.File("prefs.sqlite3");
+  {
+    auto store = engine::SqlitePrefsStore::Open(path);
+    ASSERT_TRUE(store.ok());
+    (*store)->SetString("kept", "before");
+  }
+  // The child may not grow any file past a few bytes, as on a full disk, then gets the room back.
+  ChildProcess child([&](ChildProcess::Side&) {
+    signal(SIGXFSZ, SIG_IGN);
+    auto store = engine::SqlitePrefsStore::Open(path);
+    if (!store) return 3;
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit full = limit;
+    full.rlim_cur = 512;
+    setrlimit(RLIMIT_FSIZE, &full);
+    LogCapture log;
+    (*store)->SetString("written", std::string(4096, 'x'));
+    if ((*store)->PendingWrites() != 1) return 4;
+    if (log.Count("Preferences write failed for key written: ") != 1) return 5;
+    if ((*store)->GetString("written").size() != 4096) return 6;
+    (*store)->RetryWrites();
+    if ((*store)->PendingWrites() != 1 || log.Count("Preferences write failed") != 1) return 7;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    (*store)->RetryWrites();
+    return (*store)->PendingWrites() == 0 ? 0 : 8;
+  });
+  EXPECT_EQ(child.Wait(), 0);
+  auto store = engine::SqlitePrefsStore::Open(path);
+  ASSERT_TRUE(store.ok());
+  EXPECT_EQ((*store)->GetString("kept"), "before");
+  EXPECT_EQ((*store)->GetString("written"), std::string(4096, 'x'));
 }
 
 TEST(Prefs, FacadeUsesTheInstalledStore) {

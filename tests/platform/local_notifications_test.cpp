@@ -1,6 +1,7 @@
 #include "platform/notifications/local_notifications.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -129,7 +130,38 @@ TEST_F(LocalNotificationsTest, AnUnreadableStateFileIsKeptAsideAndTheDeviceStart
   LocalNotifications manager;
   EXPECT_TRUE(manager.Scheduled().empty());
   EXPECT_TRUE(tw.log().Contains("local_notifications.json cannot be read"));
-  EXPECT_TRUE(std::filesystem::exists(dir.File("local_notifications.json.broken")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("local_notifications.json.unreadable")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LocalNotificationsTest, AStoredNextIdAtTheTopOfItsRangeRefusesANewNotification) {
+  UseDataFolder();
+  std::ofstream(dir.File(LocalNotifications::StateFile)) << R"({"nextId": 2147483646, "scheduled": []})";
+  LocalNotifications manager;
+  Initialize(manager);
+  auto last = Due("2024-03-10 20:00:00");
+  EXPECT_EQ(*manager.ScheduleNotification(last, "Main"), 2147483646);
+  auto past = Due("2024-03-10 21:00:00");
+  auto refused = manager.ScheduleNotification(past, "Main");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "every notification id is used up");
+  EXPECT_EQ(manager.Scheduled().size(), 1u);
+  EXPECT_FALSE(past.id);
+}
+
+TEST_F(LocalNotificationsTest, AStateFileThatIsNotAFileIsKeptAsideWithoutWaiting) {
+  UseDataFolder();
+  std::ofstream(dir.File(LocalNotifications::StateFile)) << "[";
+  // The first broken state goes aside as local_notifications.json.unreadable.
+  EXPECT_TRUE(LocalNotifications().Scheduled().empty());
+  ASSERT_EQ(mkfifo(dir.File(LocalNotifications::StateFile).c_str(), 0600), 0);
+  LocalNotifications manager;
+  EXPECT_TRUE(manager.Scheduled().empty());
+  EXPECT_TRUE(std::filesystem::exists(dir.File("local_notifications.json.unreadable-2")));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.File("local_notifications.json.unreadable-2")));
 }
 
 }  // namespace

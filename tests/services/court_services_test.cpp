@@ -1,69 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "backend/kelto/kelto_client.h"
 #include "backend/sl/sl_client.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_world.h"
-
-extern char** environ;
 
 namespace {
 
 // court-services run as a child process with its standard output on a pipe.
-class ServicesProcess {
+class ServicesProcess : public testing_support::ChildProgram {
  public:
-  explicit ServicesProcess(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> all{COURT_SERVICES_EXECUTABLE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fdopen(fds[0], "r");
-  }
-  ~ServicesProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_) fclose(out_);
-  }
-
-  // The next line of output, or "" at its end.
-  std::string Line() {
-    std::string line;
-    int c;
-    while (out_ && (c = fgetc(out_)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-    return line;
-  }
+  explicit ServicesProcess(const std::vector<std::string>& args) : ChildProgram(WithProgram(args)) {}
   // Stops it with SIGTERM and returns its exit code.
-  int Terminate() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Terminate() { return Stop(SIGTERM); }
 
  private:
-  pid_t pid_ = -1;
-  FILE* out_ = nullptr;
+  static std::vector<std::string> WithProgram(std::vector<std::string> args) {
+    args.insert(args.begin(), COURT_SERVICES_EXECUTABLE);
+    return args;
+  }
 };
 
 std::string After(const std::string& line, const std::string& marker) {
@@ -134,7 +94,12 @@ TEST(CourtServices, TheDebugPanelFlagMarksEveryKeltoLogin) {
 }
 
 TEST(CourtServices, BadArgumentsExitWithTwo) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--port", "http"}, {"--what"}, {"--data-dir"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--port", "http"},
+                                                                {"--what"},
+                                                                {"--data-dir"},
+                                                                {"--slow", "trackEvents"},
+                                                                {"--slow", ":500"},
+                                                                {"--slow", "trackEvents:-1"}}) {
     ServicesProcess process(args);
     EXPECT_EQ(process.Line(), "");
     EXPECT_EQ(process.Terminate(), 2);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/kelto_service.h"
@@ -286,6 +288,25 @@ TEST_F(KeltoServiceTest, ASlowAnswerPastTheTimeOut) {
   service_->ReleaseSlowAnswers();
   EXPECT_TRUE(got.starts_with("TTransportException(Unknown): The HTTP exchange did not complete within 300 ms")) << got;
   EXPECT_TRUE(client_->isConsentNeeded().ok());
+}
+
+TEST_F(KeltoServiceTest, EveryCallOfALateNameTakesEffectAtOnceAndAnswersOnceLetGo) {
+  using namespace std::chrono_literals;
+  service_->Faults().LateAnswers("trackEvents", 60000ms);
+  auto session = LogIn().sessionID;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    AnalyticsEvent event;
+    event.__set_name("Late");
+    event.__set_replay_id("late-" + std::to_string(round));
+    auto late = Client();
+    auto answer = std::async(std::launch::async, [&] { return late->trackEvents(session, {event}).ok(); });
+    while (service_->SlowAnswersWaiting() == 0) std::this_thread::yield();
+    EXPECT_EQ(service_->Store().Events().size(), static_cast<std::size_t>(round)) << "stored before the answer";
+    EXPECT_TRUE(client_->isConsentNeeded().ok()) << "other calls answer at once";
+    service_->ReleaseSlowAnswers();
+    EXPECT_TRUE(answer.get());
+  }
 }
 
 TEST_F(KeltoServiceTest, SessionsExpireAfterTheScriptedNumberOfCalls) {

@@ -1,6 +1,7 @@
 #include "tests/support/test_world.h"
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "engine/device.h"
@@ -115,6 +116,11 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+void WriteNoise(const std::string& path, std::size_t size) {
+  std::ofstream out(path, std::ios::binary);
+  for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>((i * 7919 + 13) % 251));
 }
 
 }  // namespace testing_support

@@ -109,4 +109,7 @@ class TempDir {
   std::string path_;
 };
 
+// Writes `size` bytes that are neither text nor any file format to `path`, as a damaged file holds.
+void WriteNoise(const std::string& path, std::size_t size);
+
 }  // namespace testing_support

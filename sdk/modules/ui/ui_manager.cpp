@@ -1,5 +1,7 @@
 #include "sdk/modules/ui/ui_manager.h"
 
+#include <limits>
+
 #include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -193,10 +195,12 @@ void UIManager::OpenNewConsentPopUp(bool shouldShowNativePopUp) {
       texts->SetButtonTexts("Next", "Later", description);
   }
   popup->SetActive(true);
-  engine::Prefs::SetInt(PopupOpenCountKey, openCount + 1);
+  // A count at the top of its range stays there.
+  if (openCount < std::numeric_limits<int>::max()) ++openCount;
+  engine::Prefs::SetInt(PopupOpenCountKey, openCount);
   if (auto events = hub ? hub->GameEventManager() : nullptr) {
     events->DispatchGameEvent(core::GameEventType::OnPlixConsentPopupOpened,
-                              core::TextArray{engine::invariant::ToString(openCount + 1)});
+                              core::TextArray{engine::invariant::ToString(openCount)});
   }
 }
 

@@ -76,16 +76,18 @@ TEST_F(StepKindsTest, TheFirstStartStampsTheInstallTimeAndLaterStartsReadItBack)
 TEST_F(StepKindsTest, AStoredInstallTimeThatCannotBeReadIsLoggedAndStampedAgain) {
   StartHub();
   auto now = engine::Clock::UtcNowUnixMilliseconds();
-  for (std::string stored : {"abc", "", "12.5", "99999999999999999999"}) {
-    SCOPED_TRACE(stored);
+  for (const std::string& stored :
+       std::vector<std::string>{"abc", "", "12.5", "99999999999999999999", "1" + std::string(100000, 'x')}) {
+    SCOPED_TRACE(stored.substr(0, 30));
     tw.log().Clear();
     engine::Prefs::SetString("plix_install_time", stored);
     EXPECT_EQ(PlixSDKInitializationStep::InstallTime(), now);
     auto errors = tw.log().texts(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
+    // The key and the reason, never the stored text.
     EXPECT_EQ(
-        errors[0].rfind("\"plix_install_time\" can not be parsed. Current string: " + stored + ". Exception: ", 0), 0u)
-        << errors[0];
+        errors[0],
+        "\"plix_install_time\" can not be parsed. Exception: the stored text is not a whole number of milliseconds");
     EXPECT_EQ(engine::Prefs::GetString("plix_install_time"), std::to_string(now));
     EXPECT_TRUE(tw.log().Contains("Installation time is set to: "));
   }
@@ -302,6 +304,21 @@ TEST_F(StepKindsTest, TheGameAnalyticsStepLabelsTheBuildAndInitialises) {
   EXPECT_TRUE(ReportsWithin(step, 3));
 }
 
+// --- the platform bridge's readiness ----------------------------------------------------------------
+
+TEST_F(StepKindsTest, TheBridgeReadyStepReportsOnceTheBridgeIsInitialisedWithoutWaitingForALogin) {
+  StartHub();
+  auto step = Run<PlatformBridgeReadyStep>();
+  EXPECT_FALSE(ReportsWithin(step, 5)) << "the bridge has not loaded its records yet";
+
+  bridge->Initialize({}, nullptr, nullptr);
+  EXPECT_TRUE(ReportsWithin(step, 3));
+  EXPECT_FALSE(client->LoginResponse()) << "no login was needed";
+
+  auto later = Run<PlatformBridgeReadyStep>("Later");
+  EXPECT_TRUE(ReportsWithin(later, 3)) << "a bridge already initialised";
+}
+
 // --- the shipped graph ------------------------------------------------------------------------------
 
 TEST_F(StepKindsTest, TheShippedGraphStartsTheSdkOnceConsentIsAppliedAndTheLoginHasSucceeded) {
@@ -317,6 +334,10 @@ TEST_F(StepKindsTest, TheShippedGraphStartsTheSdkOnceConsentIsAppliedAndTheLogin
   EXPECT_TRUE(consentSeenBeforeLogin) << "consent is applied while the platform step waits for its login";
   EXPECT_TRUE(SDKInitializationStepGraph::Find("ConsentInitializationStep")->IsInitialized());
   EXPECT_TRUE(SDKInitializationStepGraph::Find("AdManagerInitializationStep")->IsInitialized());
+  for (const char* analytics : {"AnalyticsInitializationStep", "DereRazureduAnalyticsAdaptorInitializationStep"}) {
+    EXPECT_TRUE(SDKInitializationStepGraph::Find(analytics)->IsInitialized())
+        << analytics << " reports once the bridge has loaded, before any login";
+  }
   EXPECT_FALSE(hub->Started());
 
   DereRazuredu::DereRazureduInitialized().Invoke();

@@ -172,8 +172,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadTimeOfDayTest,
                                            BadTimes{"ToleranceHoursAFraction", "1.5:00", "20:00", kToleranceError},
                                            BadTimes{"EmptySchedule", "01:00", "", kScheduleError},
                                            BadTimes{"ScheduleInWords", "01:00", "eight", kScheduleError},
-                                           BadTimes{"ScheduleHourOutOfRange", "01:00", "25:00", kScheduleError}),
+                                           BadTimes{"ScheduleHourOutOfRange", "01:00", "25:00", kScheduleError},
+                                           // Past what the clock represents.
+                                           BadTimes{"ScheduleDatePastTheClock", "01:00", "9999-12-31 23:59",
+                                                    kScheduleError}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class DelayPastTheClockTest : public NotificationTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DelayPastTheClockTest, SchedulesNothingAndSaysWhy) {
+  remote->ints["retentionNotification_delay"] = GetParam();
+  Start();
+  PauseAt("2024-03-10 10:00:00");
+  EXPECT_TRUE(notifications->Scheduled().empty());
+  EXPECT_TRUE(Reports("Notification_Scheduled").empty());
+  EXPECT_EQ(tw.log().texts(engine::LogLevel::Error),
+            Texts{"[Notification] retentionNotification_delay " + std::to_string(GetParam()) +
+                  " hours is past what the clock can represent; no notification is scheduled"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hours, DelayPastTheClockTest, ::testing::Values(2147483647, -2147483647, 2100000), [](const auto& info) {
+      return std::string(info.index == 0 ? "LargestInt" : info.index == 1 ? "SmallestInt" : "JustPastTheClock");
+    });
+
+TEST_F(NotificationTest, ANextDayPastTheClocksRangeSchedulesNothing) {
+  remote->bools["localTimeNotificationActive"] = true;
+  remote->strings["localNotificationTime"] = "23:30";
+  Start();
+  PauseAt("2262-04-11 23:00:00");
+  EXPECT_TRUE(notifications->Scheduled().empty());
+  EXPECT_TRUE(
+      tw.log().Has("[Notification] The next day is past what the clock can represent; no notification is scheduled"));
+}
 
 TEST_F(NotificationTest, AtTheStartClearsTheDisplayedOnesAndReportsTheOpeningNotificationAndTheStatus) {
   notifications->Initialize({{"Old", "Old", "Old"}});

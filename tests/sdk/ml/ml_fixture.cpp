@@ -43,7 +43,7 @@ void MlTest::Reopen() {
 std::map<std::string, std::string> MlTest::KeyedTexts(const std::string& fixture) {
   std::map<std::string, std::string> texts;
   auto text = engine::ReadFileText(std::string(COURT_TEST_FIXTURES) + "/ml/" + fixture);
-  EXPECT_TRUE(text.has_value()) << fixture;
+  EXPECT_TRUE(text.ok()) << fixture;
   if (!text) return texts;
   auto document = engine::json::Parse(*text);
   EXPECT_TRUE(document.ok()) << document.error();

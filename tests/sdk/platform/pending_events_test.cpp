@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <thrift/protocol/TBinaryProtocol.h>
@@ -84,11 +86,14 @@ TEST_F(BridgeTest, TrackedEventsAreStoredListedSentInBatchesAndDeletedOnceAccept
   EXPECT_EQ(first.replay_id.size(), 36u);
   EXPECT_EQ(first.gameSessionID, gameSessionId);
   EXPECT_TRUE(first.__isset.isOffline && first.__isset.timestamp);
-  EXPECT_TRUE(StoredEventKeys().empty()) << "stored on the main thread, in a later frame";
+  EXPECT_EQ(StoredEventKeys().size(), 2u) << "stored before the call returns on the main thread";
+  EXPECT_TRUE(StoredLookup().empty()) << "the lookup is written at a pause and at the quit";
 
   tw.Step(2);
+  tw.world().SendApplicationPause(true);
   EXPECT_EQ(StoredLookup(), first.replay_id + "," + second.replay_id + ",");
   EXPECT_EQ(DereRazuredu::PlixEventLookupData().EventLookup, StoredLookup());
+  tw.world().SendApplicationPause(false);
   auto stored = engine::json::Parse(engine::Prefs::GetString("plix_event_" + first.replay_id));
   ASSERT_TRUE(stored.ok());
   EXPECT_EQ((*stored)["Name"], "Level_Start");
@@ -103,12 +108,24 @@ TEST_F(BridgeTest, TrackedEventsAreStoredListedSentInBatchesAndDeletedOnceAccept
   LogIn();
   for (int i = 0; i < 5; ++i) DereRazuredu::TrackAnalyticsEvent("Tap", AnalyticsParameters{{"n", std::to_string(i)}});
   ASSERT_TRUE(StepUntil([&] { return service->Store().Events().size() == 7; }));
-  ASSERT_TRUE(StepUntil([&] { return StoredEventKeys().empty() && StoredLookup().empty(); }));
+  ASSERT_TRUE(StepUntil([&] { return StoredEventKeys().empty(); }));
   EXPECT_TRUE(DereRazuredu::PendingAnalyticsEvents().empty());
+  tw.world().SendApplicationPause(true);
+  EXPECT_TRUE(StoredLookup().empty());
   for (auto size : BatchSizes(*service)) EXPECT_LE(size, 2u) << "the login's batch size";
   EXPECT_TRUE(tw.log().Has("Analytics event removed from queue. Level_Start(" + first.replay_id + ")"));
   EXPECT_EQ(announced.size(), 7u);
   for (const auto& [id, deliveries] : service->Store().ReplayIdDeliveries()) EXPECT_EQ(deliveries, 1) << id;
+}
+
+TEST_F(BridgeTest, ARunThatTracksNothingWritesNoLookup) {
+  Initialize();
+  LogIn();
+  tw.Step(2);
+  tw.world().SendApplicationPause(true);
+  tw.world().SendApplicationPause(false);
+  tw.world().Quit();
+  EXPECT_FALSE(engine::Prefs::HasKey(kLookupKey));
 }
 
 TEST_F(BridgeTest, AnEventTrackedWithoutAFetcherCarriesNoSessionFields) {
@@ -158,7 +175,8 @@ TEST_F(BridgeTest, ABadStoredEventIsDroppedOnItsOwnAndTheRestAreSentAndAnnounced
   EXPECT_EQ(ReplayIds(DereRazuredu::PendingAnalyticsEvents()), (std::vector<std::string>{"good-1", "good-2"}));
   EXPECT_TRUE(
       tw.log().Contains("[CACHE] Cached event with replay_id (not-json) is corrupted: the stored event is not JSON"));
-  EXPECT_TRUE(tw.log().Has("[CACHE] Cached event with replay_id (null) is corrupted.\nnull"));
+  EXPECT_TRUE(tw.log().Has(
+      "[CACHE] Cached event with replay_id (null) is corrupted: the stored event is null; it is deleted."));
   EXPECT_TRUE(
       tw.log().Contains("[CACHE] Cached event with replay_id (mistyped) is corrupted: the stored event member "
                         "\"Name\" is set but not a text"));
@@ -180,7 +198,78 @@ TEST_F(BridgeTest, ABadStoredEventIsDroppedOnItsOwnAndTheRestAreSentAndAnnounced
   EXPECT_EQ(events[0].timestamp, 1700000000123) << "replayed with what was stored";
   EXPECT_EQ(events[0].gameSessionId, 77);
   EXPECT_EQ(events[0].isOffline, true);
-  ASSERT_TRUE(StepUntil([&] { return StoredEventKeys().empty() && StoredLookup().empty(); }));
+  ASSERT_TRUE(StepUntil([&] { return StoredEventKeys().empty(); }));
+}
+
+TEST_F(BridgeTest, AnEventTrackedFromAnotherThreadIsStoredOnTheMainThreadInALaterFrame) {
+  NewProcess();
+  Initialize();
+  std::thread([] { DereRazuredu::TrackAnalyticsEvent("Elsewhere", {}); }).join();
+  ASSERT_EQ(DereRazuredu::PendingAnalyticsEvents().size(), 1u);
+  EXPECT_TRUE(StoredEventKeys().empty());
+  ASSERT_TRUE(StepUntil([] { return !StoredEventKeys().empty(); }));
+  EXPECT_EQ(StoredEventKeys(),
+            std::vector<std::string>{"plix_event_" + DereRazuredu::PendingAnalyticsEvents().at(0).replay_id});
+}
+
+TEST_F(BridgeTest, AnUnreadableLookupIsRebuiltFromTheStoredEventsOldestFirst) {
+  auto& prefs = tw.prefs();
+  for (auto [id, timestamp] :
+       {std::pair{"late", 1700000000900}, std::pair{"early", 1700000000100}, std::pair{"middle", 1700000000500}}) {
+    prefs.SetString(std::string("plix_event_") + id, plix::platform::ToStoredEventJson(SavedEvent(id, timestamp)));
+  }
+  prefs.SetString(kLookupKey, "{\"_eventLookup\": ");
+  Initialize();
+  EXPECT_EQ(ReplayIds(DereRazuredu::PendingAnalyticsEvents()), (std::vector<std::string>{"early", "middle", "late"}));
+  EXPECT_TRUE(
+      tw.log().Has("[CACHE] The lookup of the pending events cannot be read; it is rebuilt from the 3 stored events."));
+  EXPECT_EQ(StoredLookup(), "early,middle,late,");
+
+  LogIn();
+  ASSERT_TRUE(StepUntil([&] { return service->Store().Events().size() == 3; }));
+  ASSERT_TRUE(StepUntil([&] { return StoredEventKeys().empty(); }));
+}
+
+TEST_F(BridgeTest, StoredEventsTheLookupDoesNotListLoadAfterTheListedOnes) {
+  auto& prefs = tw.prefs();
+  for (auto [id, timestamp] :
+       {std::pair{"listed", 1700000000900}, std::pair{"second", 1700000000300}, std::pair{"first", 1700000000200}}) {
+    prefs.SetString(std::string("plix_event_") + id, plix::platform::ToStoredEventJson(SavedEvent(id, timestamp)));
+  }
+  // As an older start left it, or one killed after tracking more.
+  prefs.SetString(kLookupKey, engine::json::Serialize(plix::platform::PlixEventLookup("listed,")));
+  Initialize();
+  EXPECT_EQ(ReplayIds(DereRazuredu::PendingAnalyticsEvents()), (std::vector<std::string>{"listed", "first", "second"}));
+  EXPECT_EQ(StoredLookup(), "listed,first,second,");
+  EXPECT_FALSE(tw.log().Contains("cannot be read"));
+}
+
+TEST_F(BridgeTest, AnEventStoredUnderAnotherKeyIsSentUnderItsReplayIdAndNoKeyIsLeft) {
+  auto& prefs = tw.prefs();
+  // Carries another replay id than its key; a second copy of one stored under its own key; one with no
+  // replay id, which its key names.
+  prefs.SetString("plix_event_stray", plix::platform::ToStoredEventJson(SavedEvent("own-1", 1700000000100)));
+  prefs.SetString("plix_event_own-2", plix::platform::ToStoredEventJson(SavedEvent("own-2", 1700000000200)));
+  prefs.SetString("plix_event_copy", plix::platform::ToStoredEventJson(SavedEvent("own-2", 1700000000200)));
+  auto bare = SavedEvent("", 1700000000300);
+  bare.__isset.replay_id = false;
+  prefs.SetString("plix_event_bare", plix::platform::ToStoredEventJson(bare));
+  Initialize();
+  EXPECT_EQ(ReplayIds(DereRazuredu::PendingAnalyticsEvents()), (std::vector<std::string>{"own-1", "own-2", "bare"}));
+  EXPECT_TRUE(tw.log().Has(
+      "[CACHE] The event stored under (stray) carries the replay id (own-1); it is moved under its replay id."));
+  EXPECT_TRUE(
+      tw.log().Has("[CACHE] The event stored under (copy) carries the replay id (own-2), stored on its own "
+                   "already; the copy is deleted."));
+  EXPECT_EQ(StoredEventKeys(), (std::vector<std::string>{"plix_event_bare", "plix_event_own-1", "plix_event_own-2"}));
+
+  LogIn();
+  ASSERT_TRUE(StepUntil([&] { return service->Store().Events().size() == 3; }));
+  std::set<std::string> sent;
+  for (const auto& event : service->Store().Events()) sent.insert(event.replayId.value_or(""));
+  EXPECT_EQ(sent, (std::set<std::string>{"own-1", "own-2", "bare"}));
+  ASSERT_TRUE(StepUntil([&] { return StoredEventKeys().empty(); }));
+  EXPECT_FALSE(tw.log().Contains("is already deleted"));
 }
 
 TEST_F(BridgeTest, AnUnreadableStoredLoginIsReportedAndTheLoginGoesWithoutCredentials) {
@@ -258,12 +347,18 @@ class AppRun {
 
 // The first start, in a child process: logs in, has three events accepted, then tracks four more
 // while the service turns every batch down, and dies once they are stored.
-[[noreturn]] void FirstStart(const std::string& prefsFile, int fromParent, int toParent) {
+// The route to the service in the parent: its port and certificate file, one line each.
+backend::runtime::HttpTransportSettings TransportFromParent(int fromParent) {
   backend::runtime::HttpTransportSettings transport;
   auto port = std::stoi(ReadLine(fromParent));
   transport.extraCaFile = ReadLine(fromParent);
   for (const auto& host : services::KeltoService::HostsFor(kDomain))
     transport.routes.push_back({host, 443, "127.0.0.1", port});
+  return transport;
+}
+
+[[noreturn]] void FirstStart(const std::string& prefsFile, int fromParent, int toParent) {
+  auto transport = TransportFromParent(fromParent);
   // Left standing on purpose: a killed process runs no destructor.
   auto* run = new AppRun(prefsFile, transport);
   if (!run->StepUntil([&] { return run->initialized.load() == 1; })) _exit(10);
@@ -274,7 +369,8 @@ class AppRun {
   WriteAll(toParent, "accepted\n");
   if (ReadLine(fromParent) != "go") _exit(12);
   for (int i = 0; i < 4; ++i) DereRazuredu::TrackAnalyticsEvent("Pending" + std::to_string(i), {});
-  if (!run->StepUntil([] { return StoredEventKeys().size() == 4 && StoredLookup().size() == 4 * 37; })) _exit(13);
+  // Stored as they are tracked: no frame, no pause, no lookup needed.
+  if (StoredEventKeys().size() != 4) _exit(13);
   _exit(0);
 }
 
@@ -326,8 +422,10 @@ TEST(PendingEventsAcrossAKill, EveryEventIsDeliveredExactlyOnceAfterTheNextStart
         [&](const AnalyticsEvent& event) { announced.push_back(event.name); });
     EXPECT_EQ(DereRazuredu::PendingAnalyticsEvents().size(), 4u);
     ASSERT_TRUE(second.StepUntil([&] { return service->Store().Events().size() == 7; }));
-    ASSERT_TRUE(second.StepUntil([] { return StoredEventKeys().empty() && StoredLookup().empty(); }));
+    ASSERT_TRUE(second.StepUntil([] { return StoredEventKeys().empty(); }));
   }
+  // Tracked in one frame and listed by no lookup: they come in the order of their replay ids.
+  std::sort(announced.begin(), announced.end());
   EXPECT_EQ(announced, (std::vector<std::string>{"Pending0", "Pending1", "Pending2", "Pending3"}));
   auto deliveries = service->Store().ReplayIdDeliveries();
   EXPECT_EQ(deliveries.size(), 7u);
@@ -335,6 +433,75 @@ TEST(PendingEventsAcrossAKill, EveryEventIsDeliveredExactlyOnceAfterTheNextStart
   std::set<std::string> names;
   for (const auto& event : service->Store().Events()) names.insert(event.name.value_or(""));
   EXPECT_EQ(names.size(), 7u);
+  service->Stop();
+}
+
+// A first start in a child process: logs in, and dies in the frame after the login answer, before the
+// pending-login routine's next check could store the record.
+[[noreturn]] void KilledAfterTheLoginAnswer(const std::string& prefsFile, int fromParent) {
+  auto transport = TransportFromParent(fromParent);
+  auto* run = new AppRun(prefsFile, transport);
+  // Frames until the login request is on its way, then none until its answer is in.
+  if (!run->StepUntil([] { return DereRazuredu::PendingLogin(); })) _exit(10);
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (DereRazuredu::PendingLogin()) {
+    if (std::chrono::steady_clock::now() > deadline) _exit(11);
+    std::this_thread::sleep_for(1ms);
+  }
+  if (DereRazuredu::UserLoginData().PlixUserID.empty()) _exit(12);
+  run->tw.Step();
+  // The routine has not looked yet, so nothing but the answer's own arrival stored the record.
+  if (run->initialized.load() != 0) _exit(13);
+  _exit(0);
+}
+
+TEST(LoginAcrossAKill, TheAnswerIsStoredInTheFrameItArrivesAndTheNextStartKeepsTheAccount) {
+  testing_support::TempDir dir;
+  auto prefsFile = dir.File("prefs.sqlite3");
+  int down[2];
+  ASSERT_EQ(pipe(down), 0);
+  // Forked before this process starts a thread, as above.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(down[1]);
+    KilledAfterTheLoginAnswer(prefsFile, down[0]);
+  }
+  close(down[0]);
+  services::KeltoServiceSettings serviceSettings;
+  serviceSettings.apiKeys = {kAndroidKey};
+  services::KeltoService::Options options;
+  options.dataDir = dir.File("kelto");
+  options.domain = kDomain;
+  options.settings = serviceSettings;
+  auto started = services::KeltoService::Start(options);
+  ASSERT_TRUE(started.ok()) << started.error();
+  auto service = std::move(*started);
+  WriteAll(down[1], std::to_string(service->Port()) + "\n" + service->CaFile().string() + "\n");
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the first start stopped early";
+
+  std::string account;
+  {
+    auto store = engine::SqlitePrefsStore::Open(prefsFile);
+    ASSERT_TRUE(store.ok());
+    auto record =
+        engine::json::Deserialize<plix::platform::UserLoginData>((*store)->GetString("plix_platform_UserLoginData"));
+    ASSERT_TRUE(record.ok()) << "the login record was not stored";
+    account = record->PlixUserID;
+    EXPECT_FALSE(account.empty());
+    EXPECT_FALSE(record->AuthToken.empty());
+  }
+  {
+    AppRun next(prefsFile, service->TransportSettings());
+    ASSERT_TRUE(next.StepUntil([&] { return next.initialized.load() == 1; }));
+    EXPECT_EQ(DereRazuredu::UserLoginData().PlixUserID, account) << "the next start logs in as the same user";
+  }
+  auto requests = LoginRequests(*service);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].plixUserID, account);
   service->Stop();
 }
 

@@ -96,6 +96,14 @@ TEST_F(UiTest, TheCountGoesOnFromTheStoredOne) {
   EXPECT_EQ(DataOf(GameEventType::OnPlixConsentPopupOpened), std::vector<EventData>{TextArray{"5"}});
 }
 
+TEST_F(UiTest, ACountAtTheTopOfItsRangeStaysThere) {
+  engine::Prefs::SetInt(UIManager::PopupOpenCountKey, 2147483647);
+  StartHub();
+  ui->OpenNewConsentPopUp(false);
+  EXPECT_EQ(engine::Prefs::GetInt(UIManager::PopupOpenCountKey), 2147483647);
+  EXPECT_EQ(DataOf(GameEventType::OnPlixConsentPopupOpened), std::vector<EventData>{TextArray{"2147483647"}});
+}
+
 TEST_F(UiTest, TheNativeFormOfTheConsentPopupTakesItsDescriptionFromTheRemoteValue) {
   remoteValues->values["plixConsentPopupContent"] = "Remote words";
   StartHub();

@@ -72,12 +72,13 @@ TEST_F(InstallTimeTest, TheFirstCallStampsTheServerTimeAndLaterCallsAndRunsKeepI
 }
 
 TEST_F(InstallTimeTest, AStoredTimeThatIsNotANumberIsLoggedAndStampedAgain) {
-  engine::Prefs::SetString("sl_install_time", "yesterday");
+  engine::Prefs::SetString("sl_install_time", "yesterday" + std::string(100000, 'x'));
   tw.clock().Advance(60);
   EXPECT_EQ(StarlumeConfigs::GetInstallationTime(), kClockMs + 60000);
+  // The key and the reason, never the stored text.
   EXPECT_EQ(tw.log().texts(engine::LogLevel::Error),
-            std::vector<std::string>{"[StarlumeSDK] \"sl_install_time\" can not be parsed. Current string: yesterday. "
-                                     "Exception: the text is not a whole number of milliseconds"});
+            std::vector<std::string>{"[StarlumeSDK] \"sl_install_time\" can not be parsed. Exception: the stored text "
+                                     "is not a whole number of milliseconds"});
   EXPECT_EQ(engine::Prefs::GetString("sl_install_time"), "1700000060000");
 
   tw.log().Clear();
