@@ -43,6 +43,10 @@ struct Color {
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline Vector3 Lerp(Vector3 a, Vector3 b, float t) { return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t)}; }
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// Whether two floats are equal within a small relative tolerance (and an absolute one near zero).
+inline bool Approximately(float a, float b) {
+  return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 1.1920929e-7f * 8);
+}
 // The remainder of value / divisor in [0, divisor), for a positive divisor.
 inline int Modulo(int value, int divisor) {
   int at = value % divisor;

@@ -180,7 +180,7 @@ void DialogSystem::Decide(Answer answer) {
   if (answer.forMoney) {
     int price = StageEntry().PriceToUnlock;
     auto* snapshot = FindInScene<ICoinSnapshot>();
-    int coins = snapshot ? snapshot->Coins() : 0;
+    int coins = snapshot ? snapshot->SnapshotCoins() : 0;
     if (coins < price) {
       // The stage stays as it is; the player may try again.
       acceptingClicks_ = true;

@@ -22,13 +22,17 @@ void GameC::Awake() {
   mainCamera_ = engine::Camera::main();
 }
 
-void GameC::Start() {
-  world().SetTargetFrameRate(FrameRate);
-  OnInitComplite.Subscribe(&AnalyticsHelper::Init);
-  engine::Ref<GameC> self(this);
-  RoutineTemplate::DoAfterNextFrameRoutine(this, [self] {
-    if (self) self->OnInitComplite.Invoke();
+void StartSceneController(engine::Component& owner, engine::Event<>& onInitComplite) {
+  owner.world().SetTargetFrameRate(GameC::FrameRate);
+  onInitComplite.Subscribe(&AnalyticsHelper::Init);
+  engine::Ref<engine::Component> self(&owner);
+  RoutineTemplate::DoAfterNextFrameRoutine(&owner, [self, &onInitComplite] {
+    if (self) onInitComplite.Invoke();
   });
+}
+
+void GameC::Start() {
+  StartSceneController(*this, OnInitComplite);
   if (debugMode) SLS::Data().Game.Level.Value(levelToLoad);
 }
 

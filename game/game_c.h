@@ -6,6 +6,10 @@
 
 namespace game {
 
+// A scene controller's start: the frame rate, the on-screen debug line at the ready notice, and
+// `onInitComplite` raised on the next frame while `owner` lives.
+void StartSceneController(engine::Component& owner, engine::Event<>& onInitComplite);
+
 // The case scene's controller: it sets the frame rate, tells the scene one frame after start-up that it
 // is ready, ends a level 3.5 s after the verdict (pays a win, reports the result, moves the saved level
 // on) and starts, restarts or leaves levels. The level number lives in the save, not here.

@@ -18,11 +18,12 @@
 #include "game/game_c.h"
 #include "game/game_templates.h"
 #include "game/hummer_system.h"
-#include "game/judge_room_loader.h"
+#include "game/judge_room.h"
 #include "game/level_asset_holder.h"
 #include "game/level_spawn_system.h"
 #include "game/menu_ui.h"
 #include "game/save_load_system.h"
+#include "game/scene_building.h"
 #include "game/starlume_helper.h"
 #include "game/text_typing_system.h"
 #include "game/transition_system.h"
@@ -35,26 +36,9 @@ namespace {
 
 using engine::Vector3;
 using engine::json::Field;
-
-// Designer data of the judge room's scene.
-struct JudgeRoomScene {
-  static constexpr std::string_view AssetPath = "Game/JudgeRoomScene";
-  float transitionTime = 0.5f;
-  engine::AnimationCurve transitionCurve = engine::AnimationCurve::Linear(0, 0, 1, 1);
-  int transitionSortingOrder = 25000;
-  std::optional<std::string> defaultSequence;
-  std::optional<std::string> defaultSecretaryOfferSequence;
-  std::optional<bool> defaultNoLose;
-
-  static constexpr auto JsonFields() {
-    using S = JudgeRoomScene;
-    return std::make_tuple(Field("transitionTime", &S::transitionTime), Field("transitionCurve", &S::transitionCurve),
-                           Field("transitionSortingOrder", &S::transitionSortingOrder),
-                           Field("defaultSequence", &S::defaultSequence),
-                           Field("defaultSecretaryOfferSequence", &S::defaultSecretaryOfferSequence),
-                           Field("defaultNoLose", &S::defaultNoLose));
-  }
-};
+using scene_building::Point;
+using scene_building::SceneAsset;
+using scene_building::Single;
 
 // Designer data of the case scene's dialog, menu and screens.
 struct CaseSceneDialog {
@@ -129,50 +113,6 @@ struct CaseScene {
   }
 };
 
-// The scene's designer data; the built-in values (and an error line) when the asset cannot be read.
-template <class T>
-T SceneAsset() {
-  auto asset = engine::Resources::Load<T>(T::AssetPath);
-  if (asset) return **asset;
-  engine::Log::Error("Scene settings " + std::string(T::AssetPath) + " cannot be read: " + asset.error());
-  return T{};
-}
-
-engine::GameObject* Point(engine::World& world, std::string name, Vector3 at) {
-  auto* object = world.CreateGameObject(std::move(name));
-  object->transform().position(at);
-  return object;
-}
-
-template <class T>
-T* Single(engine::World& world, std::string name) {
-  return world.CreateGameObject(std::move(name))->AddComponent<T>();
-}
-
-void BuildJudgeRoom(engine::World& world, const engine::Scene&) {
-  auto settings = SceneAsset<JudgeRoomScene>();
-  Single<SaveLoadSystem>(world, "SaveLoadSystem");
-
-  auto* fade = engine::ui::MakeCanvas(world, "TransitionCanvas", settings.transitionSortingOrder);
-  auto* group = fade->AddComponent<engine::ui::CanvasGroup>();
-  group->alpha = 0;
-  group->blocksRaycasts = false;
-  auto* transition = fade->AddComponent<TransitionSystem>();
-  transition->canvasGroup = group;
-  transition->time = settings.transitionTime;
-  transition->curve = settings.transitionCurve;
-
-  Single<StarlumeHelper>(world, "StarlumeHelper")->keepAcrossScenes = true;
-  auto* values = Single<ABTestControlles>(world, "ABTestControlles");
-  values->keepAcrossScenes = true;
-  if (settings.defaultSequence) values->defaultSequence = *settings.defaultSequence;
-  if (settings.defaultSecretaryOfferSequence)
-    values->defaultSecretaryOfferSequence = *settings.defaultSecretaryOfferSequence;
-  if (settings.defaultNoLose) values->defaultNoLose = *settings.defaultNoLose;
-
-  Single<JudgeRoomLoader>(world, "JudgeRoom");
-}
-
 // A speech bubble, popped in by the display, with the typed label of one litigant.
 engine::GameObject* Bubble(engine::GameObject& canvas, std::string name, Vector3 at, const CaseSceneDialog& d,
                            engine::ui::Text*& label) {
@@ -206,7 +146,7 @@ Screen* FadingScreen(engine::GameObject& canvas, std::string name, std::string t
   return screen;
 }
 
-void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera* camera) {
+void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera* camera, engine::GameObject* gavel) {
   auto* canvas = engine::ui::MakeCanvas(world, "DialogCanvas", d.sortingOrder);
   auto* dialog = canvas->AddComponent<DialogSystem>();
   dialog->delayBetweenDialogs = d.delayBetweenDialogs;
@@ -322,15 +262,13 @@ void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera*
   slides->_positionShift = d.positionShift;
   slides->_mainCamera = camera;
   slides->_uiObjectsArr = std::vector<engine::Ref<engine::GameObject>>{&settingsButton->gameObject(), coins};
+  scene_building::BuildCaseMeta(world, *canvas, *menuCanvas, *win, gavel);
 }
 
 void BuildCase(engine::World& world, const engine::Scene&) {
   auto settings = SceneAsset<CaseScene>();
-  auto* cameraObject = Point(world, "Main Camera", settings.cameraPosition);
-  cameraObject->tag(std::string(engine::Camera::MainCameraTag));
-  cameraObject->transform().eulerAngles(settings.cameraEulerAngles);
-  auto* camera = cameraObject->AddComponent<engine::Camera>();
-  camera->fieldOfView = settings.fieldOfView;
+  auto* camera =
+      scene_building::MainCamera(world, settings.cameraPosition, settings.cameraEulerAngles, settings.fieldOfView);
 
   Single<EventBusSystem>(world, "EventBusSystem");
   Single<UpdateSystem>(world, "UpdateSystem");
@@ -373,15 +311,16 @@ void BuildCase(engine::World& world, const engine::Scene&) {
   target->transform().position(settings.targetDiamondPosition);
   vfx->diamonds.targetDiamondPosition = target;
 
-  BuildDialog(world, settings.dialog, camera);
+  BuildDialog(world, settings.dialog, camera, gavel->hummerTransform.Get());
 }
 
 }  // namespace
 
 void RegisterGameScenes(engine::World& world) {
   RegisterGameTemplates();
-  world.RegisterScene(GameScenes::JudgeRoom, "JudgeRoom", BuildJudgeRoom);
+  world.RegisterScene(GameScenes::JudgeRoom, "JudgeRoom", scene_building::BuildJudgeRoom);
   world.RegisterScene(GameScenes::Case, "Case", BuildCase);
+  world.RegisterScene(GameScenes::Bonus, "Bonus", scene_building::BuildBonus);
 }
 
 }  // namespace game

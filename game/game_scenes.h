@@ -8,6 +8,7 @@ namespace game {
 struct GameScenes {
   static constexpr int JudgeRoom = 0;
   static constexpr int Case = 1;
+  static constexpr int Bonus = 2;
 };
 
 // Registers the game's templates and its scenes: the judge room (which, until it is built, loads the

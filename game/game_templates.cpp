@@ -8,6 +8,7 @@
 #include "engine/resources.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
+#include "game/judge_room.h"
 
 namespace game {
 namespace {
@@ -40,9 +41,23 @@ engine::GameObject* Diamond(engine::World& world, engine::GameObject* parent, co
   return object;
 }
 
+engine::GameObject* Secretary(engine::World& world, engine::GameObject* parent, const GameTemplate& t) {
+  auto* object = world.CreateGameObject(t.name, parent);
+  auto* body = object->AddComponent<engine::Animator>();
+  auto* face = world.CreateGameObject("Face", object)->AddComponent<engine::Animator>();
+  auto* mimics = object->AddComponent<SecretaryMimics>();
+  mimics->_animator = body;
+  mimics->_mimicAnimator = face;
+  for (const auto& name : t.overrides) {
+    auto look = std::make_shared<engine::AnimatorOverrideController>(name);
+    mimics->_override.push_back(std::move(look));
+  }
+  return object;
+}
+
 const std::map<std::string, Build, std::less<>>& Kinds() {
   static const std::map<std::string, Build, std::less<>> kinds{
-      {"Litigant", Litigant}, {"Effect", Effect}, {"Diamond", Diamond}, {"Scenery", Plain}};
+      {"Litigant", Litigant}, {"Effect", Effect}, {"Diamond", Diamond}, {"Scenery", Plain}, {"Secretary", Secretary}};
   return kinds;
 }
 

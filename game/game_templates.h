@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/json.h"
 
@@ -13,16 +14,19 @@ namespace game {
 //   Effect    a particle effect that plays when made
 //   Diamond   a diamond picture for the UI
 //   Scenery   a piece of the courtroom's scenery
+//   Secretary the judge room's secretary: a body animator, a face animator and her alternative looks
 struct GameTemplate {
   std::string kind;
   std::string name;
   // The picture of a diamond.
   std::string sprite;
+  // The secretary's alternative looks (animator override names).
+  std::vector<std::string> overrides;
 
   static constexpr auto JsonFields() {
     using engine::json::Field;
     return std::make_tuple(Field("kind", &GameTemplate::kind), Field("name", &GameTemplate::name),
-                           Field("sprite", &GameTemplate::sprite));
+                           Field("sprite", &GameTemplate::sprite), Field("overrides", &GameTemplate::overrides));
   }
 };
 

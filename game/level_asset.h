@@ -8,9 +8,30 @@
 
 #include "engine/json.h"
 #include "engine/math.h"
+#include "engine/resources.h"
 #include "engine/result.h"
 
 namespace game {
+
+// A designer asset of type T read from a resource path; an error "<kind> <path>: <reason>" when it is
+// missing or malformed.
+template <class T>
+engine::Result<std::shared_ptr<T>> ReadGameAsset(std::string_view kind, std::string_view path) {
+  auto fail = [kind, path](const std::string& reason) {
+    return engine::Error{std::string(kind) + " " + std::string(path) + ": " + reason};
+  };
+  if (!engine::Resources::Exists(path)) return fail("no such asset");
+  auto json = engine::Resources::LoadJson(path);
+  if (!json) {
+    // The reader's message names the path already.
+    auto reason = json.error();
+    auto named = "resource " + std::string(path) + ": ";
+    return fail(reason.rfind(named, 0) == 0 ? reason.substr(named.size()) : reason);
+  }
+  auto asset = std::make_shared<T>();
+  if (auto status = engine::json::FromJson(*json, *asset); !status) return fail(status.error());
+  return asset;
+}
 
 // One talk stage of a case: what each litigant says (empty: silent).
 struct DialogText {
@@ -114,6 +135,22 @@ struct ILevelAsset {
   std::string Character;
   // Reported as the bonus level's id.
   int LEVEL_ID = 0;
+
+  static constexpr auto JsonFields() {
+    using engine::json::Field;
+    using A = ILevelAsset;
+    return std::make_tuple(
+        Field("DialogText", &A::DialogText), Field("FirstButtonText", &A::FirstButtonText),
+        Field("SecondButtonText", &A::SecondButtonText), Field("firstButtonSprite", &A::firstButtonSprite),
+        Field("secondButtonSprite", &A::secondButtonSprite), Field("FirstButtonBool", &A::FirstButtonBool),
+        Field("SecondButtonBool", &A::SecondButtonBool), Field("MustWinHeaven", &A::MustWinHeaven),
+        Field("characterTemplate", &A::Character), Field("LEVEL_ID", &A::LEVEL_ID));
+  }
 };
+
+// A bonus level with text answers.
+struct HeavenLevelAsset : ILevelAsset {};
+// A bonus level whose answers are pictures.
+struct ImageHeavenLevelAsset : ILevelAsset {};
 
 }  // namespace game

@@ -12,19 +12,7 @@ void LevelAssetHolder::Awake() {
 }
 
 void LevelAssetHolder::LoadLevelAssets(std::string_view path) {
-  auto list = engine::Resources::Load<LevelAssetList>(path);
-  if (!list) {
-    engine::Log::Error("LevelAssetHolder: the case list cannot be read: " + list.error());
-    return;
-  }
-  for (const auto& casePath : (*list)->levelAsset) {
-    auto asset = LevelAsset::Load(casePath);
-    if (!asset) {
-      engine::Log::Error("LevelAssetHolder: left out " + asset.error());
-      continue;
-    }
-    levelAsset.push_back(*asset);
-  }
+  LoadAssetList("LevelAssetHolder", "case", path, &LevelAsset::Load, levelAsset);
 }
 
 std::shared_ptr<const LevelAsset> LevelAssetHolder::AtCaseIndex(int caseIndex) const {

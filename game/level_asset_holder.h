@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/json.h"
+#include "engine/log.h"
+#include "engine/resources.h"
 #include "game/level_asset.h"
 #include "game/scene_singletons.h"
 
@@ -19,6 +21,26 @@ struct LevelAssetList {
     return std::make_tuple(engine::json::Field("levelAsset", &LevelAssetList::levelAsset));
   }
 };
+
+// Loads the assets a list at `path` names, in order, into `out` through `load`; a list that cannot be read,
+// and each asset that cannot be used, is an error line starting with `owner`.
+template <class Asset, class Load>
+void LoadAssetList(std::string_view owner, std::string_view what, std::string_view path, Load load,
+                   std::vector<Asset>& out) {
+  auto list = engine::Resources::Load<LevelAssetList>(path);
+  if (!list) {
+    engine::Log::Error(std::string(owner) + ": the " + std::string(what) + " list cannot be read: " + list.error());
+    return;
+  }
+  for (const auto& assetPath : (*list)->levelAsset) {
+    auto asset = load(assetPath);
+    if (!asset) {
+      engine::Log::Error(std::string(owner) + ": left out " + asset.error());
+      continue;
+    }
+    out.push_back(*asset);
+  }
+}
 
 // The case assets (position = case index) and the case of a progress value.
 class LevelAssetHolder : public SceneSingletons<LevelAssetHolder> {

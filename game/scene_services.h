@@ -35,7 +35,7 @@ class ICoinCounter {
 class ICoinSnapshot {
  public:
   virtual ~ICoinSnapshot() = default;
-  virtual int Coins() const = 0;
+  virtual int SnapshotCoins() const = 0;
 };
 
 // Advances the fill of the skin being earned.

@@ -149,9 +149,23 @@ class RawImage : public Graphic {
   void SetTexture(std::shared_ptr<const Texture> decoded);
 };
 
+// Where a text sits in its rectangle, or a layout group puts its children.
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
+};
+
 class Text : public Graphic {
  public:
   std::string text;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
   int fontSize = 36;
   bool richText = true;
   // The text as a person reads it: rich-text tags such as <b> or <color=#fff> removed.
@@ -246,19 +260,6 @@ class InputField : public Selectable {
   std::string text_;
   UIEvent<std::string> onValueChanged_;
   UIEvent<std::string> onEndEdit_;
-};
-
-// Where a layout group puts its children.
-enum class TextAnchor {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight,
 };
 
 class LayoutGroup : public Component {

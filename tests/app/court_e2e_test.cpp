@@ -446,8 +446,15 @@ TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
   EXPECT_EQ(second.openCount, 1);
 }
 
+// Remote values under which the judge room opens the case scene at once.
+void WithoutTheJudgeRoomScene(const std::string& data) {
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "/remote-config.json") << R"({"enable_meta": false})";
+}
+
 TEST(CourtExecutable, OnceConsentIsGivenTheCaseSceneReportsTheFirstLevelStart) {
   testing_support::TempDir dir;
+  WithoutTheJudgeRoomScene(dir.File("d"));
   auto run = RunTapping(dir, "YesButton", "case");
   const std::string line = "Info: <color=white>StartLevel</color> uniqueLevelID:1\n";
   auto start = run.log.find(line);
@@ -894,7 +901,10 @@ TEST(CourtExecutable, TheGalleryOpensTheShopWhoseRewardsBuyARandomItemThatTheNex
     return ReadFile(dir.File(name + ".log"));
   };
   auto first = run("first",
-                   "0.5 tap OpenItemShop\n1.0 tap RewardedButton\n1.5 tap RewardedButton\n2.0 tap BuyButton\n"
+                   // The judge room's first visit has put the first outfit (a Rare item) in use, so the
+                   // shop opens on its tab.
+                   "0.5 tap OpenItemShop\n1.0 tap RewardedButton\n1.5 tap RewardedButton\n1.8 tap CommonTab\n"
+                   "2.0 tap BuyButton\n"
                    "5.0 quit\n",
                    "--gallery");
   EXPECT_FALSE(Has(first, "Script tap found nothing")) << first;
@@ -1009,6 +1019,39 @@ std::vector<engine::json::Json> Records(const std::string& file) {
   std::istringstream lines(ReadFile(file));
   for (std::string line; std::getline(lines, line);) records.push_back(engine::json::Parse(line).value());
   return records;
+}
+
+TEST(CourtExecutable, AFirstCaseAnsweredRightStageByStageReachesTheWinScreenAndMovesTheLevelOn) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  WithoutTheJudgeRoomScene(data);
+  // The first case starts by itself; its answers come up 3 s after each stage's talk.
+  std::ofstream(dir.File("case.script")) << "1.5 tap YesButton\n"
+                                            "8 tap Hear more from both sides\n"
+                                            "14 tap The baker may keep baking\n"
+                                            "22 quit\n";
+  auto run = Court("--ui text --fixed-dt 0.05 --data-dir " + data + " --script " + dir.File("case.script") + " --log " +
+                   dir.File("case.log") + " </dev/null");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("case.log"));
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  EXPECT_TRUE(Has(log, "Info: <color=white>CompleteLevel</color> uniqueLevelID:1\n")) << log;
+  EXPECT_TRUE(Has(run.output, "Case won")) << run.output;
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["BonusPopUpState"], 0);
+  auto saved = engine::json::Parse((*prefs)["Data"].get<std::string>());
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ((*saved)["Game"]["Level"]["Value"], 1);
+
+  // One light impulse per judged answer, each as its answer is decided (the diamonds of the win follow).
+  std::ifstream haptics(data + "/haptics.jsonl");
+  std::vector<std::string> impulses;
+  for (std::string line; std::getline(haptics, line);) impulses.push_back(engine::json::Parse(line).value()["impulse"]);
+  ASSERT_GE(impulses.size(), 2u);
+  EXPECT_EQ(impulses[0], "Light");
+  EXPECT_EQ(impulses[1], "Light");
 }
 
 // With the local backend the web3 SDK logs in (over HTTPS in real time: the script gives it the frames
@@ -1294,4 +1337,44 @@ TEST(CourtExecutable, RefusedConsentKeepsEveryEventOutOfTheOutsideSdksButNotOutO
   auto events = (*service)->Events();
   EXPECT_TRUE(
       std::any_of(events.begin(), events.end(), [](const auto& event) { return event.name == "SDKSession_Start"; }));
+}
+
+// A fresh game: consent, the judge room (its two lines and an answer), the first case won and left with
+// "No thanks", and the judge room again; the game's counters are stored.
+TEST(CourtExecutable, AFreshGamePlaysTheJudgeRoomTheFirstCaseAndTheJudgeRoomAgain) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  // The room's walk-in shows the next-line button at once; its second line comes 2.5 s after a tap; the
+  // case scene opens 7 s after the answer.
+  std::ofstream(dir.File("loop.script")) << "1.5 tap YesButton\n"
+                                            "5 tap NextLineButton\n"
+                                            "8.5 tap NextLineButton\n"
+                                            "10 tap Send them in\n"
+                                            "25 tap Hear more from both sides\n"
+                                            "31 tap The baker may keep baking\n"
+                                            "39 tap No thanks\n"
+                                            "44 quit\n";
+  auto run = Court("--ui text --fixed-dt 0.05 --data-dir " + data + " --script " + dir.File("loop.script") + " --log " +
+                   dir.File("loop.log") + " </dev/null");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("loop.log"));
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  std::size_t at = 0;
+  for (const char* line : {"Info: <color=white>StartLevel</color> secretaryUniqLevelID:1\n",
+                           "Info: <color=white>CompleteLevel</color> secretaryUniqLevelID:1\n",
+                           "Info: <color=white>StartLevel</color> uniqueLevelID:1\n",
+                           "Info: <color=white>CompleteLevel</color> uniqueLevelID:1\n",
+                           "Info: <color=white>StartLevel</color> secretaryUniqLevelID:2\n"}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " in order\n" << log;
+  }
+  EXPECT_TRUE(Has(run.output, "Good morning, Your Honour!")) << run.output;
+  EXPECT_TRUE(Has(run.output, "Get X3")) << run.output;
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["Coins"], (*prefs)["plix-game-economics-module-coin-amount"]);
+  EXPECT_GT((*prefs)["SkinFill"].get<double>(), 0);
+  EXPECT_EQ((*prefs)["MinRange"], 0);
+  EXPECT_EQ((*prefs)["MaxRange"], 17);
 }

@@ -43,7 +43,7 @@ class NoticeRecorder : public engine::Component,
 // The game's coin snapshot and counter, as the test sets them.
 class FakeCoins : public engine::Component, public game::ICoinSnapshot, public game::ICoinCounter {
  public:
-  int Coins() const override { return coins; }
+  int SnapshotCoins() const override { return coins; }
   void SetCoins(int amount) override { notices->push_back("SetCoins " + std::to_string(amount)); }
   int coins = 0;
   Journal* notices = nullptr;

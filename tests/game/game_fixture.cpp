@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/device.h"
 #include "engine/invariant.h"
 #include "game/game_data_helper.h"
 #include "game/save_load_system.h"
@@ -56,6 +57,7 @@ void ScriptedAdManager::ShowBannerAd(plix::core::BannerPosition position, int wi
 
 GameTest::GameTest() {
   PutBackProcessState();
+  engine::Device::Update([this](engine::DeviceFacts& facts) { facts.persistentDataPath = dataFolder.path(); });
   game::StarlumeGame::Set(web3);
   standin::haptics::Haptics::Set(haptics);
   standin::debug_log::DebugLogWindow::Set(debugLog);
@@ -65,7 +67,10 @@ GameTest::GameTest() {
   consentModule = Bind<StartingConsentManager, plix::core::IConsentManager>("consent");
 }
 
-GameTest::~GameTest() { PutBackProcessState(); }
+GameTest::~GameTest() {
+  PutBackProcessState();
+  engine::Device::Update([](engine::DeviceFacts& facts) { facts.persistentDataPath.clear(); });
+}
 
 void GameTest::StartGame(bool advertisementEnabled) {
   auto config = std::make_shared<plix::core::PlixGlobalConfig>();

@@ -116,7 +116,8 @@ class ScriptedAdManager : public plix_test::FakeAdManager {
 
 // The SDK's test world with the game's stand-ins: a scripted ad module, A/B values and a consent
 // module whose starts the test finishes, a recording web3 SDK, haptics and the debug log window kept in
-// memory, and the real economy controller, which the hub creates. The hub starts with ads switched on
+// memory, and the real economy controller, which the hub creates, with its shop save file in a folder of
+// the test's own. The hub starts with ads switched on
 // unless the test says otherwise.
 class GameTest : public sdk_test::SdkTest {
  protected:
@@ -130,6 +131,7 @@ class GameTest : public sdk_test::SdkTest {
   // The data of the recorded game events of this kind, each as one text "1 0 uniqueLevelID 1".
   std::vector<std::string> EventTexts(plix::core::GameEventType kind) const;
 
+  testing_support::TempDir dataFolder;
   std::shared_ptr<ScriptedAdManager> ads;
   std::shared_ptr<ValuesABTestingManager> ab;
   std::shared_ptr<StartingConsentManager> consentModule;

@@ -5,11 +5,14 @@
 #include "engine/json.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
+#include "engine/ui/query.h"
 #include "game/ab_test_controlles.h"
+#include "game/bonus_scene.h"
 #include "game/game_c.h"
 #include "game/level_asset_holder.h"
 #include "game/level_spawn_system.h"
 #include "game/save_load_system.h"
+#include "game/skin_progression_system.h"
 #include "game/starlume_helper.h"
 #include "game/transition_system.h"
 #include "sdk/economy/game_economics_controller.h"
@@ -26,6 +29,8 @@ class GameScenesTest : public game_test::GameTest {
     engine::Resources::ClearCache();
     StartGame();
     game::RegisterGameScenes(tw.world());
+    // The judge room's own scene is tried in its own tests; here it opens the case scene at once.
+    ab->bools["enable_meta"] = false;
   }
   ~GameScenesTest() override {
     engine::Resources::SetRoot({});
@@ -104,6 +109,24 @@ TEST_F(GameScenesTest, ACaseSceneWithoutCasesPlaysNothingAndDoesNotFail) {
   game::GameC::Instance()->LevelEnd(true);
   tw.StepSeconds(4);
   EXPECT_TRUE(tw.log().Has("<color=white>CompleteLevel</color> uniqueLevelID:1"));
+}
+
+TEST_F(GameScenesTest, AfterTheFifthCasesWinTheBonusSceneOpensAndSkippingItCountsTheVisit) {
+  ab->Complete();
+  consentModule->Complete();
+  ads->Complete();
+  tw.world().LoadScene(GameScenes::JudgeRoom);
+  ASSERT_TRUE(tw.StepUntil([this] { return InCase(); }, 20));
+  game::SLS::Data().Game.Level.Value(4);
+  game::GameC::Instance()->LevelEnd(true);
+  tw.StepSeconds(game::GameC::LevelEndDelay + game::SkinProgressionSystem::NoThanksDelay + 0.2);
+  ASSERT_TRUE(engine::ui::TapByNameOrText(tw.world(), "No thanks"));
+  ASSERT_TRUE(tw.StepUntil([this] { return tw.world().GetActiveScene().buildIndex == GameScenes::Bonus; }, 10));
+  tw.StepSeconds(game::CustomUIControll::SkipButtonDelay + 0.1);
+  ASSERT_TRUE(engine::ui::TapByNameOrText(tw.world(), "SkipBonusButton"));
+  ASSERT_TRUE(tw.StepUntil([this] { return InCase(); }, 20));
+  EXPECT_EQ(engine::Prefs::GetInt("BonusLevelNumber"), 1);
+  EXPECT_EQ(engine::Prefs::GetInt("BonusPopUpState"), 1);
 }
 
 }  // namespace

@@ -407,7 +407,7 @@ TEST(ShippedEconomyData, IsEnabledAndItsItemsRunFromZeroInEachRarity) {
   ASSERT_TRUE(data.ok()) << data.error();
   EXPECT_TRUE((*data)->EnableGameEconomics);
   EXPECT_EQ((*data)->SelectedStyle, plix::economy::Style::HyperCasual);
-  EXPECT_EQ((*data)->SelectedItemSelection, plix::economy::ItemSelection::Single);
+  EXPECT_EQ((*data)->SelectedItemSelection, plix::economy::ItemSelection::Multiple);
   EXPECT_FALSE((*data)->DevelopmentMode);
 
   std::map<ItemRarity, std::vector<int>> ids;
