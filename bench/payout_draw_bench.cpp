@@ -41,7 +41,7 @@ std::shared_ptr<PayoutSpecification> OneSlot(const std::string& context, PayoutD
   return payout;
 }
 
-// Twenty payout items of rising value and the two specifications over all of them.
+// Twenty payout items of rising value and the two payout rules over all of them.
 std::shared_ptr<GameEconomicsSettings> Settings() {
   std::vector<std::shared_ptr<plix::content::PayoutContentItem>> items;
   std::vector<std::string> names;

@@ -136,7 +136,7 @@ void GameEconomicsManager::LoadRecords() {
       LoadRecord<TransactionsRecord>(TransactionsKey, [] { return TransactionsRecord(); }).completedTransactions;
   offerUnlockRecord = LoadRecord<OfferUnlockRecord>(UnlocksKey, [] { return OfferUnlockRecord(); });
   payoutDrawRecords = LoadRecord<DrawRecords>(DrawRecordsKey, [this] {
-    // One entry per context, in the order of the specifications.
+    // One entry per context, in the order of the payout rules.
     DrawRecords fresh;
     if (settings) {
       for (const auto& payout : settings->AllPayoutSpecs()) {

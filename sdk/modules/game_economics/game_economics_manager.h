@@ -25,7 +25,7 @@ namespace plix::modules::game_economics {
 // The shop-offer and payout module. Shop offers are the content module's "qmt_shopoffer" items: the
 // module decides when one unlocks (and keeps that moment), whether it can still be bought, buys or
 // gifts it, keeps every completed purchase, pays rewards and puts a bought item in use. Payout draws
-// give random rewards per payout context under the settings' specifications and keep per-context
+// give random rewards per payout context under the settings' payout rules and keep per-context
 // statistics. Times are Unix milliseconds of the backend's server time. Complete at the end of
 // `Initialize`, which then gives new players their default content.
 class GameEconomicsManager

@@ -69,13 +69,12 @@ void UIDailySpinScreen::OnEnable() { BuildWheel(); }
 
 void UIDailySpinScreen::BuildWheel() {
   auto economics = HubEconomics();
-  auto spec = economics ? economics->GetPayoutSpecification(payoutContext) : nullptr;
+  auto payout = economics ? economics->GetPayoutSpecification(payoutContext) : nullptr;
   if (spinWheelContainer) core::PlixExtensions::DestroyAllChildren(*spinWheelContainer);
-  if (!spec) {
-    engine::Log::Warning("Daily Spin: there is no payout specification for \"" + payoutContext +
-                         "\"; the wheel stays empty.");
+  if (!payout) {
+    engine::Log::Warning("Daily Spin: there are no payout rules for \"" + payoutContext + "\"; the wheel stays empty.");
   }
-  const auto& names = spec ? spec->IncludedPayoutItems() : std::vector<std::string>{};
+  const auto& names = payout ? payout->IncludedPayoutItems() : std::vector<std::string>{};
   auto n = names.size();
   for (std::size_t i = 0; i < n && spinWheelContainer; ++i) {
     auto item = economics->GetPayoutContentItemByName(names[i]);
@@ -97,8 +96,8 @@ void UIDailySpinScreen::BuildWheel() {
 void UIDailySpinScreen::StartSpin() {
   if (spinning) return;
   auto economics = HubEconomics();
-  auto spec = economics ? economics->GetPayoutSpecification(payoutContext) : nullptr;
-  if (!spec || spec->IncludedPayoutItems().empty()) {
+  auto payout = economics ? economics->GetPayoutSpecification(payoutContext) : nullptr;
+  if (!payout || payout->IncludedPayoutItems().empty()) {
     engine::Log::Warning("Daily Spin: the wheel has no segments for \"" + payoutContext + "\"; there is no spin.");
     return;
   }
@@ -113,7 +112,7 @@ void UIDailySpinScreen::StartSpin() {
   const auto& drawn = drawnResults_.front().payoutName;
   engine::Log::Info(drawn);
 
-  const auto& names = spec->IncludedPayoutItems();
+  const auto& names = payout->IncludedPayoutItems();
   float a = 360.0f / static_cast<float>(names.size());
   float b = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -30,6 +30,14 @@ Button* MakeFadingButton(GameObject& parent, std::string name) {
   return button;
 }
 
+// A screen's button: its caption goes to `caption`, for the screen to write, and a click to `action`.
+template <class Screen>
+Button* WireButton(Button* button, Text*& caption, Screen* screen, void (Screen::*action)()) {
+  caption = CaptionTextOf(button->gameObject());
+  OnClick(button, screen, action);
+  return button;
+}
+
 GameObject* BuildResultScreen(engine::World& world, GameObject* parent) {
   auto data = LoadDesignerData<ResultScreenData>();
   auto* root = MakeScreenRoot(world, parent, "ResultScreen");
@@ -59,15 +67,12 @@ GameObject* BuildResultScreen(engine::World& world, GameObject* parent) {
   screen->worldObjects = world.CreateGameObject(std::string("WorldObjects"), root);
   screen->worldObjects->SetActive(false);
 
-  screen->adWatchButton = MakeButton(*root, "AdWatchButton", "");
-  screen->adWatchButtonText = CaptionTextOf(screen->adWatchButton->gameObject());
-  OnClick(screen->adWatchButton, screen, &UIResultScreen::OnAdWatchButtonClicked);
-  screen->rejectOfferButton = MakeFadingButton(*root, "RejectOfferButton");
-  screen->rejectOfferButtonText = CaptionTextOf(screen->rejectOfferButton->gameObject());
-  OnClick(screen->rejectOfferButton, screen, &UIResultScreen::OnRejectOfferButtonClicked);
-  screen->continueButton = MakeButton(*root, "ContinueButton", "");
-  screen->continueButtonText = CaptionTextOf(screen->continueButton->gameObject());
-  OnClick(screen->continueButton, screen, &UIResultScreen::OnRejectOfferButtonClicked);
+  screen->adWatchButton = WireButton(MakeButton(*root, "AdWatchButton", ""), screen->adWatchButtonText, screen,
+                                     &UIResultScreen::OnAdWatchButtonClicked);
+  screen->rejectOfferButton = WireButton(MakeFadingButton(*root, "RejectOfferButton"), screen->rejectOfferButtonText,
+                                         screen, &UIResultScreen::OnRejectOfferButtonClicked);
+  screen->continueButton = WireButton(MakeButton(*root, "ContinueButton", ""), screen->continueButtonText, screen,
+                                      &UIResultScreen::OnRejectOfferButtonClicked);
   return root;
 }
 
@@ -92,12 +97,10 @@ GameObject* BuildRetryScreen(engine::World& world, GameObject* parent) {
   screen->durationFGImage->fillMethod = Image::FillMethod::Radial360;
   screen->durationText = MakeText(*counter, "DurationText", "");
 
-  screen->rewardedAdButton = MakeButton(*root, "RetryButton", "");
-  screen->retryButtonText = CaptionTextOf(screen->rewardedAdButton->gameObject());
-  OnClick(screen->rewardedAdButton, screen, &UIRetryScreen::OnRetryButtonClicked);
-  screen->rejectOfferButton = MakeFadingButton(*root, "RejectButton");
-  screen->rejectButtonText = CaptionTextOf(screen->rejectOfferButton->gameObject());
-  OnClick(screen->rejectOfferButton, screen, &UIRetryScreen::OnRejectButtonClicked);
+  screen->rewardedAdButton = WireButton(MakeButton(*root, "RetryButton", ""), screen->retryButtonText, screen,
+                                        &UIRetryScreen::OnRetryButtonClicked);
+  screen->rejectOfferButton = WireButton(MakeFadingButton(*root, "RejectButton"), screen->rejectButtonText, screen,
+                                         &UIRetryScreen::OnRejectButtonClicked);
   return root;
 }
 

@@ -59,7 +59,7 @@ std::vector<std::shared_ptr<PayoutContentItem>> Fixed(const Names& names, int am
   return payoutItems;
 }
 
-TEST_F(PayoutTest, TheFirstRunStoresOneNewEntryPerSpecification) {
+TEST_F(PayoutTest, TheFirstRunStoresOneNewEntryPerPayoutRules) {
   Use(Fixed({"A"}), {PayoutRules("Daily Spin", 1, 1, {"A"}), PayoutRules("Chest", 1, 1, {"A"}),
                      PayoutRules("Daily Spin", 2, 2, {"A"})});
   EXPECT_EQ(StoredDraws(), engine::json::Parse(R"({"allDrawEnteries":[)"
@@ -68,7 +68,7 @@ TEST_F(PayoutTest, TheFirstRunStoresOneNewEntryPerSpecification) {
                                                R"({"payoutContext":"Chest","deck":[],"totalDrawCount":0,)"
                                                R"("totalDrawValue":0,"nthDraw":1}]})")
                                .value());
-  // Of two specifications of one context the first is used.
+  // Of two payout rules of one context the first is used.
   EXPECT_EQ(economics->GetPayoutSpecification("Daily Spin")->MinItemsPerDraw(), 1);
   EXPECT_TRUE(tw.log().Contains("[GEM] The payout rules Daily Spin has a duplicate context"));
 }
@@ -171,7 +171,7 @@ TEST_F(PayoutTest, AnUnknownContextReturnsNothingAndStillStoresTheRecord) {
   EXPECT_EQ(StoredDraws()["allDrawEnteries"].size(), 1u);
 }
 
-TEST_F(PayoutTest, ASpecificationAddedAfterTheFirstRunGetsANewStoredEntry) {
+TEST_F(PayoutTest, PayoutRulesAddedAfterTheFirstRunGetANewStoredEntry) {
   engine::Prefs::SetString(GameEconomicsManager::DrawRecordsKey,
                            R"({"allDrawEnteries":[{"payoutContext":"Chest","deck":[],"totalDrawCount":4,)"
                            R"("totalDrawValue":20,"nthDraw":5}]})");

@@ -175,10 +175,10 @@ TEST_F(DailySpinTest, ATapWhileTheWheelTurnsDrawsNothingMore) {
   EXPECT_NE(stored.find("\"totalDrawCount\":1"), std::string::npos) << stored;
 }
 
-TEST_F(DailySpinTest, WithoutASpecificationTheWheelIsEmptyAndDoesNotSpin) {
+TEST_F(DailySpinTest, WithoutPayoutRulesTheWheelIsEmptyAndDoesNotSpin) {
   StartWheel("Unknown Wheel");
   EXPECT_TRUE(Segments().empty());
-  EXPECT_TRUE(tw.log().Contains("there is no payout specification for \"Unknown Wheel\""));
+  EXPECT_TRUE(tw.log().Contains("there are no payout rules for \"Unknown Wheel\""));
   ASSERT_TRUE(Tap("FreeSpinButton"));
   EXPECT_FALSE(wheel->Spinning());
   EXPECT_TRUE(tw.log().Contains("there is no spin"));
