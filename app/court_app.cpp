@@ -239,6 +239,8 @@ int RunGame(const CourtOptions& options) {
     engine::World world(clock);
     ScriptRunner script(std::move(steps));
     script.SetTapHandler([&world](const std::string& target) { return engine::ui::TapByNameOrText(world, target); });
+    script.SetFindHandler(
+        [&world](const std::string& target) { return engine::ui::FindTappable(world, target) != nullptr; });
     std::optional<TextFrontEnd> text;
     if (ui == CourtOptions::Ui::Text) text.emplace(STDIN_FILENO, stdout);
     engine::Log::Info("Court started");

@@ -199,14 +199,27 @@ void ScriptRunner::Tick(engine::World& world) {
   }
 }
 
+bool ScriptRunner::TryAwaitedTap(const std::string& target) {
+  if (find_) {
+    bool found = find_(target);
+    bool due = found && foundBefore_;
+    foundBefore_ = found;
+    if (!due) return false;
+  }
+  return tap_ && tap_(target);
+}
+
 bool ScriptRunner::Run(const ScriptStep& step, engine::World& world, double now) {
   switch (step.kind) {
     case ScriptStep::Kind::Tap:
       if (!tap_ || !tap_(step.target)) engine::Log::Warning("Script tap found nothing to tap: " + step.target);
       break;
     case ScriptStep::Kind::Await:
-      if (awaitingSince_ < 0) awaitingSince_ = now;
-      if (!(tap_ && tap_(step.target))) {
+      if (awaitingSince_ < 0) {
+        awaitingSince_ = now;
+        foundBefore_ = false;
+      }
+      if (!TryAwaitedTap(step.target)) {
         if (now - awaitingSince_ < kAwaitLimitSeconds - kTolerance) return false;
         engine::Log::Warning("Script line " + std::to_string(step.line) + ": " + step.target +
                              " did not become tappable within " + engine::invariant::ToString(kAwaitLimitSeconds) +

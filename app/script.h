@@ -57,8 +57,11 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text);
 engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path);
 
 // Plays the steps as game time passes. Taps go to the front end's tap handler, which answers whether
-// it found a visible, interactable element by that name or text; an await step asks it every frame
-// until it does, and after `kAwaitLimitSeconds` of game time warns, naming the element, and goes on.
+// it found a visible, interactable element by that name or text. An await step looks for its element
+// every frame with the find handler and taps it in the first frame after one where it was found, so
+// that what a scene starts in its first frame (the button's listeners) has started; without a find
+// handler it tries the tap every frame. After `kAwaitLimitSeconds` of game time it warns, naming the
+// element, and goes on.
 // Ad requests go to the SDK's ad module, level reports to its game event module (with the player's
 // coins as 0: `court` keeps none).
 class ScriptRunner {
@@ -68,6 +71,8 @@ class ScriptRunner {
 
   explicit ScriptRunner(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
   void SetTapHandler(TapHandler handler) { tap_ = std::move(handler); }
+  // Answers whether an element by that name or text could be tapped now.
+  void SetFindHandler(TapHandler handler) { find_ = std::move(handler); }
   // Runs every step that is due at the world's unscaled time.
   void Tick(engine::World& world);
   bool finished() const { return next_ >= steps_.size(); }
@@ -76,12 +81,16 @@ class ScriptRunner {
   std::vector<ScriptStep> steps_;
   // Runs the step; false while an await step is still waiting.
   bool Run(const ScriptStep& step, engine::World& world, double now);
+  // Taps the awaited element if it is due; whether it did.
+  bool TryAwaitedTap(const std::string& target);
 
   std::size_t next_ = 0;
   // When the last step ran, and when the current await step began to wait.
   double lastRanAt_ = 0;
   double awaitingSince_ = -1;
+  bool foundBefore_ = false;
   TapHandler tap_;
+  TapHandler find_;
 };
 
 }  // namespace app

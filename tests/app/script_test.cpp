@@ -194,16 +194,27 @@ void Play(testing_support::TestWorld& t, app::ScriptRunner& runner, int frames) 
   }
 }
 
+// The door opens at 7.5 s. Without a find handler the await taps as soon as the tap succeeds; with one,
+// in the frame after the one it was first found (a frame is 0.25 s). The "+S" times count from then.
 TEST(Script, AnAwaitTapsAsSoonAsItCanAndThePlusTimesCountFromWhenTheStepBeforeRan) {
-  testing_support::TestWorld t(0.25);
-  Door door{t, 7.5, {}};
-  app::ScriptRunner runner(*app::ParseScript("1 await Door\n+2 tap Hall\n+0.5 tap Stairs\n"));
-  runner.SetTapHandler([&](const std::string& name) { return door.Tap(name); });
-  Play(t, runner, 100);
-  EXPECT_TRUE(runner.finished());
   using Tap = std::pair<std::string, double>;
-  EXPECT_EQ(door.taps, (std::vector<Tap>{{"Door", 7.5}, {"Hall", 9.5}, {"Stairs", 10}}));
-  EXPECT_FALSE(t.log().Contains("did not become tappable"));
+  for (bool withFind : {false, true}) {
+    testing_support::TestWorld t(0.25);
+    Door door{t, 7.5, {}};
+    app::ScriptRunner runner(*app::ParseScript("1 await Door\n+2 tap Hall\n+0.5 tap Stairs\n"));
+    runner.SetTapHandler([&](const std::string& name) { return door.Tap(name); });
+    if (withFind) {
+      runner.SetFindHandler([&](const std::string& name) {
+        return name != "Door" || t.world().time().unscaledTime >= door.opensAt - 1e-9;
+      });
+    }
+    Play(t, runner, 100);
+    EXPECT_TRUE(runner.finished());
+    double tapped = withFind ? 7.75 : 7.5;
+    EXPECT_EQ(door.taps, (std::vector<Tap>{{"Door", tapped}, {"Hall", tapped + 2}, {"Stairs", tapped + 2.5}}))
+        << (withFind ? "with" : "without") << " a find handler";
+    EXPECT_FALSE(t.log().Contains("did not become tappable"));
+  }
 }
 
 TEST(Script, AnAwaitThatNeverFindsItsElementWarnsAfterTwoMinutesOfGameTimeAndTheScriptGoesOn) {
