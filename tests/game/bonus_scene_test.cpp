@@ -33,7 +33,7 @@ class BonusSceneTest : public game_test::ShippedScenesTest {
 };
 
 TEST_F(BonusSceneTest, TheCurrentBonusLevelIsTheStoredNumberModuloTheCount) {
-  OpenBonus(7);
+  OpenBonus(9);  // 9 mod 4
   ASSERT_NE(Dialog()->LevelAsset(), nullptr);
   EXPECT_EQ(Dialog()->LevelAsset()->LEVEL_ID, 2);
   EXPECT_NE(tw.world().Find("Grandmother"), nullptr);
