@@ -99,8 +99,10 @@ void BuildMap(const CaseMetaScene& s, engine::GameObject& canvas) {
   auto* map = object->AddComponent<LevelProgressionMetaSystem>();
   object->AddComponent<LevelProgressionDisabled>();
   map->caseText = engine::ui::MakeText(*object, "CaseText", "");
+  auto* row = engine::ui::MakeRect(*object, "LevelIconRow");
+  row->AddComponent<engine::ui::HorizontalLayoutGroup>();
   for (int j = 0; j < s.levelIcons; ++j) {
-    auto* icon = ImageIn(*object, "LevelIcon" + std::to_string(j));
+    auto* icon = ImageIn(*row, "LevelIcon" + std::to_string(j));
     map->levelIconsList.push_back(icon);
     map->iconTextList.push_back(engine::ui::MakeText(icon->gameObject(), "Number", ""));
   }

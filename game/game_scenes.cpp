@@ -208,6 +208,7 @@ void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera*
 
   // The game's coin counter ("Coins", kept by the coin system of the case meta) is what the panel shows.
   auto* coins = engine::ui::MakePanel(*menuCanvas, "CoinsPanel");
+  coins->AddComponent<engine::ui::HorizontalLayoutGroup>();
   coins->transform().position(d.coinsPosition);
   engine::ui::MakeText(*coins, "Title", "Coins");
   menu->levelUI = &engine::ui::MakeText(*menuCanvas, "LevelLabel", "")->gameObject();
@@ -263,6 +264,7 @@ void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera*
   toaster->_defaultDuration = d.toastDuration;
   toaster->_container = toast->GetComponent<engine::ui::RectTransform>();
   toaster->_container->pivot.y = 0;
+  toast->transform().localScale = Vector3::zero();  // out of view until shown
   toaster->_text = engine::ui::MakeText(*toast, "Text", d.toastText);
   menu->toaster = toaster;
 

@@ -108,6 +108,7 @@ struct BonusScene {
 // A panel that shows the economy's coin total under a "Coins" title.
 void CoinsPanel(engine::GameObject& canvas, Vector3 at) {
   auto* panel = engine::ui::MakePanel(canvas, "CoinsPanel");
+  panel->AddComponent<engine::ui::HorizontalLayoutGroup>();
   panel->transform().position(at);
   engine::ui::MakeText(*panel, "Title", "Coins");
   panel->AddComponent<plix::economy::PlixCurrencyUI>()->CoinAmountText = engine::ui::MakeText(*panel, "CoinText", "");
@@ -160,6 +161,7 @@ void BuildOffer(engine::GameObject& canvas, const JudgeRoomScene& s, JudgeRoomCo
   toaster->_defaultDuration = s.toastDuration;
   toaster->_container = RectOf(toast);
   toaster->_container->pivot.y = 0;
+  toast->transform().localScale = Vector3::zero();  // out of view until shown
   toaster->_text = engine::ui::MakeText(*toast, "Text", s.toastText);
   offer->toaster = toaster;
   panel->SetActive(false);
@@ -304,6 +306,7 @@ void BuildBonus(engine::World& world, const engine::Scene&) {
 
   auto* panels = canvas->AddComponent<CustomUIControll>();
   auto* coins = engine::ui::MakePanel(*canvas, "CoinsPanel");
+  coins->AddComponent<engine::ui::HorizontalLayoutGroup>();
   coins->transform().position({900, 2200, 0});
   engine::ui::MakeText(*coins, "Title", "Coins");
   panels->currentDiamonds = engine::ui::MakeText(*coins, "CoinsText", "0");

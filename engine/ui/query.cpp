@@ -95,6 +95,16 @@ bool IsCaptionOfControl(const GameObject& object) {
   return control && IsInteractable(*control);
 }
 
+// The row the text sits in: its nearest layout group above it when that lays out a row, else null.
+const GameObject* RowOf(const GameObject& text) {
+  for (const Transform* t = text.transform().parent(); t; t = t->parent()) {
+    auto* group = t->gameObject().GetComponent<LayoutGroup>();
+    if (!group || !group->enabled()) continue;
+    return dynamic_cast<HorizontalLayoutGroup*>(group) ? &t->gameObject() : nullptr;
+  }
+  return nullptr;
+}
+
 // The visible texts on the control, other than its caption, that belong to no control below it.
 std::vector<std::string> DetailsOf(const GameObject& control, const std::string& caption) {
   std::vector<std::string> details;
@@ -178,14 +188,27 @@ ScreenView Snapshot(World& world) {
   ScreenView view;
   // Walked drawn first to last, so that the lines read in that order.
   std::vector<Control> controls;
-  std::vector<int> orders;  // each line's sorting order
+  std::vector<int> orders;                                 // each line's sorting order
+  std::vector<std::string> texts;                          // every text, each on its own
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // each line's texts in `texts`
+  const GameObject* lastRow = nullptr;                     // the row of the last line, when it is a text in a row
   for (auto* object : UiObjects(world, false)) {
     if (!IsVisible(*object)) continue;
     if (auto* text = object->GetComponent<Text>(); text && text->enabled() && !IsCaptionOfControl(*object)) {
       auto plain = text->PlainText();
       if (!plain.empty()) {
-        view.lines.push_back({std::move(plain)});
-        orders.push_back(SortingOrderOf(*object));
+        // The texts of a row read on one line.
+        auto* row = RowOf(*object);
+        if (row && row == lastRow) {
+          view.lines.back().text += " " + plain;
+        } else {
+          view.lines.push_back({plain});
+          orders.push_back(SortingOrderOf(*object));
+          spans.push_back({texts.size(), texts.size()});
+        }
+        lastRow = row;
+        texts.push_back(std::move(plain));
+        ++spans.back().second;
       }
     }
     if (TakesPointer(*object) && IsInteractable(*object)) {
@@ -193,6 +216,8 @@ ScreenView Snapshot(World& world) {
       auto details = DetailsOf(*object, caption);
       view.lines.push_back({{}, static_cast<int>(controls.size())});
       orders.push_back(SortingOrderOf(*object));
+      spans.push_back({texts.size(), texts.size()});
+      lastRow = nullptr;
       controls.push_back(Control{object, KindOf(*object), std::move(caption), orders.back(), std::move(details)});
     }
   }
@@ -204,7 +229,7 @@ ScreenView Snapshot(World& world) {
   for (auto i : topFirst) {
     auto& line = view.lines[i];
     if (line.control < 0) {
-      view.texts.push_back(line.text);
+      for (auto t = spans[i].first; t < spans[i].second; ++t) view.texts.push_back(std::move(texts[t]));
     } else {
       view.controls.push_back(std::move(controls[static_cast<std::size_t>(line.control)]));
       line.control = static_cast<int>(view.controls.size()) - 1;

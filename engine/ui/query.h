@@ -39,7 +39,8 @@ struct Control {
   std::vector<std::string> details;
 };
 
-// One line of the screen as a person reads it: a text, or the control at that index of `controls`.
+// One line of the screen as a person reads it: a text (the texts of a row, under a horizontal layout
+// group, side by side), or the control at that index of `controls`.
 struct ScreenLine {
   std::string text;
   int control = -1;

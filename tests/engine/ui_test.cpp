@@ -134,7 +134,13 @@ TEST_F(UiTest, TheLinesReadFromTheSceneUpToTheOverlayWithEachControlInPlaceAndIt
   add(t.world().CreateGameObject("Badge", paid), "Price", "50");
   auto* nested = MakeButton(paid, "Info", "?");  // its caption is its own, not the answer's
   (void)nested;
-  add(game, "Coins", "120");
+  auto* coins = t.world().CreateGameObject("CoinsPanel", game);  // a row: its texts read side by side
+  coins->AddComponent<HorizontalLayoutGroup>();
+  add(coins, "Title", "Coins");
+  add(coins, "Count", "120");
+  auto* column = t.world().CreateGameObject("Column", coins);  // a column in the row reads apart
+  column->AddComponent<VerticalLayoutGroup>();
+  add(column, "Note", "today");
 
   auto view = Snapshot(t.world());
   std::vector<std::string> read;
@@ -148,10 +154,10 @@ TEST_F(UiTest, TheLinesReadFromTheSceneUpToTheOverlayWithEachControlInPlaceAndIt
     for (const auto& detail : control.details) item += " | " + detail;
     read.push_back(item + "]");
   }
-  EXPECT_EQ(read, (std::vector<std::string>{"Guilty, Your Honour?", "[Pay the fine | 50]", "[?]", "120", "Case won",
-                                            "[Continue]"}));
-  // The lists stay topmost canvas first.
-  EXPECT_EQ(view.texts, (std::vector<std::string>{"Case won", "Guilty, Your Honour?", "120"}));
+  EXPECT_EQ(read, (std::vector<std::string>{"Guilty, Your Honour?", "[Pay the fine | 50]", "[?]", "Coins 120", "today",
+                                            "Case won", "[Continue]"}));
+  // The lists stay topmost canvas first, a text each.
+  EXPECT_EQ(view.texts, (std::vector<std::string>{"Case won", "Guilty, Your Honour?", "Coins", "120", "today"}));
   ASSERT_EQ(view.controls.size(), 3u);
   EXPECT_EQ(view.controls[0].caption, "Continue");
 }
