@@ -54,7 +54,9 @@ void TextFrontEnd::Frame(engine::World& world) {
     seenSince_ = now_;
   }
   bool still = now_ - seenSince_ >= kStillSeconds - 1e-6;
-  if (drawNext_ || ControlsChanged(view) || (text != drawn_ && still)) {
+  bool controlsChanged = ControlsChanged(view);
+  if (controlsChanged) controlsChangedAt_ = now_;
+  if (drawNext_ || controlsChanged || (text != drawn_ && still)) {
     Draw(view, std::move(text));
   } else if (promptAt_ && now_ >= *promptAt_ - 1e-6) {
     Prompt();
@@ -114,6 +116,13 @@ void TextFrontEnd::ReadInput(engine::World& world) {
     while ((newline = pending_.find('\n')) != std::string::npos) {
       auto line = pending_.substr(0, newline);
       pending_.erase(0, newline + 1);
+      // A number typed just after the choices changed was typed for the screen before.
+      bool number = engine::invariant::ParseInt(engine::invariant::Trim(line)).has_value();
+      if (!awaiting_ && number && controlsChangedAt_ && now_ - *controlsChangedAt_ < kStillSeconds - 1e-6) {
+        std::fputs("the choices have just changed: choose again\nchoose> ", output_);
+        std::fflush(output_);
+        continue;
+      }
       HandleLine(world, line);
     }
   }

@@ -17,7 +17,8 @@ namespace app {
 // player's choice without stopping the frame loop: a number taps that control (for a text field, the
 // next line is its text), "q" quits. A change of the controls is drawn at once; any other change once
 // the screen has been still for `kStillSeconds` of the frame loop's time, so a label typing itself
-// out is drawn when it is done rather than once a letter.
+// out is drawn when it is done rather than once a letter. A number typed within `kStillSeconds` after
+// the choices changed is not taken (it was meant for the screen before): the player chooses again.
 class TextFrontEnd {
  public:
   static constexpr double kStillSeconds = 0.3;
@@ -45,6 +46,8 @@ class TextFrontEnd {
   std::string seen_;
   double seenSince_ = 0;
   bool drawNext_ = false;
+  // When the controls last changed.
+  std::optional<double> controlsChangedAt_;
   // After a choice the prompt comes back if nothing is drawn in the meantime.
   std::optional<double> promptAt_;
   std::string pending_;

@@ -73,6 +73,7 @@ TEST_F(TextFrontEndTest, DrawsTextsAndNumbersTheControls) {
 
 TEST_F(TextFrontEndTest, TypedChoicesTapAndFillFields) {
   front->Frame(t.world());
+  t.StepSeconds(app::TextFrontEnd::kStillSeconds);  // the player has read the choices
   std::string typed = "1\n9\n2\njudge@court.example\n";
   ASSERT_EQ(write(terminal.fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   front->Frame(t.world());
@@ -81,6 +82,21 @@ TEST_F(TextFrontEndTest, TypedChoicesTapAndFillFields) {
   EXPECT_NE(Printed().find("no such choice"), std::string::npos);
   front->HandleLine(t.world(), "q");
   EXPECT_TRUE(t.world().quitRequested());
+}
+
+TEST_F(TextFrontEndTest, ANumberTypedJustAfterTheChoicesChangedIsMeantForTheScreenBeforeAndIsNotTaken) {
+  auto type = [this](const std::string& line) {
+    ASSERT_EQ(write(terminal.fds[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    front->Frame(t.world());
+  };
+  front->Frame(t.world());  // the choices come up
+  t.StepSeconds(0.25);
+  type("1\n");
+  EXPECT_EQ(taps, 0);
+  EXPECT_NE(Printed().find("the choices have just changed: choose again\nchoose> "), std::string::npos);
+  t.StepSeconds(0.05);
+  type("1\n");
+  EXPECT_EQ(taps, 1);
 }
 
 }  // namespace
