@@ -41,6 +41,9 @@ struct RpcFault {
 // answers 503), and the metadata host serves the documents and pictures of a folder.
 class LocalChainRelay {
  public:
+  // The host the local NFTs' token URIs name.
+  static constexpr const char* kMetadataHost = "nft.starlume.test";
+
   struct Options {
     // The endpoint URLs ("https://host/path") whose hosts are relayed.
     std::vector<std::string> rpcUrls;

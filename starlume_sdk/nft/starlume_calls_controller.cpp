@@ -28,6 +28,7 @@ struct CallsState {
   engine::Event<const std::vector<NftData>&> nftDatasRefreshed;
   engine::Event<int> walletNftCountReceived;
   engine::Event<> error;
+  std::optional<std::vector<std::string>> associatedNftIds;
   // The object whose component runs the refreshes' routines, kept across scenes.
   engine::Ref<engine::GameObject> host;
 };
@@ -93,6 +94,7 @@ engine::Routine RefreshRoutine(std::shared_ptr<RefreshRun> run, std::string wall
       }
       auto task = std::make_shared<StarlumeRequestTask>();
       std::vector<std::shared_ptr<std::optional<NftData>>> results;
+      std::vector<std::shared_ptr<std::string>> associatedIds;
       auto running = std::make_shared<int>(0);
       auto* host = Host();
       // Each pipeline starts once a permit is free, so a large count never starts them all at once.
@@ -104,17 +106,19 @@ engine::Routine RefreshRoutine(std::shared_ptr<RefreshRun> run, std::string wall
         if (token.IsCancellationRequested()) break;
         auto result = std::make_shared<std::optional<NftData>>();
         results.push_back(result);
+        auto associatedId = std::make_shared<std::string>();
+        associatedIds.push_back(associatedId);
         ++*running;
         auto pipeline = [](std::shared_ptr<StarlumeRequestTask> task, int index, std::string walletAddress,
                            CancellationToken token, std::shared_ptr<std::optional<NftData>> result,
-                           std::shared_ptr<int> running) -> engine::Routine {
+                           std::shared_ptr<std::string> associatedId, std::shared_ptr<int> running) -> engine::Routine {
           {
-            auto work = task->ExecuteRequests(index, walletAddress, token, result);
+            auto work = task->ExecuteRequests(index, walletAddress, token, result, associatedId);
             co_await work;
           }
           --*running;
         };
-        host->StartCoroutine(pipeline(task, i, walletAddress, token, result, running));
+        host->StartCoroutine(pipeline(task, i, walletAddress, token, result, associatedId, running));
       }
       if (*running > 0) {
         auto allEnded = [running] { return *running == 0; };
@@ -127,6 +131,19 @@ engine::Routine RefreshRoutine(std::shared_ptr<RefreshRun> run, std::string wall
         for (const auto& result : results) {
           if (*result) nftDatas.push_back(**result);
         }
+        // Only a refresh that read every association says which NFTs the wallet no longer holds.
+        std::optional<std::vector<std::string>> ids;
+        if (pipelines == *count) {
+          ids.emplace();
+          for (const auto& id : associatedIds) {
+            if (id->empty()) {
+              ids.reset();
+              break;
+            }
+            ids->push_back(*id);
+          }
+        }
+        CallsInstance::Get()->associatedNftIds = std::move(ids);
         CallsInstance::Get()->nftDatasRefreshed.Invoke(nftDatas);
       }
     }
@@ -160,6 +177,14 @@ engine::Event<int>& StarlumeCallsController::WalletNftCountReceived() {
   return CallsInstance::Get()->walletNftCountReceived;
 }
 engine::Event<>& StarlumeCallsController::Error() { return CallsInstance::Get()->error; }
+
+const std::optional<std::vector<std::string>>& StarlumeCallsController::AssociatedNftIds() {
+  return CallsInstance::Get()->associatedNftIds;
+}
+
+void StarlumeCallsController::AssociatedNftIds(std::optional<std::vector<std::string>> ids) {
+  CallsInstance::Get()->associatedNftIds = std::move(ids);
+}
 
 void StarlumeCallsController::Init() {
   StarlumeController::WalletConnectedToPolygon().Subscribe(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ class StarlumeCallsController : public core::ICallsController {
   static engine::Event<const std::vector<NftData>&>& NftDatasRefreshed();
   static engine::Event<int>& WalletNftCountReceived();
   static engine::Event<>& Error();
+
+  // The token ids of every association the last refresh read, set before `NftDatasRefreshed`; none when
+  // a read failed, the refresh read fewer than the wallet has or none has ended yet.
+  static const std::optional<std::vector<std::string>>& AssociatedNftIds();
+  static void AssociatedNftIds(std::optional<std::vector<std::string>> ids);
 
   engine::Event<>& Initialized() { return initialized_; }
 

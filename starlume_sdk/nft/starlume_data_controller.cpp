@@ -1,5 +1,6 @@
 #include "starlume_sdk/nft/starlume_data_controller.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -132,11 +133,14 @@ struct BalanceRefresh : std::enable_shared_from_this<BalanceRefresh> {
   static void Finish() {
     auto state = DataInstance::Get();
     std::vector<NftData> list = state->nftDatas.value_or(std::vector<NftData>{});
-    if (StarlumeDataController::HasSelectedNft()) {
-      auto selected = StarlumeDataController::GetSelectedNftId();
-      bool present = false;
-      for (const auto& nft : list) present = present || nft.NftId == selected;
-      if (!present) state->selectedNftGone.Invoke();
+    // The selection is gone only when the discovery read every association of the wallet and none gave
+    // the selected id: an NFT skipped for a failed read or download, or one too young to play, is still
+    // the wallet's. An empty stored id is a cleared selection.
+    const auto& associated = StarlumeCallsController::AssociatedNftIds();
+    auto selected = StarlumeDataController::GetSelectedNftId();
+    if (StarlumeDataController::HasSelectedNft() && !selected.empty() && associated &&
+        std::find(associated->begin(), associated->end(), selected) == associated->end()) {
+      state->selectedNftGone.Invoke();
     }
     state->allNftDatasUpdateCompleted.Invoke(list);
   }

@@ -29,6 +29,10 @@ struct InWork {
   InWork& operator=(const InWork&) = delete;
 };
 
+bool IsTokenId(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The metadata document as a record; none when it is no JSON object or lacks its name or picture.
 std::optional<NftData> ReadNftData(const std::string& text) {
   auto json = nlohmann::json::parse(text, nullptr, false);
@@ -73,7 +77,8 @@ bool StarlumeRequestTask::HandleCancellation(const CancellationToken& cancellati
 
 engine::Routine StarlumeRequestTask::ExecuteRequests(int index, std::string walletAddress,
                                                      CancellationToken cancellationToken,
-                                                     std::shared_ptr<std::optional<NftData>> result) {
+                                                     std::shared_ptr<std::optional<NftData>> result,
+                                                     std::shared_ptr<std::string> associatedId) {
   auto fail = [](const std::string& message) {
     SLLogger::LogError(kTag, "Error while performing the request tasks, e:" + message + ",stacktrace:");
   };
@@ -92,7 +97,7 @@ engine::Routine StarlumeRequestTask::ExecuteRequests(int index, std::string wall
   // Runs the steps; answers the failure message, or empty when the pipeline ended by itself.
   auto message = std::make_shared<std::string>();
   auto steps = [](int index, std::string walletAddress, CancellationToken token,
-                  std::shared_ptr<std::optional<NftData>> result,
+                  std::shared_ptr<std::optional<NftData>> result, std::shared_ptr<std::string> associatedId,
                   std::shared_ptr<std::string> message) -> engine::Routine {
     auto nftId = std::make_shared<std::string>();
     {
@@ -103,6 +108,7 @@ engine::Routine StarlumeRequestTask::ExecuteRequests(int index, std::string wall
       *message = kCancelled;
       co_return;
     }
+    if (IsTokenId(*nftId)) *associatedId = *nftId;
     auto age = std::make_shared<NftAge>(NftAge::Failed);
     {
       auto check = StarlumeContractMethods::IsEnoughTimePassedAfterNftBorned(*nftId, token, age);
@@ -174,7 +180,7 @@ engine::Routine StarlumeRequestTask::ExecuteRequests(int index, std::string wall
     *result = std::move(*data);
   };
   {
-    auto run = steps(index, walletAddress, cancellationToken, result, message);
+    auto run = steps(index, walletAddress, cancellationToken, result, associatedId, message);
     co_await run;
   }
   if (!message->empty()) fail(*message);

@@ -21,9 +21,11 @@ class StarlumeRequestTask {
   bool PermitFree() const { return _batcher > 0; }
 
   // Runs the pipeline of the NFT at `index` of the wallet and writes its record to `result`, or
-  // nothing when the NFT is skipped, failed or cancelled. Main thread.
+  // nothing when the NFT is skipped, failed or cancelled; `associatedId` gets the token id once the
+  // contract has given it. Main thread.
   engine::Routine ExecuteRequests(int index, std::string walletAddress, CancellationToken cancellationToken,
-                                  std::shared_ptr<std::optional<NftData>> result);
+                                  std::shared_ptr<std::optional<NftData>> result,
+                                  std::shared_ptr<std::string> associatedId);
 
   // Pipelines of the process between their permit and their end.
   static int PipelinesInWork();

@@ -47,6 +47,23 @@ TEST_F(NftTest, TwelveNftsRunFiveAtATimeAndComeInIndexOrderWithoutTheSkippedOnes
   EXPECT_TRUE(tw.log().Contains("Error while getting the associated nft id:9, skipping."));
   EXPECT_TRUE(tw.log().Contains("Error while getting the associated nft id:11, skipping."));
   EXPECT_EQ(starlume::nft::StarlumeRequestTask::PipelinesInWork(), 0);
+  // Every association was read, the skipped NFTs' too.
+  std::vector<std::string> all;
+  for (int id = 1; id <= 12; ++id) all.push_back(std::to_string(id));
+  EXPECT_EQ(starlume::nft::StarlumeCallsController::AssociatedNftIds(), all);
+}
+
+TEST_F(NftTest, AFailedAssociationReadLeavesTheWalletsNftsUnknown) {
+  gateway->SetScript([](const GatewayCall& call) -> std::optional<std::string> {
+    if (call.method == "getAssociationByAddressIndex" && call.args.find("\"2\"") != std::string::npos) {
+      return "RPC Error: busy";
+    }
+    return std::nullopt;
+  });
+  ASSERT_TRUE(RefreshAndWait(kWallet));
+  ASSERT_EQ(refreshed.size(), 1u);
+  EXPECT_EQ(refreshed[0].size(), kPlayableIds.size() - 1);
+  EXPECT_FALSE(starlume::nft::StarlumeCallsController::AssociatedNftIds());
 }
 
 TEST_F(NftTest, ATimeoutAnswerMovesTheReadToTheNextEndpointWhereLaterReadsStay) {
@@ -129,6 +146,7 @@ TEST_F(NftTest, ACountAboveTheMostOneRefreshReadsIsThatMostWithAWarning) {
   EXPECT_TRUE(tw.log().Contains("above the most one refresh reads"));
   ASSERT_EQ(refreshed.size(), 1u);
   EXPECT_EQ(Ids(refreshed[0]), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_FALSE(starlume::nft::StarlumeCallsController::AssociatedNftIds());
 }
 
 TEST_F(NftTest, AnAgeCheckThatNeverGetsAnAnswerEndsAndSkipsTheNft) {

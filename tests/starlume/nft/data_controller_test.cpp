@@ -126,16 +126,36 @@ TEST_F(DataControllerTest, FailingBalanceRequestsShareTheOneWaitOfTheRefresh) {
   EXPECT_LT(took, 10.0);
 }
 
-TEST_F(DataControllerTest, TheSelectedNftMissingFromTheListIsGoneBeforeTheListIsAnnounced) {
-  StarlumeDataController::SaveNftId("9");
+struct GoneCase {
+  const char* name;
+  const char* storedId;
+  std::optional<std::vector<std::string>> associated;
+  std::vector<std::string> order;
+};
+
+class SelectedNft : public DataControllerTest, public testing::WithParamInterface<GoneCase> {};
+
+TEST_P(SelectedNft, IsGoneBeforeTheListIsAnnouncedOnlyWhenNoAssociationOfACompleteReadGaveIt) {
+  StarlumeDataController::SaveNftId(GetParam().storedId);
+  StarlumeCallsController::AssociatedNftIds(GetParam().associated);
+  // The list holds NFT 1 only: the others were skipped (too young, a failed download).
   Refresh({Nft("1")});
-  EXPECT_EQ(order, (std::vector<std::string>{"gone", "completed"}));
-  order.clear();
-  completed.clear();
-  StarlumeDataController::SaveNftId("1");
-  Refresh({Nft("1")});
-  EXPECT_EQ(order, std::vector<std::string>{"completed"});
+  EXPECT_EQ(order, GetParam().order);
 }
+
+const std::vector<std::string> kGone{"gone", "completed"};
+const std::vector<std::string> kStays{"completed"};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SelectedNft,
+                         testing::Values(GoneCase{"NotInTheWallet", "9", std::vector<std::string>{"1", "2"}, kGone},
+                                         GoneCase{"InTheList", "1", std::vector<std::string>{"1", "2"}, kStays},
+                                         // Skipped by the discovery, but still the wallet's.
+                                         GoneCase{"SkippedButHeld", "2", std::vector<std::string>{"1", "2"}, kStays},
+                                         // A read failed or the refresh read fewer than the wallet holds.
+                                         GoneCase{"AssociationsUnknown", "9", std::nullopt, kStays},
+                                         // A cleared selection is stored as an empty text.
+                                         GoneCase{"ClearedSelection", "", std::vector<std::string>{"1"}, kStays}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataControllerTest, OpeningTheNftListAsksForTheBalancesAgain) {
   StarlumeDataController::NftSelectionPanelClicked().Invoke();

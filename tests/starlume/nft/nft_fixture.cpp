@@ -116,7 +116,7 @@ NftTest::NftTest(standin::contracts::LocalChain* chain) {
   starlume::core::StarlumeEvent::Reset();
   standin::contracts::LocalChainRelay::Options options;
   options.rpcUrls = StarlumeContractMethods::Settings().RPCS;
-  options.metadataHost = "nft.starlume.test";
+  options.metadataHost = standin::contracts::LocalChainRelay::kMetadataHost;
   options.metadataDir = std::string(COURT_TEST_FIXTURES) + "/chain/host";
   options.caFile = dir.File("relay-ca.pem");
   options.chain = chain;
