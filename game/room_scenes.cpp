@@ -19,7 +19,7 @@
 #include "game/starlume_helper.h"
 #include "game/text_typing_system.h"
 #include "game/transition_system.h"
-#include "sdk/economy/plix_currency_ui.h"
+#include "sdk/economy/shop_templates.h"
 
 // The builders of the judge room (build index 0) and the bonus scene (build index 2).
 namespace game::scene_building {
@@ -111,7 +111,7 @@ void CoinsPanel(engine::GameObject& canvas, Vector3 at) {
   panel->AddComponent<engine::ui::HorizontalLayoutGroup>();
   panel->transform().position(at);
   engine::ui::MakeText(*panel, "Title", "Coins");
-  panel->AddComponent<plix::economy::PlixCurrencyUI>()->CoinAmountText = engine::ui::MakeText(*panel, "CoinText", "");
+  plix::economy::MakePlixCurrencyUI(*panel, "CoinText");
 }
 
 // A rectangle popped in from scale zero.

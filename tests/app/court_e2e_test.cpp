@@ -1113,6 +1113,43 @@ TEST(CourtExecutable, TheScriptedConnectReachesTheSimulatedWalletWhichApprovesOn
   EXPECT_EQ(run.output.find("wc:"), std::string::npos);
 }
 
+TEST(CourtExecutable, TheConnectedWalletsNftsComeFromTheLocalChainAndTheirBalancesFromTheSl) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("run.script")) << "1800 wallet connect\n1830 quit\n";
+  auto run = Court("--fixed-dt 0.0166667 --ui none --data-dir " + data + " --script " + dir.File("run.script") +
+                   " --log " + dir.File("run.log"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("run.log"));
+  const std::string account = "0x3b7c4f2a9d1e8b6c5a4f3e2d1c0b9a8f7e6d5c4b";
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Info: [StarlumeSDK] Wallet:" + account + " Has 3 Amount Of NFTs\n"), 1) << log;
+  EXPECT_EQ(count("Info: [StarlumeSDK] ownerOfNftId:"), 3);
+  // The SL stand-in's tables (assets/Services/SL.json): one balance and one window answer per NFT.
+  struct Answer {
+    std::string id, tokens, secs;
+  };
+  for (const auto& [id, tokens, secs] : {Answer{"1", "1250", "86400"}, Answer{"2", "40", "0"}, Answer{"3", "0", "0"}}) {
+    EXPECT_EQ(count("Info: [StarlumeSDK] ownerOfNftId:" + id + " is " + account + "\n"), 1) << id;
+    EXPECT_EQ(count("Token Balance Request Succeeded. joqBalance:" + tokens + ", nftId:" + id + "\n"), 1) << id;
+    EXPECT_EQ(
+        count("RewardingWindowRequestResulted with status:SuccessCompleted, window:" + secs + ", nftId:" + id + "\n"),
+        1)
+        << id;
+  }
+  EXPECT_EQ(count("Token Balance Request Succeeded."), 3);
+  EXPECT_EQ(count("RewardingWindowRequestResulted with status:"), 3);
+  EXPECT_EQ(count("Info: [StarlumeSDK]|[WATCH] All Processes Took:"), 1);
+  EXPECT_EQ(log.find("EVM Error"), std::string::npos);
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["key-starlume-wallet-address"], account);
+}
+
 }  // namespace
 
 // The admin panel's script: consent, the toggle button, then every tab.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/interactions.h"
 #include "game/save_keys.h"
 #include "tests/game/scene_fixture.h"
 
@@ -53,6 +54,10 @@ TEST_F(BonusSceneTest, AHellAnswerIsStillAWinThatPaysTwoHundredOnce) {
   // The answers pop out but still take taps; a second one pays and reports nothing more.
   Tap("Hell");
   Tap("Heaven");
+  // The figure takes its hell look at once.
+  auto* figure = tw.world().FindObjectOfType<game::SpecialCharacterAnimations>();
+  ASSERT_NE(figure, nullptr);
+  EXPECT_EQ(figure->skinnedMeshRenderer->GetBlendShapeWeight(2), 100);
   tw.StepSeconds(CustomUIControll::ResultDelay - 0.2);
   EXPECT_FALSE(IsActive("BonusWinPanel"));
   tw.StepSeconds(0.3);

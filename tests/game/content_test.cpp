@@ -130,8 +130,11 @@ TEST_F(ShippedContentTest, TheSecretaryHasHerOwnOutfitAndThreeMoreForTheOffersAn
   auto rare = Items(ItemRarity::Rare);
   ASSERT_EQ(rare.size(), 4u);
   EXPECT_TRUE(std::any_of(rare.begin(), rare.end(), [](const auto& item) { return item.ItemId == 0; }));
-  // The default offer levels are cases 3, 8 and 17: one outfit each while any is locked.
-  EXPECT_EQ(game::ABTestControlles::StringToList(game::ABTestControlles().defaultSecretaryOfferSequence).size(), 7u);
+  // The first cycle's offer levels are cases 3, 8 and 17: one locked outfit for each.
+  auto offers = game::ABTestControlles::StringToList(game::ABTestControlles().defaultSecretaryOfferSequence);
+  auto inFirstCycle = std::count_if(offers.begin(), offers.end(), [](int level) { return level < 18; });
+  EXPECT_EQ(offers.front(), 2);
+  EXPECT_EQ(static_cast<std::size_t>(inFirstCycle), rare.size() - 1);
   auto commons = Items(ItemRarity::Common);
   auto meta = engine::Resources::Load<game::CaseMetaScene>(game::CaseMetaScene::AssetPath);
   ASSERT_TRUE(meta.ok()) << meta.error();

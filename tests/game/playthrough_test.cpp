@@ -144,6 +144,43 @@ TEST_F(PlaythroughTest, WithAdsThatPayTheSkinIsTakenAndWornAndTheOutfitWonIsStil
   EXPECT_EQ(engine::Prefs::GetInt("Coins"), Economy());
 }
 
+// The text in a scene's object under `parent` with that name, or "<none>".
+std::string TextUnder(engine::World& world, std::string_view parent, std::string_view name) {
+  auto* object = world.Find(parent);
+  auto* child = object ? object->transform().Find(name) : nullptr;
+  auto* text = child ? child->gameObject().GetComponent<engine::ui::Text>() : nullptr;
+  return text ? text->text : "<none>";
+}
+
+TEST_F(PlaythroughTest, EachSceneNamesWhoSpeaksShowsTheCoinsAndAPaidAnswersPrice) {
+  StartModules();
+  tw.world().LoadScene(GameScenes::JudgeRoom);
+  ASSERT_TRUE(SecretaryIn());
+  tw.Step(2);
+  EXPECT_EQ(TextUnder(tw.world(), "SecretaryBubble", "Speaker"), "Secretary");
+  EXPECT_EQ(TextUnder(tw.world(), "CoinsPanel", "Title"), "Coins");
+  EXPECT_EQ(TextUnder(tw.world(), "CoinsPanel", "CoinText"), std::to_string(Economy()));
+
+  // The fourth case's second stage has a paid answer of 40 coins.
+  SetSavedLevel(3);
+  ASSERT_TRUE(PlayRoom());
+  tw.Step(3);
+  EXPECT_EQ(TextUnder(tw.world(), "FirstBubble", "Speaker"), "Student");
+  EXPECT_EQ(TextUnder(tw.world(), "SecondBubble", "Speaker"), "Courier");
+  EXPECT_EQ(TextUnder(tw.world(), "CoinsPanel", "CoinText"), std::to_string(Economy()));
+  ASSERT_TRUE(TapWhenReady("StartButton"));
+  ASSERT_TRUE(TapWhenReady("Ask where it was found"));
+  ASSERT_TRUE(tw.StepUntil([&] { return IsActive("FirstAnswerButtonPrice"); }, Frames(10)));
+  EXPECT_EQ(TextUnder(tw.world(), "FirstAnswerButtonPrice", "Text"), "40");
+  EXPECT_EQ(TextUnder(tw.world(), "FirstAnswerButtonPrice", "Unit"), "coins");
+  EXPECT_FALSE(IsActive("SecondAnswerButtonPrice"));
+
+  tw.world().LoadScene(GameScenes::Bonus);
+  tw.Step(3);
+  EXPECT_EQ(TextUnder(tw.world(), "QuestionBubble", "Speaker"), "Gardener");
+  EXPECT_EQ(TextUnder(tw.world(), "CoinsPanel", "CoinsText"), std::to_string(Economy()));
+}
+
 class NoAdModulePlaythroughTest : public PlaythroughTest {
  protected:
   NoAdModulePlaythroughTest() : PlaythroughTest(false) {}
