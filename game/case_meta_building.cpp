@@ -53,6 +53,7 @@ void BuildSkinProgression(engine::World& world, const CaseMetaScene& s, WinUI& w
   skins->noThanksButton = noThanks;
 
   auto* popUp = engine::ui::MakePanel(win.gameObject(), "NewSkinPopUp", engine::Color{0, 0, 0, 0.8f});
+  engine::ui::MakeModal(*popUp);  // the win screen's buttons wait until the skin is taken or declined
   engine::ui::MakeText(*popUp, "Title", "A new gavel!");
   skins->skinPopUpImage = ImageIn(*popUp, "NewSkinImage");
   auto* take = engine::ui::MakeButton(*popUp, "TakeSkinButton", "Take it");

@@ -185,6 +185,22 @@ TEST_F(UiTest, ABlockingCanvasTakesEveryTapFromTheCanvasesBeneathIt) {
   EXPECT_NE(FindTappable(t.world(), "Below"), nullptr);
 }
 
+TEST_F(UiTest, AModalPanelTakesEveryTapFromItsCanvasWhileItIsShown) {
+  auto* screen = MakeCanvas("ScreenCanvas", 5);
+  MakeButton(screen, "Below", "Continue");
+  auto* popUp = engine::ui::MakePanel(*screen, "PopUp");
+  MakeModal(*popUp);
+  MakeButton(popUp, "Inside", "Take it");
+  EXPECT_EQ(SortingOrderOf(*popUp), 6);
+  EXPECT_EQ(FindTappable(t.world(), "Below"), nullptr);
+  EXPECT_NE(FindTappable(t.world(), "Inside"), nullptr);
+  auto view = Snapshot(t.world());
+  ASSERT_EQ(view.controls.size(), 1u);
+  EXPECT_EQ(view.controls[0].caption, "Take it");
+  popUp->SetActive(false);
+  EXPECT_NE(FindTappable(t.world(), "Below"), nullptr);
+}
+
 TEST_F(UiTest, ToggleGroupKeepsOneOn) {
   auto* canvas = MakeCanvas("Canvas", 0);
   auto* group = canvas->AddComponent<ToggleGroup>();
