@@ -52,6 +52,12 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// Makes the data folder with these remote values in its remote-config.json.
+void WithRemoteValues(const std::string& data, const std::string& values) {
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "/remote-config.json") << values;
+}
+
 extern "C" char** environ;
 
 // court running in the background until the test has seen what it waits for; then it is stopped as
@@ -242,8 +248,7 @@ TEST(CourtExecutable, StartsThePublisherSdkAndItsStartUpSteps) {
 TEST(CourtExecutable, AbTestingModuleReadsTheRemoteValuesFileOfTheDataFolder) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
-  std::filesystem::create_directories(data);
-  std::ofstream(data + "/remote-config.json") << R"({"useMLConfigs": true, "mlAdToleratorTrue": "oops"})";
+  WithRemoteValues(data, R"({"useMLConfigs": true, "mlAdToleratorTrue": "oops"})");
   auto run = Court("--frames 60 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("log.txt"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto log = ReadFile(dir.File("log.txt"));
@@ -447,10 +452,7 @@ TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
 }
 
 // Remote values under which the judge room opens the case scene at once.
-void WithoutTheJudgeRoomScene(const std::string& data) {
-  std::filesystem::create_directories(data);
-  std::ofstream(data + "/remote-config.json") << R"({"enable_meta": false})";
-}
+void WithoutTheJudgeRoomScene(const std::string& data) { WithRemoteValues(data, R"({"enable_meta": false})"); }
 
 TEST(CourtExecutable, OnceConsentIsGivenTheCaseSceneReportsTheFirstLevelStart) {
   testing_support::TempDir dir;
@@ -561,9 +563,8 @@ TEST(CourtExecutable, TheScriptedLevelPauseAndInterstitialLeaveTheirRecordsAndEa
 TEST(CourtExecutable, TheAdStepsReachTheAdModuleAndTheStandInDrawsItsOverlay) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
-  std::filesystem::create_directories(data);
   // The interstitial rules ask the player model, whose ad-tolerator rule the local Kelto's thresholds decide.
-  std::ofstream(data + "/remote-config.json") << R"({"useMLConfigs": true})";
+  WithRemoteValues(data, R"({"useMLConfigs": true})");
   std::ofstream(dir.File("ads.script")) << "1 tap YesButton\n"
                                            "10 ad interstitial\n"
                                            "15 ad rewarded Open_Paid_Dialog\n"
@@ -804,8 +805,7 @@ TEST(CourtExecutable, AFirstRunTracksItsSessionConsentPauseAndLevelsAndASecondSt
 TEST(CourtExecutable, TheRemoteSwitchTurnsTheWeb3SdkOffOnceTheRemoteValuesAreIn) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
-  std::filesystem::create_directories(data);
-  std::ofstream(data + "/remote-config.json") << R"({"starlumeActive": false})";
+  WithRemoteValues(data, R"({"starlumeActive": false})");
   std::ofstream(dir.File("run.script")) << "1800 pause\n1801 resume\n1802 quit\n";
   auto result = Court("--fixed-dt 0.0166667 --ui none --data-dir " + data + " --script " + dir.File("run.script") +
                       " --log " + dir.File("run.log"));
@@ -1173,8 +1173,7 @@ void WritePanelScript(const std::string& file) {
 TEST(CourtExecutable, TheDebugPanelFlagOpensTheAdminPanelAndEveryTabCanBeTapped) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
-  std::filesystem::create_directories(data);
-  std::ofstream(data + "/remote-config.json") << R"({"panelCheckUndeclared": 7})";
+  WithRemoteValues(data, R"({"panelCheckUndeclared": 7})");
   WritePanelScript(dir.File("panel.script"));
   auto run = Court("--debug-panel --ui text --fixed-dt 0.0166667 --seconds 30 --data-dir " + data + " --script " +
                    dir.File("panel.script") + " --log " + dir.File("panel.log") + " </dev/null");
@@ -1589,8 +1588,7 @@ TEST(CourtExecutable, AScriptedPlaythroughOfSixVisitsWithTheirRewardsOffersAndTh
 TEST(CourtExecutable, WithLosingOnAWrongAnswerShowsTheLoseScreenAndNoThanksSkipsTheCase) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
-  std::filesystem::create_directories(data);
-  std::ofstream(data + "/remote-config.json") << R"({"no_lose": false})";
+  WithRemoteValues(data, R"({"no_lose": false})");
   std::ofstream(dir.File("lose.script")) << "1.5 tap YesButton\n"
                                             "+0.5 await NextLineButton\n"
                                             "+0.5 await NextLineButton\n"
