@@ -8,6 +8,8 @@ namespace starlume::core {
 struct NftData {
   std::string NftId;
   std::string OwnerAddress;
+  // Its rewarding window is open.
+  bool Rewardable = false;
 };
 
 }  // namespace starlume::core
