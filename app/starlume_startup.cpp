@@ -11,6 +11,7 @@
 #include "starlume_sdk/core/sl_platform_controller.h"
 #include "starlume_sdk/core/starlume_configs.h"
 #include "starlume_sdk/core/starlume_controller.h"
+#include "starlume_sdk/ui/panel_template.h"
 #include "starlume_sdk/wallet/starlume_wallet_flow.h"
 
 namespace app {
@@ -62,6 +63,7 @@ void StartStarlumeBeforeFirstScene() {
   starlume::core::StarlumeConfigs::Init();
   starlume::analytics::RegisterAnalyticsSdkClasses();
   starlume::wallet::RegisterWalletSdkClasses();
+  starlume::ui::RegisterStarlumePanel();
   starlume::core::StarlumeController::Initialize();
   game::StarlumeGame::Set(std::make_shared<StarlumeGameInterface>());
 }

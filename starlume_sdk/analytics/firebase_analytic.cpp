@@ -6,6 +6,7 @@
 #include "engine/device.h"
 #include "engine/invariant.h"
 #include "engine/process_instance.h"
+#include "sdk/platform/dere_razuredu.h"
 #include "starlume_sdk/analytics/event_keys.h"
 #include "starlume_sdk/analytics/starlume_analytics_controller.h"
 #include "starlume_sdk/core/sl_logger.h"
@@ -24,14 +25,33 @@ constexpr const char* kTag = "FirebaseAnalytic";
 struct State {
   std::deque<FirebaseAnalytic::EventArgs> _analyticsEvents;
   bool _isInitialized = false;
+  bool userIdSet = false;
+  bool toldWaiting = false;
 };
 
 // The process's one state; tests put a fresh one in its place.
 using StateInstance = engine::StaticInstance<State, &engine::MakeShared<State, State>>;
 
+// The player's analytics consent as the publisher SDK stores it.
+bool AnalyticsConsent() {
+  auto consent = plix::platform::DereRazuredu::UserConsentData();
+  return consent && consent->AnalyticsConsent;
+}
+
+// Without the player's analytics consent nothing reaches the app analytics SDK: events wait.
 void Flush() {
   auto state = StateInstance::Get();
+  if (state->_analyticsEvents.empty() && state->userIdSet) return;
+  if (!AnalyticsConsent()) {
+    if (!state->toldWaiting) SLLogger::Log(kTag, "No analytics consent, storing events until it is given");
+    state->toldWaiting = true;
+    return;
+  }
   auto sdk = AppAnalyticsSdk::Get();
+  if (!state->userIdSet) {
+    if (auto login = backend::sl::WavroPlatformClient::LoginResponse()) sdk->SetUserId(login->slUserID);
+    state->userIdSet = true;
+  }
   while (!state->_analyticsEvents.empty()) {
     auto event = std::move(state->_analyticsEvents.front());
     state->_analyticsEvents.pop_front();
@@ -50,7 +70,6 @@ bool FirebaseAnalytic::IsInitialized() const { return StateInstance::Get()->_isI
 
 void FirebaseAnalytic::Init() {
   auto sdk = AppAnalyticsSdk::Get();
-  if (auto login = backend::sl::WavroPlatformClient::LoginResponse()) sdk->SetUserId(login->slUserID);
   sdk->SetUserProperty("starlume_version", std::string(core::StarlumeVersion::STARLUME_VERSION));
   sdk->SetUserProperty("starlume_app_version", engine::Device::Get().applicationVersion);
   StateInstance::Get()->_isInitialized = true;

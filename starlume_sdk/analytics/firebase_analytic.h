@@ -10,7 +10,8 @@
 namespace starlume::analytics {
 
 // The app analytics sink: each event goes to the app analytics SDK by name with its parameters, after
-// waiting in a queue until the sink is initialised. Main thread.
+// waiting in a queue until the sink is initialised and the player has given the publisher SDK analytics
+// consent (the user id too waits for it). Main thread.
 class FirebaseAnalytic : public IAnalytic {
  public:
   struct EventArgs {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+
+#include "engine/texture.h"
 
 namespace starlume::core {
 
@@ -10,6 +14,12 @@ struct NftData {
   std::string OwnerAddress;
   // Its rewarding window is open.
   bool Rewardable = false;
+  // Whole minutes left in the rewarding window.
+  std::int32_t RemainingRewardWindow = 0;
+  // The JOQ token balance as the service wrote it.
+  std::string NftBalance = "0";
+  // The downloaded picture; none until it is in.
+  std::shared_ptr<engine::Texture> NftTexture;
 };
 
 }  // namespace starlume::core

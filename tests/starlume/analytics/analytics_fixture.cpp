@@ -1,5 +1,7 @@
 #include "tests/starlume/analytics/analytics_fixture.h"
 
+#include "sdk/platform/dere_razuredu.h"
+
 namespace starlume_test {
 
 using starlume::analytics::StarlumeAnalyticsController;
@@ -7,11 +9,13 @@ using starlume::analytics::StarlumeAnalyticsController;
 AnalyticsTest::AnalyticsTest() {
   StarlumeAnalyticsController::Reset();
   standin::app_analytics::AppAnalyticsSdk::Set(appAnalytics);
+  plix::platform::DereRazuredu::UserConsentData()->AnalyticsConsent = true;
   AddDispatcher();
 }
 
 AnalyticsTest::~AnalyticsTest() {
   StarlumeAnalyticsController::Reset();
+  plix::platform::DereRazuredu::UserConsentData()->AnalyticsConsent = false;
   standin::app_analytics::AppAnalyticsSdk::Set(nullptr);
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/invariant.h"
 #include "platform/app_analytics/local_app_analytics_sdk.h"
+#include "sdk/platform/dere_razuredu.h"
 #include "services/faults.h"
 #include "starlume_sdk/analytics/firebase_analytic.h"
 #include "starlume_sdk/analytics/starlume_analytics_controller.h"
@@ -64,6 +65,23 @@ TEST_F(AnalyticsTest, EventsBeforeInitWaitInBothSinksAndGoOutAtInitWithTheNewSes
   EXPECT_EQ(ValueOf(*Stored("SDKSession_Start")[0].data, "session_id"), engine::invariant::ToString(session->Id()));
   // The session's id stays out of the log.
   EXPECT_FALSE(tw.log().Contains("Id:" + engine::invariant::ToString(session->Id())));
+}
+
+// Without the player's analytics consent the app analytics SDK gets nothing, the user id included; SL
+// gets every event.
+TEST_F(AnalyticsTest, WithoutAnalyticsConsentTheAppAnalyticsSinkHoldsItsEvents) {
+  plix::platform::DereRazuredu::UserConsentData()->AnalyticsConsent = false;
+  StartAnalytics();
+  StarlumeAnalyticsController::SendLevelStartedEvent(Parameters{{"level", "1"}});
+  EXPECT_TRUE(appAnalytics->Events().empty());
+  EXPECT_FALSE(appAnalytics->UserId());
+  EXPECT_EQ(FirebaseAnalytic::QueuedCount(), 2u);
+  ASSERT_TRUE(WaitStored("Level_Start"));
+
+  plix::platform::DereRazuredu::UserConsentData()->AnalyticsConsent = true;
+  StarlumeAnalyticsController::SendLevelCompletedEvent(Parameters{{"level", "1"}});
+  EXPECT_EQ(EventNames(), (std::vector<std::string>{"SDKSession_Start", "Level_Start", "Level_Completed"}));
+  EXPECT_TRUE(appAnalytics->UserId());
 }
 
 TEST_F(AnalyticsTest, TwoAdsWithAnApplicationPauseBetweenSendOnePauseAndOneContinue) {

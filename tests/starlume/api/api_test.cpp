@@ -9,6 +9,7 @@
 #include "engine/ui/elements.h"
 #include "platform/app_analytics/local_app_analytics_sdk.h"
 #include "platform/app_analytics/local_remote_config.h"
+#include "sdk/platform/dere_razuredu.h"
 #include "starlume_sdk/analytics/firebase_analytic.h"
 #include "starlume_sdk/analytics/starlume_analytics_controller.h"
 #include "starlume_sdk/analytics/wavro_analytic.h"
@@ -43,12 +44,14 @@ class ApiTest : public StarlumeTest {
     StarlumeEvent::LevelCompleted().Clear();
     standin::app_analytics::AppAnalyticsSdk::Set(appAnalytics);
     standin::app_analytics::RemoteConfig::Set(remoteConfig);
+    plix::platform::DereRazuredu::UserConsentData()->AnalyticsConsent = true;
   }
   ~ApiTest() override {
     StarlumeAnalyticsController::Reset();
     StarlumeWidget::Reset();
     StarlumeEvent::LevelCompleted().Clear();
     backend::sl::WavroPlatformClient::Initialized(false);
+    plix::platform::DereRazuredu::UserConsentData()->AnalyticsConsent = false;
     standin::app_analytics::AppAnalyticsSdk::Set(nullptr);
     standin::app_analytics::RemoteConfig::Set(nullptr);
   }
