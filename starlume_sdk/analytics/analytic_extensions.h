@@ -1,8 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "starlume_sdk/analytics/i_analytic.h"
 
 namespace starlume::analytics {
@@ -14,9 +11,6 @@ class AnalyticExtensions {
   // the selected NFT's id and whether it is rewardable, the NFT contract's address, the total and level
   // play time and the level's replay id. Main thread.
   static void AddPredefinedEvents(Parameters& parameters);
-
-  // Where the NFT contract's address comes from (the contract calls' setting); empty text without one.
-  static void UseNftTokenAddress(std::function<std::string()> source);
 };
 
 }  // namespace starlume::analytics

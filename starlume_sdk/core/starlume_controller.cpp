@@ -39,6 +39,7 @@ struct State {
   engine::Event<const std::string&> walletConnectedToPolygon;
   engine::Event<const std::string&> walletDisconnected;
   engine::Event<const NftData&> nftSelected;
+  engine::Event<const std::string&> walletDataPropertyChanged;
 };
 
 // The process's one state; tests put a fresh one in its place.
@@ -145,6 +146,9 @@ engine::Event<const std::string&>& StarlumeController::WalletDisconnected() {
   return StateInstance::Get()->walletDisconnected;
 }
 engine::Event<const NftData&>& StarlumeController::NftSelected() { return StateInstance::Get()->nftSelected; }
+engine::Event<const std::string&>& StarlumeController::WalletDataPropertyChanged() {
+  return StateInstance::Get()->walletDataPropertyChanged;
+}
 
 core::WalletData& StarlumeController::WalletData() { return StateInstance::Get()->walletData; }
 bool StarlumeController::IsConnected() { return StateInstance::Get()->isConnected.load(); }
@@ -226,7 +230,14 @@ void StarlumeController::Disconnected() {
       0, false);
 }
 
-void StarlumeController::ClearSelectedNftData() { WalletData().SelectedNftData = NftData{}; }
+void StarlumeController::ClearSelectedNftData() { SetSelectedNftData(NftData{}); }
+
+void StarlumeController::SetSelectedNftData(NftData nftData) {
+  auto state = StateInstance::Get();
+  state->walletData.SelectedNftData = std::move(nftData);
+  state->walletDataPropertyChanged.Invoke("NftId");
+  state->walletDataPropertyChanged.Invoke("OwnerAddress");
+}
 
 void StarlumeController::SetConnectedWalletAddress(std::string walletAddress) {
   WalletData().WalletAddress = std::move(walletAddress);

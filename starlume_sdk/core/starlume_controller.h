@@ -69,6 +69,8 @@ class StarlumeController : public engine::Component, public IOrbexController {
   static engine::Event<const std::string&>& WalletConnectedToPolygon();
   static engine::Event<const std::string&>& WalletDisconnected();
   static engine::Event<const NftData&>& NftSelected();
+  // `WalletData`'s change notice, with the changed property's name ("NftId", "OwnerAddress").
+  static engine::Event<const std::string&>& WalletDataPropertyChanged();
 
   // The process's wallet state. Main thread.
   static core::WalletData& WalletData();
@@ -88,6 +90,8 @@ class StarlumeController : public engine::Component, public IOrbexController {
   // Announces the wallet's disconnection from the dispatcher; the selected NFT is cleared.
   void Disconnected();
   void ClearSelectedNftData();
+  // Makes `nftData` the selected NFT and raises the change notice for "NftId", then "OwnerAddress".
+  static void SetSelectedNftData(NftData nftData);
   void SetConnectedWalletAddress(std::string walletAddress);
   void SetConnectedChainId(int chainId);
   // Opens the wallet app for a connection, or drops the current connection first.

@@ -6,7 +6,8 @@
 #include "engine/world.h"
 #include "starlume_sdk/core/sl_logger.h"
 #include "starlume_sdk/core/starlume_controller.h"
-#include "starlume_sdk/ui/nft_events.h"
+#include "starlume_sdk/nft/starlume_calls_controller.h"
+#include "starlume_sdk/nft/starlume_data_controller.h"
 
 namespace starlume::ui {
 namespace {
@@ -83,15 +84,16 @@ void NftImageBehaviour::OnDestroy() { Unsubscribe(); }
 void NftImageBehaviour::Reset() { StateInstance::Reset(); }
 
 void NftImagesView::Init() {
-  NftEvents::AllNftDatasUpdateCompleted().Subscribe(
+  nft::StarlumeDataController::AllNftDatasUpdateCompleted().Subscribe(
       this, "Updated", [this](const std::vector<core::NftData>& nftDatas) { OnAllNftDatasUpdateCompleted(nftDatas); });
-  NftEvents::WalletNftCountReceived().Subscribe(this, "Count", [this](int count) { OnWalletNftCountReceived(count); });
+  nft::StarlumeCallsController::WalletNftCountReceived().Subscribe(
+      this, "Count", [this](int count) { OnWalletNftCountReceived(count); });
   StarlumeController::WalletDisconnected().Subscribe(this, "Disconnected", [this](const std::string&) { Clear(); });
 }
 
 void NftImagesView::Dispose() {
-  NftEvents::AllNftDatasUpdateCompleted().UnsubscribeAll(this);
-  NftEvents::WalletNftCountReceived().UnsubscribeAll(this);
+  nft::StarlumeDataController::AllNftDatasUpdateCompleted().UnsubscribeAll(this);
+  nft::StarlumeCallsController::WalletNftCountReceived().UnsubscribeAll(this);
   StarlumeController::WalletDisconnected().UnsubscribeAll(this);
 }
 

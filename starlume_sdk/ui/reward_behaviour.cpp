@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "engine/world.h"
+#include "starlume_sdk/core/sl_logger.h"
 
 namespace starlume::ui {
 
 void RewardBehaviour::Init(const std::string& earned) {
-  if (_rewardAmountText) _rewardAmountText->text = "+" + earned + " tokens earned!";
+  auto text = "+" + earned + " tokens earned!";
+  if (_rewardAmountText) _rewardAmountText->text = text;
+  core::SLLogger::Log("Reward fly-in: " + text);
 }
 
 void RewardBehaviour::Update() {

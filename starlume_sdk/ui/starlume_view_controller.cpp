@@ -6,7 +6,8 @@
 #include "starlume_sdk/api/starlume_widget.h"
 #include "starlume_sdk/core/sl_logger.h"
 #include "starlume_sdk/core/starlume_controller.h"
-#include "starlume_sdk/ui/nft_events.h"
+#include "starlume_sdk/nft/starlume_calls_controller.h"
+#include "starlume_sdk/nft/starlume_data_controller.h"
 #include "starlume_sdk/ui/reward_behaviour.h"
 #include "starlume_sdk/ui/view_behaviours.h"
 
@@ -57,8 +58,9 @@ void StarlumeViewController::Subscribe() {
       this, "View", [this](const std::string&, int) { OpenPanel(_unCollapsedConnectedNotPolygonChainObject); });
   StarlumeController::WalletDisconnected().Subscribe(this, "View",
                                                      [this](const std::string&) { ArrangeUIsForDisConnection(); });
-  NftEvents::WalletNftCountReceived().Subscribe(this, "View", [this](int count) { OnWalletNftCountReceived(count); });
-  NftEvents::RewardsForLevelReceived().Subscribe(
+  nft::StarlumeCallsController::WalletNftCountReceived().Subscribe(
+      this, "View", [this](int count) { OnWalletNftCountReceived(count); });
+  nft::StarlumeDataController::RewardsForLevelReceived().Subscribe(
       this, "View",
       [this](const std::string& current, const std::string& earned) { OnRewardsForLevelReceived(current, earned); });
   api::StarlumeWidget::ChangeTopSideWidgetStatus().Subscribe(this, "View", [this](bool on) {
@@ -88,7 +90,7 @@ void StarlumeViewController::Subscribe() {
     if (auto* controller = StarlumeController::Instance()) controller->DisconnectWallet();
   });
   NftImageBehaviour::NftSelected().Subscribe(this, "Controller", [](const core::NftData& nft) {
-    StarlumeController::WalletData().SelectedNftData = nft;
+    StarlumeController::SetSelectedNftData(nft);
     StarlumeController::NftSelected().Invoke(StarlumeController::WalletData().SelectedNftData);
   });
 }
@@ -97,8 +99,8 @@ void StarlumeViewController::Unsubscribe() {
   StarlumeController::WalletConnectedToPolygon().UnsubscribeAll(this);
   StarlumeController::WalletConnectedToNotPolygon().UnsubscribeAll(this);
   StarlumeController::WalletDisconnected().UnsubscribeAll(this);
-  NftEvents::WalletNftCountReceived().UnsubscribeAll(this);
-  NftEvents::RewardsForLevelReceived().UnsubscribeAll(this);
+  nft::StarlumeCallsController::WalletNftCountReceived().UnsubscribeAll(this);
+  nft::StarlumeDataController::RewardsForLevelReceived().UnsubscribeAll(this);
   api::StarlumeWidget::ChangeTopSideWidgetStatus().UnsubscribeAll(this);
   NftSelectionPanelBehaviour::NftSelectionPanelClicked().UnsubscribeAll(this);
   CloseNftPanelBehaviour::CloseNftPanelClicked().UnsubscribeAll(this);

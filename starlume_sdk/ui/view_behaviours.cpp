@@ -7,7 +7,8 @@
 #include "engine/world.h"
 #include "starlume_sdk/core/sl_logger.h"
 #include "starlume_sdk/core/starlume_controller.h"
-#include "starlume_sdk/ui/nft_events.h"
+#include "starlume_sdk/nft/starlume_calls_controller.h"
+#include "starlume_sdk/nft/starlume_data_controller.h"
 
 namespace starlume::ui {
 namespace {
@@ -28,8 +29,8 @@ void UnsubscribeWalletEvents(const void* owner) {
   StarlumeController::WalletConnectedToNotPolygon().UnsubscribeAll(owner);
   StarlumeController::WalletDisconnected().UnsubscribeAll(owner);
   StarlumeController::NftSelected().UnsubscribeAll(owner);
-  NftEvents::WalletNftCountReceived().UnsubscribeAll(owner);
-  NftEvents::RewardsForLevelReceived().UnsubscribeAll(owner);
+  nft::StarlumeCallsController::WalletNftCountReceived().UnsubscribeAll(owner);
+  nft::StarlumeDataController::RewardsForLevelReceived().UnsubscribeAll(owner);
 }
 
 // Subscribes `owner` to the wallet's connection and disconnection, setting its object active as told.
@@ -77,7 +78,7 @@ void ConnectWalletBehaviour::OnClicked() {
 }
 
 engine::Event<>& NftSelectionPanelBehaviour::NftSelectionPanelClicked() {
-  return NftEvents::NftSelectionPanelClicked();
+  return nft::StarlumeDataController::NftSelectionPanelClicked();
 }
 
 void NftSelectionPanelBehaviour::Awake() {
@@ -85,8 +86,8 @@ void NftSelectionPanelBehaviour::Awake() {
   if (!button) return;
   button->interactable(WalletKnown());
   button->onClick().AddListener(this, "Clicked", [] { NftSelectionPanelClicked().Invoke(); });
-  NftEvents::WalletNftCountReceived().Subscribe(this, "Count",
-                                                [button](int count) { button->interactable(count > 0); });
+  nft::StarlumeCallsController::WalletNftCountReceived().Subscribe(
+      this, "Count", [button](int count) { button->interactable(count > 0); });
 }
 
 void NftSelectionPanelBehaviour::OnDestroy() { UnsubscribeWalletEvents(this); }
@@ -115,7 +116,7 @@ void NftBalanceBehaviour::Awake() {
   Show(StarlumeController::WalletData().SelectedNftData.NftBalance);
   StarlumeController::NftSelected().Subscribe(this, "Selected",
                                               [this](const core::NftData& nft) { Show(nft.NftBalance); });
-  NftEvents::RewardsForLevelReceived().Subscribe(
+  nft::StarlumeDataController::RewardsForLevelReceived().Subscribe(
       this, "Rewards", [this](const std::string& current, const std::string&) { Show(current); });
 }
 

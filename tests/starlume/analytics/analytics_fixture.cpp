@@ -1,6 +1,7 @@
 #include "tests/starlume/analytics/analytics_fixture.h"
 
 #include "sdk/platform/dere_razuredu.h"
+#include "starlume_sdk/nft/starlume_contract_methods.h"
 
 namespace starlume_test {
 
@@ -10,6 +11,9 @@ AnalyticsTest::AnalyticsTest() {
   StarlumeAnalyticsController::Reset();
   standin::app_analytics::AppAnalyticsSdk::Set(appAnalytics);
   plix::platform::DereRazuredu::UserConsentData()->AnalyticsConsent = true;
+  starlume::nft::ContractSettings contract;
+  contract.NFT_TOKEN_ADDRESS = kNftTokenAddress;
+  starlume::nft::StarlumeContractMethods::UseSettings(contract);
   AddDispatcher();
 }
 

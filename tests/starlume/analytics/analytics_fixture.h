@@ -11,6 +11,8 @@
 
 namespace starlume_test {
 
+inline constexpr const char* kNftTokenAddress = "0x87cdc2b1dc4ef021e5a7ad25ffa28d1a28e8c912";
+
 // The web3 SDK's analytics against the local SL and the app analytics stand-in, logged in for real.
 class AnalyticsTest : public StarlumeLoginTest {
  protected:

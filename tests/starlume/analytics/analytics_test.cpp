@@ -136,6 +136,7 @@ TEST_F(AnalyticsTest, TheCallersParametersComeFirstThenThePredefinedOnesAndACall
   EXPECT_EQ(ValueOf(data, "play_time"), "7");
   EXPECT_EQ(ValueOf(data, "level_play_time"), "12500");
   EXPECT_EQ(ValueOf(data, "nft_rewardable"), "False");
+  EXPECT_EQ(ValueOf(data, "nft_token_address"), kNftTokenAddress);
   EXPECT_EQ(ValueOf(data, "level_replay_id"), StarlumeAnalyticsController::LevelData().ReplayId());
   EXPECT_EQ(ValueOf(*Stored("Level_Start")[0].data, "level_replay_id"), ValueOf(data, "level_replay_id"));
   EXPECT_TRUE(tw.log().Contains("[Extensions] key:play_time already exist with the value:12500, not adding"));

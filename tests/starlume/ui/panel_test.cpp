@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -11,7 +12,8 @@
 #include "engine/world.h"
 #include "starlume_sdk/api/starlume_widget.h"
 #include "starlume_sdk/core/starlume_controller.h"
-#include "starlume_sdk/ui/nft_events.h"
+#include "starlume_sdk/nft/starlume_calls_controller.h"
+#include "starlume_sdk/nft/starlume_data_controller.h"
 #include "starlume_sdk/ui/nft_images_view.h"
 #include "starlume_sdk/ui/panel_template.h"
 #include "starlume_sdk/ui/popups.h"
@@ -61,6 +63,8 @@ class PanelTest : public StarlumeTest {
     PopupBaseBehaviour::Reset();
     NftImageBehaviour::Reset();
     starlume::api::StarlumeWidget::Reset();
+    starlume::nft::StarlumeDataController::Reset();
+    starlume::nft::StarlumeCallsController::Reset();
     StarlumeController::UsePanel(nullptr);
   }
 
@@ -137,6 +141,32 @@ TEST_F(PanelTest, ThePanelStartsHiddenOnTheNotConnectedScreenAndPopupsAreInitial
 
 class PanelScreenTest;
 
+// What the text front end draws: the shown screen's texts and its controls, each by name and caption.
+TEST_F(PanelTest, ThePanelReadsAsTextsAndNamedControls) {
+  auto controls = [&] {
+    std::vector<std::string> shown;
+    for (const auto& control : engine::ui::Snapshot(tw.world()).controls) {
+      shown.push_back(control.object->name() + ":" + control.caption);
+    }
+    return shown;
+  };
+  auto has = [](const std::vector<std::string>& all, const std::string& one) {
+    return std::find(all.begin(), all.end(), one) != all.end();
+  };
+  tw.Step();
+  EXPECT_TRUE(has(controls(), "StarlumeOpenPanel:Starlume"));
+  EXPECT_FALSE(has(controls(), "StarlumeConnect:Connect wallet"));
+
+  StarlumeController::SetIsSocketConnected(true);
+  StarlumeController::SetAnySupportedWalletInstalled(true);
+  StarlumeController::RaiseWalletPrepared();
+  ASSERT_TRUE(Tap("StarlumeOpenPanel"));
+  auto texts = engine::ui::Snapshot(tw.world()).texts;
+  EXPECT_TRUE(has(texts, "Connect your wallet to play with your NFTs"));
+  EXPECT_TRUE(has(controls(), "StarlumeConnect:Connect wallet"));
+  EXPECT_TRUE(has(controls(), "StarlumeCollapse:Close panel"));
+}
+
 struct ScreenCase {
   std::string name;
   std::function<void(PanelScreenTest&)> steps;
@@ -162,80 +192,81 @@ TEST_P(PanelScreenTest, TheWalletsStateAndThePlayersTapsPickTheScreen) {
 
 void OpenList(PanelScreenTest& t) {
   t.Connect(137);
-  NftEvents::WalletNftCountReceived().Invoke(3);
+  starlume::nft::StarlumeCallsController::WalletNftCountReceived().Invoke(3);
   ASSERT_TRUE(t.Tap("StarlumeNftList"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PanelScreenTest,
-                         ::testing::Values(ScreenCase{"ConnectOnPolygonWithNftsNoneSelected",
-                                                      [](PanelScreenTest& t) {
-                                                        t.Connect(137);
-                                                        NftEvents::WalletNftCountReceived().Invoke(3);
-                                                      },
-                                                      "ConnectedNoNftSelectedScreen"},
-                                           ScreenCase{"ConnectOnPolygonWithASelectedNft",
-                                                      [](PanelScreenTest& t) {
-                                                        StarlumeController::WalletData().SelectedNftData = Nft("7");
-                                                        t.Connect(137);
-                                                      },
-                                                      "ConnectedNftSelectedScreen"},
-                                           ScreenCase{"ConnectOnAnotherChain", [](PanelScreenTest& t) { t.Connect(1); },
-                                                      "ConnectedNotPolygonScreen"},
-                                           ScreenCase{"ConnectOnAnotherChainWhileHiddenThenShow",
-                                                      [](PanelScreenTest& t) {
-                                                        ASSERT_TRUE(t.Tap("StarlumeCollapse"));
-                                                        t.Connect(1);
-                                                        ASSERT_TRUE(t.Tap("StarlumeOpenPanel"));
-                                                      },
-                                                      "ConnectedNotPolygonScreen"},
-                                           ScreenCase{"ZeroNfts",
-                                                      [](PanelScreenTest& t) {
-                                                        t.Connect(137);
-                                                        NftEvents::WalletNftCountReceived().Invoke(0);
-                                                      },
-                                                      "ConnectedHasNoNftScreen"},
-                                           ScreenCase{"ZeroNftsThenHideAndShow",
-                                                      [](PanelScreenTest& t) {
-                                                        t.Connect(137);
-                                                        NftEvents::WalletNftCountReceived().Invoke(0);
-                                                        ASSERT_TRUE(t.Tap("StarlumeCollapse"));
-                                                        ASSERT_TRUE(t.Tap("StarlumeOpenPanel"));
-                                                      },
-                                                      "ConnectedHasNoNftScreen"},
-                                           ScreenCase{"TheListOpens", &OpenList, "NftListScreen"},
-                                           ScreenCase{"ZeroNftsWhileTheListIsOpen",
-                                                      [](PanelScreenTest& t) {
-                                                        OpenList(t);
-                                                        NftEvents::WalletNftCountReceived().Invoke(0);
-                                                      },
-                                                      "ConnectedHasNoNftScreen"},
-                                           ScreenCase{"ThreeNftsWhileTheListIsOpen",
-                                                      [](PanelScreenTest& t) {
-                                                        OpenList(t);
-                                                        NftEvents::WalletNftCountReceived().Invoke(3);
-                                                      },
-                                                      "NftListScreen"},
-                                           ScreenCase{"SelectThenCloseTheList",
-                                                      [](PanelScreenTest& t) {
-                                                        OpenList(t);
-                                                        t.Select(Nft("7"));
-                                                        ASSERT_TRUE(t.Tap("StarlumeCloseNftList"));
-                                                      },
-                                                      "ConnectedNftSelectedScreen"},
-                                           ScreenCase{"Disconnect",
-                                                      [](PanelScreenTest& t) {
-                                                        t.Connect(137);
-                                                        NftEvents::WalletNftCountReceived().Invoke(3);
-                                                        t.Disconnect();
-                                                      },
-                                                      "NotConnectedScreen"},
-                                           ScreenCase{"Hide",
-                                                      [](PanelScreenTest& t) {
-                                                        t.Connect(137);
-                                                        ASSERT_TRUE(t.Tap("StarlumeCollapse"));
-                                                      },
-                                                      ""}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanelScreenTest,
+    ::testing::Values(ScreenCase{"ConnectOnPolygonWithNftsNoneSelected",
+                                 [](PanelScreenTest& t) {
+                                   t.Connect(137);
+                                   starlume::nft::StarlumeCallsController::WalletNftCountReceived().Invoke(3);
+                                 },
+                                 "ConnectedNoNftSelectedScreen"},
+                      ScreenCase{"ConnectOnPolygonWithASelectedNft",
+                                 [](PanelScreenTest& t) {
+                                   StarlumeController::WalletData().SelectedNftData = Nft("7");
+                                   t.Connect(137);
+                                 },
+                                 "ConnectedNftSelectedScreen"},
+                      ScreenCase{"ConnectOnAnotherChain", [](PanelScreenTest& t) { t.Connect(1); },
+                                 "ConnectedNotPolygonScreen"},
+                      ScreenCase{"ConnectOnAnotherChainWhileHiddenThenShow",
+                                 [](PanelScreenTest& t) {
+                                   ASSERT_TRUE(t.Tap("StarlumeCollapse"));
+                                   t.Connect(1);
+                                   ASSERT_TRUE(t.Tap("StarlumeOpenPanel"));
+                                 },
+                                 "ConnectedNotPolygonScreen"},
+                      ScreenCase{"ZeroNfts",
+                                 [](PanelScreenTest& t) {
+                                   t.Connect(137);
+                                   starlume::nft::StarlumeCallsController::WalletNftCountReceived().Invoke(0);
+                                 },
+                                 "ConnectedHasNoNftScreen"},
+                      ScreenCase{"ZeroNftsThenHideAndShow",
+                                 [](PanelScreenTest& t) {
+                                   t.Connect(137);
+                                   starlume::nft::StarlumeCallsController::WalletNftCountReceived().Invoke(0);
+                                   ASSERT_TRUE(t.Tap("StarlumeCollapse"));
+                                   ASSERT_TRUE(t.Tap("StarlumeOpenPanel"));
+                                 },
+                                 "ConnectedHasNoNftScreen"},
+                      ScreenCase{"TheListOpens", &OpenList, "NftListScreen"},
+                      ScreenCase{"ZeroNftsWhileTheListIsOpen",
+                                 [](PanelScreenTest& t) {
+                                   OpenList(t);
+                                   starlume::nft::StarlumeCallsController::WalletNftCountReceived().Invoke(0);
+                                 },
+                                 "ConnectedHasNoNftScreen"},
+                      ScreenCase{"ThreeNftsWhileTheListIsOpen",
+                                 [](PanelScreenTest& t) {
+                                   OpenList(t);
+                                   starlume::nft::StarlumeCallsController::WalletNftCountReceived().Invoke(3);
+                                 },
+                                 "NftListScreen"},
+                      ScreenCase{"SelectThenCloseTheList",
+                                 [](PanelScreenTest& t) {
+                                   OpenList(t);
+                                   t.Select(Nft("7"));
+                                   ASSERT_TRUE(t.Tap("StarlumeCloseNftList"));
+                                 },
+                                 "ConnectedNftSelectedScreen"},
+                      ScreenCase{"Disconnect",
+                                 [](PanelScreenTest& t) {
+                                   t.Connect(137);
+                                   starlume::nft::StarlumeCallsController::WalletNftCountReceived().Invoke(3);
+                                   t.Disconnect();
+                                 },
+                                 "NotConnectedScreen"},
+                      ScreenCase{"Hide",
+                                 [](PanelScreenTest& t) {
+                                   t.Connect(137);
+                                   ASSERT_TRUE(t.Tap("StarlumeCollapse"));
+                                 },
+                                 ""}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(PanelTest, TheConnectAndDisconnectButtonsReachTheSdkController) {
   int connects = 0;
@@ -251,7 +282,7 @@ TEST_F(PanelTest, TheConnectAndDisconnectButtonsReachTheSdkController) {
   EXPECT_FALSE(Tap("StarlumeConnect")) << "not interactable until the wallet is ready again";
 
   Connect(137);
-  NftEvents::WalletNftCountReceived().Invoke(2);
+  starlume::nft::StarlumeCallsController::WalletNftCountReceived().Invoke(2);
   ASSERT_TRUE(Tap("StarlumeWalletMenu"));
   EXPECT_TRUE(Find("StarlumePopups")->activeSelf());
   ASSERT_TRUE(Tap("StarlumeDisconnect"));
@@ -310,7 +341,7 @@ TEST_F(PanelTest, TheErrorPopupShowsItsFixedTextAndAnnouncesItsClosing) {
 }
 
 TEST_F(PanelTest, TheFlyInShowsTheEarnedTokensAndFadesOutOnScaledTime) {
-  NftEvents::RewardsForLevelReceived().Invoke("12.00", "1.50");
+  starlume::nft::StarlumeDataController::RewardsForLevelReceived().Invoke("12.00", "1.50");
   auto* flyIn = Find("StarlumeRewardFlyIn");
   ASSERT_NE(flyIn, nullptr);
   EXPECT_EQ(flyIn->transform().parent(), nullptr) << "a top-level object";
@@ -328,7 +359,7 @@ TEST_F(PanelTest, TheFlyInShowsTheEarnedTokensAndFadesOutOnScaledTime) {
 }
 
 TEST_F(PanelTest, AnEarnedAmountThatIsNoNumberIsLoggedAndNotShown) {
-  NftEvents::RewardsForLevelReceived().Invoke("12.00", "lots");
+  starlume::nft::StarlumeDataController::RewardsForLevelReceived().Invoke("12.00", "lots");
   EXPECT_EQ(Find("StarlumeRewardFlyIn"), nullptr);
   EXPECT_TRUE(tw.log().Contains("The earned amount is not a number, no fly-in: lots"));
 }
@@ -352,7 +383,7 @@ TEST_F(PanelTest, TheSelectedNftScreenShowsItsBalanceWindowAndPicture) {
   EXPECT_NEAR(window->color.a, 100.0f / 255.0f, 1e-6);
   EXPECT_EQ(Find("ProfilePicture")->GetComponent<engine::ui::RawImage>()->texture, "nft-7");
 
-  NftEvents::RewardsForLevelReceived().Invoke("15.00", "2.50");
+  starlume::nft::StarlumeDataController::RewardsForLevelReceived().Invoke("15.00", "2.50");
   EXPECT_EQ(Find("NftBalance")->GetComponent<engine::ui::Text>()->text, "15.00");
   EXPECT_TRUE(tw.log().Contains("Updating Wallet Balance:15.00"));
   Disconnect();
@@ -363,7 +394,7 @@ class NftListTest : public PanelTest {
  protected:
   NftListTest() {
     Connect(137);
-    NftEvents::WalletNftCountReceived().Invoke(3);
+    starlume::nft::StarlumeCallsController::WalletNftCountReceived().Invoke(3);
     EXPECT_TRUE(Tap("StarlumeOpenPanel"));
     EXPECT_TRUE(Tap("StarlumeNftList"));
   }
@@ -372,7 +403,7 @@ class NftListTest : public PanelTest {
 TEST_F(NftListTest, ACountMakesPlaceholdersAndAnUpdateRebuildsTheListFromItsRecords) {
   ASSERT_EQ(Items().size(), 3u);
   for (auto* item : Items()) EXPECT_FALSE(item->Initialized());
-  NftEvents::AllNftDatasUpdateCompleted().Invoke({Nft("7"), Nft("9")});
+  starlume::nft::StarlumeDataController::AllNftDatasUpdateCompleted().Invoke({Nft("7"), Nft("9")});
   ASSERT_EQ(Items().size(), 2u);
   EXPECT_EQ(Items()[0]->gameObject().name(), "Nft_7");
   EXPECT_EQ(Items()[1]->gameObject().name(), "Nft_9");
@@ -386,7 +417,7 @@ TEST_F(NftListTest, ACountMakesPlaceholdersAndAnUpdateRebuildsTheListFromItsReco
 TEST_F(NftListTest, TheSelectedRecordsItemCarriesTheMarkAndTappingItRaisesNothing) {
   StarlumeController::WalletData().SelectedNftData = Nft("9");
   NftImageBehaviour::NftSelected().Subscribe([this](const NftData& nft) { Select(nft); });
-  NftEvents::AllNftDatasUpdateCompleted().Invoke({Nft("7"), Nft("9", 30, "55"), Nft("11")});
+  starlume::nft::StarlumeDataController::AllNftDatasUpdateCompleted().Invoke({Nft("7"), Nft("9", 30, "55"), Nft("11")});
   EXPECT_EQ(picked, std::vector<std::string>{"9"}) << "the fresh record of the selected NFT is handed on";
   EXPECT_EQ(StarlumeController::WalletData().SelectedNftData.NftBalance, "55");
   auto marks = [&] {
@@ -415,7 +446,7 @@ class NftWindowTest : public NftListTest, public ::testing::WithParamInterface<W
 
 TEST_P(NftWindowTest, TheWindowIsShownInMinutesWithALessThanSignBelowTwo) {
   const auto& c = GetParam();
-  NftEvents::AllNftDatasUpdateCompleted().Invoke({Nft("7", c.minutes, "1250")});
+  starlume::nft::StarlumeDataController::AllNftDatasUpdateCompleted().Invoke({Nft("7", c.minutes, "1250")});
   ASSERT_EQ(Items().size(), 1u);
   EXPECT_EQ(Items()[0]->_remainingWindowText->text, c.shown);
   EXPECT_EQ(Items()[0]->_nftBalanceText->text, "1250");
@@ -429,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NftWindowTest,
 TEST_F(NftListTest, ARecordWithoutAPictureShowsNoPictureAndTheRestOfItsItem) {
   auto nft = Nft("7");
   nft.NftTexture = nullptr;
-  NftEvents::AllNftDatasUpdateCompleted().Invoke({nft});
+  starlume::nft::StarlumeDataController::AllNftDatasUpdateCompleted().Invoke({nft});
   ASSERT_EQ(Items().size(), 1u);
   EXPECT_EQ(Items()[0]->_nftRawImage->pixels, nullptr);
   EXPECT_EQ(Items()[0]->_remainingWindowText->text, "45min");
@@ -437,7 +468,7 @@ TEST_F(NftListTest, ARecordWithoutAPictureShowsNoPictureAndTheRestOfItsItem) {
 }
 
 TEST_F(NftListTest, ADisconnectEmptiesTheList) {
-  NftEvents::AllNftDatasUpdateCompleted().Invoke({Nft("7"), Nft("9")});
+  starlume::nft::StarlumeDataController::AllNftDatasUpdateCompleted().Invoke({Nft("7"), Nft("9")});
   Disconnect();
   EXPECT_TRUE(Items().empty());
   tw.Step();
