@@ -33,11 +33,41 @@ struct RpcAnswer {
   std::string failure;
 };
 
-RpcAnswer Post(const std::string& rpc, const nlohmann::json& request, int timeoutMs) {
+// Easy handles kept between calls: a kept handle reuses its open connection and the certificates it
+// has loaded, where a new one would load the system's certificates and shake hands again each time.
+class HandlePool {
+ public:
+  ~HandlePool() {
+    for (auto* easy : idle_) curl_easy_cleanup(easy);
+  }
+  CURL* Take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        auto* easy = idle_.back();
+        idle_.pop_back();
+        return easy;
+      }
+    }
+    engine::InitCurlOnce();
+    return curl_easy_init();
+  }
+  void Give(CURL* easy) {
+    curl_easy_reset(easy);
+    std::lock_guard lock(mutex_);
+    idle_.push_back(easy);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<CURL*> idle_;
+};
+
+RpcAnswer Post(HandlePool& pool, const std::string& rpc, const nlohmann::json& request, int timeoutMs) {
   auto settings = engine::ProcessWebSettings::Get();
   engine::CurlHttps https(settings->routes, settings->extraCaFile);
   if (!https.CaError().empty()) return {std::nullopt, "RPC Error: " + https.CaError()};
-  CURL* easy = curl_easy_init();
+  CURL* easy = pool.Take();
   if (!easy) return {std::nullopt, "RPC Error: libcurl could not start"};
   engine::CurlBody body;
   body.limit = kMaxAnswerBytes;
@@ -54,7 +84,7 @@ RpcAnswer Post(const std::string& rpc, const nlohmann::json& request, int timeou
   CURLcode code = curl_easy_perform(easy);
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(easy);
+  pool.Give(easy);
   curl_slist_free_all(headers);
   if (code == CURLE_OPERATION_TIMEDOUT) return {std::nullopt, "Timeout: the node did not answer in time"};
   if (code != CURLE_OK) {
@@ -128,7 +158,7 @@ class JsonRpcContractGateway : public IContractGateway {
     auto data = EncodeCall(*function, *list);
     if (!data) return "Invalid request: " + data.error();
     if (auto failure = CheckChain(rpc, *chainId); !failure.empty()) return failure;
-    auto answer = Post(rpc, Request("eth_call", {{{"to", contract}, {"data", *data}}, "latest"}), timeoutMs_);
+    auto answer = Post(pool_, rpc, Request("eth_call", {{{"to", contract}, {"data", *data}}, "latest"}), timeoutMs_);
     if (!answer.result) return answer.failure;
     if (!answer.result->is_string()) return "Invalid answer: the call's result is no hex text";
     auto decoded = DecodeOutput(*function, answer.result->get<std::string>());
@@ -143,7 +173,7 @@ class JsonRpcContractGateway : public IContractGateway {
       std::lock_guard lock(mutex_);
       if (checked_.contains(rpc)) return {};
     }
-    auto answer = Post(rpc, Request("eth_chainId", nlohmann::json::array()), timeoutMs_);
+    auto answer = Post(pool_, rpc, Request("eth_chainId", nlohmann::json::array()), timeoutMs_);
     if (!answer.result) return answer.failure;
     auto id = ParseQuantity(*answer.result);
     if (!id) return "Invalid answer: the chain id is no hex quantity";
@@ -157,6 +187,7 @@ class JsonRpcContractGateway : public IContractGateway {
   }
 
   int timeoutMs_;
+  HandlePool pool_;
   std::mutex mutex_;
   std::map<std::string, bool> checked_;
 };

@@ -133,6 +133,8 @@ services::HttpReply LocalChainRelay::Relay(const services::HttpRequest& request)
   if (!options_.chain || !options_.chain->Ready()) return Reply(503, "the chain is not up yet", "text/plain");
   httplib::Client client("127.0.0.1", options_.chain->Port());
   client.set_connection_timeout(std::chrono::seconds(5));
+  // Headers and body go in two writes: without this the second waits for the node's delayed ACK.
+  client.set_tcp_nodelay(true);
   client.set_read_timeout(std::chrono::seconds(30));
   auto answer = client.Post("/", request.body, "application/json");
   if (!answer) return Reply(502, "", "text/plain");

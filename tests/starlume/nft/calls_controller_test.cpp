@@ -194,5 +194,38 @@ TEST_F(NftTest, AnItemAnswerWithAnErrorWordAfterEveryTryStartsTheAgeCheckAgainFr
   EXPECT_EQ(gateway->CallsOf("items"), StarlumeContractMethods::MAX_TRY_COUNT + 1);
 }
 
+TEST_F(NftTest, TheAssociationListIsSplitAndHasNftMatchesAnIdExactly) {
+  AddDispatcher();
+  auto* host = tw.world().CreateGameObject("Reader")->AddComponent<engine::Component>();
+  auto list = std::make_shared<std::vector<std::string>>();
+  auto held = std::make_shared<bool>(false);
+  auto notHeld = std::make_shared<bool>(true);
+  int done = 0;
+  auto read = [](std::shared_ptr<std::vector<std::string>> list, std::shared_ptr<bool> held,
+                 std::shared_ptr<bool> notHeld, int* done) -> engine::Routine {
+    {
+      auto all = StarlumeContractMethods::GetAddressAssociations(kWallet, list);
+      co_await all;
+    }
+    {
+      auto has = StarlumeContractMethods::HasNft(kWallet, "12", held);
+      co_await has;
+    }
+    {
+      auto has = StarlumeContractMethods::HasNft(kWallet, "2 ", notHeld);
+      co_await has;
+    }
+    *done = 1;
+  };
+  host->StartCoroutine(read(list, held, notHeld, &done));
+  ASSERT_TRUE(tw.StepUntilAnswered([&] { return done == 1; }));
+  ASSERT_EQ(list->size(), 12u);
+  EXPECT_EQ(list->front(), "1");
+  EXPECT_EQ(list->back(), "12");
+  EXPECT_TRUE(*held);
+  EXPECT_FALSE(*notHeld);
+  EXPECT_TRUE(tw.log().Contains("Trying rpc:" + Rpc(0)));
+}
+
 }  // namespace
 }  // namespace nft_test

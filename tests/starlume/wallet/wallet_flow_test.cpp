@@ -168,6 +168,17 @@ TEST_F(WalletFlowTest, ASavedWalletIsRestoredOnPolygonAndKeepsItsAddressAfterThe
   EXPECT_EQ(StarlumeController::WalletData().WalletAddress, kSaved);
 }
 
+TEST_F(WalletFlowTest, AFailedNftDiscoveryIsAnErrorAndTheSelectedNftGoneDisconnectsTheWallet) {
+  // The test assets name no contract endpoint: the restored wallet's discovery fails.
+  StarlumeDataController::SaveWalletAddress(kSaved);
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Has("Error Other"); }));
+  EXPECT_TRUE(tw.log().Contains("EVM Error:"));
+  StarlumeDataController::SelectedNftGone().Invoke();
+  ASSERT_TRUE(StepUntil([&] { return Has(std::string("Disconnected ") + kSaved); }));
+  EXPECT_FALSE(StarlumeController::IsConnected());
+}
+
 TEST_F(WalletFlowTest, ConnectWhileARestoredWalletIsShownOpensTheWalletOnceTheNextHostIsPrepared) {
   StarlumeDataController::SaveWalletAddress(kSaved);
   Start();
