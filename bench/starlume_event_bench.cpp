@@ -84,6 +84,7 @@ class Setup {
     }
     service_ = std::move(*service);
     WavroPlatformClient::Reset({kSlDomain, service_->TransportSettings(), {}});
+    WavroPlatformClient::Initialize(backend::sl::EnvironmentMode::Live, false);
     bool loggedIn = false;
     WavroPlatformClient::LoginSuccessfulEvent().Subscribe([&loggedIn] { loggedIn = true; });
     WavroPlatformClient::OpenTransportCompletedEvent().Subscribe([](bool opened) {
