@@ -47,8 +47,9 @@ class BenchBridge {
     }
     service_ = std::move(*service);
     bool initialized = false;
-    plix::platform::DereRazuredu::DereRazureduInitialized().Subscribe([&initialized] { initialized = true; });
+    // After the bridge's reset, which forgets its event's subscribers; the login ends in a later frame.
     Initialize(service_->TransportSettings(), false);
+    plix::platform::DereRazuredu::DereRazureduInitialized().Subscribe([&initialized] { initialized = true; });
     if (!FramesUntil([&initialized] { return initialized; })) error_ = "the bridge did not log in to the local Kelto";
     plix::platform::DereRazuredu::DereRazureduInitialized().Clear();
   }

@@ -58,6 +58,28 @@ WalletFlowMaker& FlowMaker() {
   return maker;
 }
 
+StarlumeController::PanelBuilder& PanelMaker() {
+  static StarlumeController::PanelBuilder maker;
+  return maker;
+}
+
+// The panel's controller as one of the controllers, while its component lives.
+class PanelController : public IController {
+ public:
+  explicit PanelController(engine::Ref<engine::Component> component) : component_(std::move(component)) {}
+  bool IsInitialized() const override { return Target() && Target()->IsInitialized(); }
+  void Init() override {
+    if (auto* target = Target()) target->Init();
+  }
+  void Dispose() override {
+    if (auto* target = Target()) target->Dispose();
+  }
+
+ private:
+  IController* Target() const { return dynamic_cast<IController*>(component_.Get()); }
+  engine::Ref<engine::Component> component_;
+};
+
 }  // namespace
 
 void SetWalletFlowMaker(WalletFlowMaker maker) { FlowMaker() = std::move(maker); }
@@ -101,9 +123,14 @@ void StarlumeController::RegisterTemplate() {
     } else {
       engine::Log::Error("[StarlumeSDK] The controller's designer data cannot be loaded: " + data.error());
     }
+    if (auto& panel = PanelMaker()) {
+      if (auto* view = panel(world, *object)) controller->viewController_ = dynamic_cast<engine::Component*>(view);
+    }
     return object;
   });
 }
+
+void StarlumeController::UsePanel(PanelBuilder builder) { PanelMaker() = std::move(builder); }
 
 engine::Event<>& StarlumeController::Initialized() { return StateInstance::Get()->init.Initialized(); }
 engine::Event<>& StarlumeController::WalletPrepared() { return StateInstance::Get()->walletPrepared; }
@@ -157,6 +184,7 @@ void StarlumeController::Init() {
                                                               [this] { OnRemoteValuesActivated(); });
   if (wallet_) wallet_->Subscribe();
   _controllers = Extensions::CreateInstancesOfType<IController>({typeid(StarlumeController)});
+  if (viewController_.IsAlive()) _controllers.push_back(std::make_shared<PanelController>(viewController_));
   _sceneObjects = Extensions::CreateInstancesOfType<ISceneObject>();
   if (wallet_) wallet_->HandleSavedWalletData();
   for (auto& controller : _controllers) controller->Init();

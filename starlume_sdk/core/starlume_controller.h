@@ -12,6 +12,7 @@
 #include "engine/event.h"
 #include "engine/json.h"
 #include "engine/object.h"
+#include "engine/world.h"
 #include "starlume_sdk/core/i_controller.h"
 #include "starlume_sdk/core/i_scene_object.h"
 #include "starlume_sdk/core/nft_data.h"
@@ -55,6 +56,10 @@ class StarlumeController : public engine::Component, public IOrbexController {
   // Registers the template "Starlume/StarlumeController": the controller with its dispatcher, kept across
   // scenes, and its designer data.
   static void RegisterTemplate();
+  // What the template adds under the controller's object: the SDK's panel, whose controller joins the
+  // controllers last. The UI library brings it; without it the SDK has no panel.
+  using PanelBuilder = std::function<IViewController*(engine::World& world, engine::GameObject& root)>;
+  static void UsePanel(PanelBuilder builder);
 
   static engine::Event<>& Initialized();
   static engine::Event<>& WalletPrepared();
@@ -124,6 +129,8 @@ class StarlumeController : public engine::Component, public IOrbexController {
   std::vector<std::shared_ptr<IController>> _controllers;
   std::vector<std::shared_ptr<ISceneObject>> _sceneObjects;
   std::unique_ptr<IWalletFlow> wallet_;
+  // The panel's controller, a component below this object.
+  engine::Ref<engine::Component> viewController_;
   // The remote switch turned the SDK off; the object goes at the end of the frame.
   bool switchedOff_ = false;
 };

@@ -1620,3 +1620,96 @@ TEST(CourtExecutable, WithLosingOnAWrongAnswerShowsTheLoseScreenAndNoThanksSkips
   for (const auto& record : Records(data + "/haptics.jsonl")) impulses.push_back(record["impulse"]);
   EXPECT_NE(std::find(impulses.begin(), impulses.end(), "Medium"), impulses.end());
 }
+
+namespace {
+
+// The panel's buttons by name: open it, connect (the simulated wallet approves on Polygon), open the NFT
+// list, pick NFT 1; then the case's last answer completes the level through the game's bridge. The local
+// SL credits the level's tokens to NFT 1, so the reward query 5 s later shows the fly-in.
+TEST(CourtExecutable, ThePanelConnectsPicksAnNftAndALevelPlayedWithItEarnsTokens) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("run.script")) << "1.5 tap YesButton\n"
+                                           "5 tap NextLineButton\n"
+                                           "8.5 tap NextLineButton\n"
+                                           "10 tap Send them in\n"
+                                           "25 tap Hear more from both sides\n"
+                                           "1800 tap StarlumeOpenPanel\n"
+                                           "1801 tap StarlumeConnect\n"
+                                           "1810 tap StarlumeNftList\n"
+                                           "1812 tap Nft_1\n"
+                                           "1813 tap StarlumeCollapse\n"
+                                           "1815 tap The baker may keep baking\n"
+                                           "1840 quit\n";
+  auto run = Court("--ui none --fixed-dt 0.05 --data-dir " + data + " --script " + dir.File("run.script") + " --log " +
+                   dir.File("run.log"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("run.log"));
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  const std::string account = "0x3b7c4f2a9d1e8b6c5a4f3e2d1c0b9a8f7e6d5c4b";
+  // Each event goes to the app analytics sink, then to the platform sink.
+  std::size_t at = 0;
+  for (const std::string line :
+       {"[FirebaseAnalytic] Sending An Event With Id:SDKSession_Start",
+        "[WavroAnalytic] Sending An Event With Name:SDKSession_Start",
+        "[FirebaseAnalytic] Sending An Event With Id:Wallet_Connected",
+        "[WavroAnalytic] Sending An Event With Name:Wallet_Connected",
+        "[FirebaseAnalytic] Sending An Event With Id:Level_Completed",
+        "[WavroAnalytic] Sending An Event With Name:Level_Completed",
+        "<color=white>CompleteLevel</color> uniqueLevelID:1",
+        "Token Balance Request Succeeded. joqBalance:1252.5, nftId:1", "Reward fly-in: +2.50 tokens earned!"}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " in order\n" << log;
+  }
+
+  auto service = services::ServiceStore::Open(data + "/sl.sqlite3");
+  ASSERT_TRUE(service.ok()) << service.error();
+  auto value = [](const services::StoredEvent& event, const std::string& key) {
+    for (const auto& [k, v] : event.data.value_or(std::vector<std::pair<std::string, std::string>>{})) {
+      if (k == key) return v;
+    }
+    return std::string("<absent>");
+  };
+  std::vector<std::string> names;
+  bool completedWithNft = false;
+  for (const auto& event : (*service)->Events()) {
+    names.push_back(event.name.value_or(""));
+    if (event.name == "Level_Completed" && value(event, "selected_nft_id") == "1") {
+      completedWithNft = true;
+      EXPECT_EQ(value(event, "owner_address"), account);
+      EXPECT_EQ(value(event, "scholar_address"), account);
+      EXPECT_EQ(value(event, "nft_rewardable"), "True");
+      EXPECT_EQ(value(event, "uniqueLevelID"), "1");
+      for (const char* key : {"nft_token_address", "play_time", "level_play_time", "level_replay_id"}) {
+        EXPECT_NE(value(event, key), "<absent>") << key;
+      }
+    }
+  }
+  EXPECT_TRUE(completedWithNft);
+  for (const char* name : {"SDKSession_Start", "Wallet_Connected", "Level_Start"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  // The selection was stored; the quit ends the wallet session, which clears the selection, so the
+  // keys stay with empty texts, the wallet's address with it for the next start.
+  EXPECT_TRUE(prefs->contains("key-starlume-selected-nft-id")) << *prefs;
+  EXPECT_TRUE(prefs->contains("key-starlume-owner-address")) << *prefs;
+  EXPECT_EQ((*prefs)["key-starlume-wallet-address"], account);
+
+  std::vector<std::string> logged;
+  std::vector<std::string> properties;
+  for (const auto& entry : SentCalls(data + "/app_analytics_sdk.jsonl")) {
+    if (entry["call"] == "logEvent") logged.push_back(entry["name"].get<std::string>());
+    if (entry["call"] == "setUserProperty") properties.push_back(entry["name"].get<std::string>());
+  }
+  for (const char* name : {"SDKSession_Start", "Wallet_Connected", "Level_Completed"}) {
+    EXPECT_NE(std::find(logged.begin(), logged.end(), name), logged.end()) << name;
+  }
+  for (const char* name : {"starlume_version", "starlume_app_version"}) {
+    EXPECT_NE(std::find(properties.begin(), properties.end(), name), properties.end()) << name;
+  }
+}
+
+}  // namespace
