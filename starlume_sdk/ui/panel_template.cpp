@@ -41,6 +41,7 @@ GameObject* MakeScreen(GameObject& panel, std::string name, const std::string& t
   auto* screen = MakeRect(panel, std::move(name));
   screen->AddComponent<VerticalLayoutGroup>()->spacing = 16;
   MakeText(*screen, "Title", title);
+  screen->SetActive(false);  // the view controller opens one screen at a time
   return screen;
 }
 

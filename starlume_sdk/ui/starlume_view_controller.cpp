@@ -48,6 +48,9 @@ void StarlumeViewController::Dispose() {
   Unsubscribe();
 }
 
+// Collapsed from the first frame: Init comes only once the SDK has logged in.
+void StarlumeViewController::Awake() { CollapseStarlumicOrbexPanel(); }
+
 void StarlumeViewController::OnDestroy() { Unsubscribe(); }
 
 void StarlumeViewController::Subscribe() {

@@ -49,6 +49,7 @@ class StarlumeViewController : public engine::Component, public core::IViewContr
   static void Reset();
 
  protected:
+  void Awake() override;
   void OnDestroy() override;
 
  private:

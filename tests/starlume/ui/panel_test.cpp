@@ -139,6 +139,30 @@ TEST_F(PanelTest, ThePanelStartsHiddenOnTheNotConnectedScreenAndPopupsAreInitial
   EXPECT_EQ(Shown(), "");
 }
 
+// The view controller starts once the SDK has logged in, some frames after its object is made: until
+// then the panel is collapsed too, so a person sees only the button that opens it.
+class PanelBeforeStartTest : public StarlumeTest {};
+
+TEST_F(PanelBeforeStartTest, ThePanelIsCollapsedFromItsFirstFrame) {
+  StarlumeViewController::Reset();
+  RegisterStarlumePanel();
+  StarlumeController::Initialize();
+  tw.Step();
+  auto snapshot = engine::ui::Snapshot(tw.world());
+  std::vector<std::string> controls;
+  for (const auto& control : snapshot.controls) controls.push_back(control.object->name());
+  EXPECT_NE(std::find(controls.begin(), controls.end(), "StarlumeOpenPanel"), controls.end());
+  for (const char* hidden : {"StarlumeCollapse", "StarlumeConnect", "StarlumeNftList", "StarlumeWalletMenu"}) {
+    EXPECT_EQ(std::find(controls.begin(), controls.end(), hidden), controls.end()) << hidden;
+  }
+  EXPECT_EQ(std::find(snapshot.texts.begin(), snapshot.texts.end(), "Connect your wallet to play with your NFTs"),
+            snapshot.texts.end());
+  if (auto* controller = StarlumeController::Instance()) tw.world().Destroy(&controller->gameObject());
+  tw.Step();
+  StarlumeViewController::Reset();
+  StarlumeController::UsePanel(nullptr);
+}
+
 class PanelScreenTest;
 
 // What the text front end draws: the shown screen's texts and its controls, each by name and caption.
