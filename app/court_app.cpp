@@ -21,6 +21,7 @@
 #include "app/starlume_startup.h"
 #include "app/text_front_end.h"
 #include "backend/kelto/dere_razuredu_client.h"
+#include "backend/sl/wavro_platform_client.h"
 #include "engine/clock.h"
 #include "engine/device.h"
 #include "engine/json.h"
@@ -32,10 +33,13 @@
 #include "engine/web_request.h"
 #include "engine/world.h"
 #include "game/game_scenes.h"
+#include "platform/contracts/local_chain.h"
+#include "platform/contracts/local_chain_relay.h"
 #include "platform/wallet/local_bridge_relay.h"
 #include "platform/wallet/local_wallet_app.h"
 #include "sdk/ml/stored_records.h"
 #include "starlume_sdk/core/starlume_controller.h"
+#include "starlume_sdk/nft/starlume_contract_methods.h"
 
 namespace app {
 namespace {
@@ -98,14 +102,23 @@ bool MainCallsPending() {
   return client && client->MainLoopRunning() && client->MainRequestQueue().Count() > 0;
 }
 
+template <class Client>
+bool RequestCallsPending() {
+  auto client = Client::Instance();
+  return client && client->MainLoopRunning() && client->RequestQueue().Count() > 0;
+}
+
 // In a fixed-step run the frames wait for what real time decides, so that a scripted run meets it at
 // the same point of game time however fast it steps: the Kelto client's main-loop calls, the web
 // requests in flight and, with the simulated wallet, each link it is given until it has answered and
 // the web3 SDK has heard an approval (a person comes back from the wallet app once it shows the
-// connection). A client whose loop stopped, or a wait longer than any time-out, is waited for no more.
+// connection); once the web3 SDK is up, its SL calls and contract reads, and, while a wallet is
+// connected, the local chain until it serves. A client whose loop stopped, or a wait longer than any
+// time-out, is waited for no more.
 class RealTimeWaits {
  public:
-  explicit RealTimeWaits(const standin::wallet::LocalWalletApp* wallet) : wallet_(wallet) {}
+  RealTimeWaits(const standin::wallet::LocalWalletApp* wallet, standin::contracts::LocalChain* chain)
+      : wallet_(wallet), chain_(chain) {}
 
   void BeforeFrame() {
     using namespace std::chrono_literals;
@@ -115,20 +128,80 @@ class RealTimeWaits {
       return links > linksWaitedFor_ &&
              (wallet_->Answering() || (wallet_->HasSession() && !starlume::core::StarlumeController::IsConnected()));
     };
+    // Only after the SDK's login, so that the login still meets the remote values where it did.
+    auto web3Busy = [&] {
+      auto* controller = starlume::core::StarlumeController::Instance();
+      if (web3GaveUp_ || !controller || !controller->IsInitialized()) return false;
+      bool chainStarting =
+          chain_ && starlume::core::StarlumeController::IsConnected() && !chain_->Ready() && chain_->Failure().empty();
+      return MainCallsPending<backend::sl::WavroPlatformClient>() ||
+             RequestCallsPending<backend::sl::WavroPlatformClient>() ||
+             starlume::nft::StarlumeContractMethods::ReadsInFlight() > 0 || chainStarting;
+    };
     auto busy = [&] {
       return MainCallsPending<backend::kelto::DereRazureduClient>() || engine::WebRequest::InFlight() > 0 ||
-             walletBusy();
+             walletBusy() || web3Busy();
     };
     while (busy() && std::chrono::steady_clock::now() < deadline && !g_interrupted.load()) {
       std::this_thread::sleep_for(1ms);
+    }
+    // A service that keeps failing (the client sends its request again and again) is not waited for again.
+    if (!web3GaveUp_ && std::chrono::steady_clock::now() >= deadline && web3Busy()) {
+      engine::Log::Warning(
+          "The web3 SDK's calls took longer than a wait allows; the fixed-step run stops waiting for them");
+      web3GaveUp_ = true;
     }
     linksWaitedFor_ = links;
   }
 
  private:
   const standin::wallet::LocalWalletApp* wallet_;
+  standin::contracts::LocalChain* chain_;
   int linksWaitedFor_ = 0;
+  bool web3GaveUp_ = false;
 };
+
+// The local development chain, started in the background (it serves some seconds later; until then
+// its endpoints fail like any other), and its relay with the NFT metadata host. Gives the web settings
+// that reach the relay. Without node or the chain's packages the endpoints just fail.
+engine::WebSettings StartLocalChain(const std::filesystem::path& dataDir,
+                                    std::unique_ptr<standin::contracts::LocalChain>& chain,
+                                    std::unique_ptr<standin::contracts::LocalChainRelay>& relay) {
+  standin::contracts::LocalChain::Options chainOptions;
+  chainOptions.nftsFile = engine::Resources::Root() / "Chain" / "Nfts.json";
+  chainOptions.dataDir = dataDir / "chain";
+  auto started = standin::contracts::LocalChain::Start(chainOptions);
+  if (started) {
+    chain = std::move(started).value();
+  } else {
+    engine::Log::Warning("The local chain cannot start: " + started.error());
+  }
+  standin::contracts::LocalChainRelay::Options relayOptions;
+  relayOptions.rpcUrls = starlume::nft::StarlumeContractMethods::Settings().RPCS;
+  relayOptions.metadataHost = standin::contracts::LocalChainRelay::kMetadataHost;
+  relayOptions.metadataDir = engine::Resources::Root() / "Chain" / "Host";
+  relayOptions.caFile = dataDir / "chain-ca.pem";
+  relayOptions.chain = chain.get();
+  auto relayStarted = standin::contracts::LocalChainRelay::Start(relayOptions);
+  if (!relayStarted) {
+    engine::Log::Warning("The local chain's relay cannot start: " + relayStarted.error());
+    return {};
+  }
+  relay = std::move(relayStarted).value();
+  return relay->WebSettings();
+}
+
+// One PEM file with the certificates of `files` (those that are named), for a client that trusts one file.
+std::filesystem::path JoinCaFiles(const std::filesystem::path& joined,
+                                  const std::vector<std::filesystem::path>& files) {
+  std::ofstream out(joined, std::ios::binary | std::ios::trunc);
+  for (const auto& file : files) {
+    if (file.empty()) continue;
+    std::ifstream in(file, std::ios::binary);
+    out << in.rdbuf() << "\n";
+  }
+  return joined;
+}
 
 // The device id stays the same from run to run, like a phone's.
 std::string DeviceIdentifier(const std::filesystem::path& dataDir) {
@@ -205,6 +278,8 @@ int RunGame(const CourtOptions& options) {
   // and the simulated wallet app that answers the game's "wc:" links.
   std::unique_ptr<standin::wallet::LocalBridgeRelay> walletRelay;
   std::unique_ptr<standin::wallet::LocalWalletApp> walletApp;
+  std::unique_ptr<standin::contracts::LocalChain> chain;
+  std::unique_ptr<standin::contracts::LocalChainRelay> chainRelay;
   if (backend->local) {
     standin::wallet::LocalBridgeRelay::Options relayOptions;
     relayOptions.registryDir = engine::Resources::Root() / "Wallet" / "Registry";
@@ -215,7 +290,10 @@ int RunGame(const CourtOptions& options) {
       return 1;
     }
     walletRelay = std::move(relay).value();
-    engine::ProcessWebSettings::Set(std::make_shared<engine::WebSettings>(walletRelay->WebSettings()));
+    auto web = StartLocalChain(dataDir, chain, chainRelay);
+    for (const auto& route : walletRelay->WebSettings().routes) web.routes.push_back(route);
+    web.extraCaFile = JoinCaFiles(dataDir / "web-ca.pem", {walletRelay->CaFile(), web.extraCaFile}).string();
+    engine::ProcessWebSettings::Set(std::make_shared<engine::WebSettings>(web));
     standin::wallet::LocalWalletApp::Settings walletSettings;
     walletSettings.web = walletRelay->WebSettings();
     walletApp = std::make_unique<standin::wallet::LocalWalletApp>(walletSettings);
@@ -239,6 +317,8 @@ int RunGame(const CourtOptions& options) {
     engine::World world(clock);
     ScriptRunner script(std::move(steps));
     script.SetTapHandler([&world](const std::string& target) { return engine::ui::TapByNameOrText(world, target); });
+    script.SetFindHandler(
+        [&world](const std::string& target) { return engine::ui::FindTappable(world, target) != nullptr; });
     std::optional<TextFrontEnd> text;
     if (ui == CourtOptions::Ui::Text) text.emplace(STDIN_FILENO, stdout);
     engine::Log::Info("Court started");
@@ -252,7 +332,7 @@ int RunGame(const CourtOptions& options) {
 
     using steady = std::chrono::steady_clock;
     auto nextFrame = steady::now();
-    RealTimeWaits waits(walletApp.get());
+    RealTimeWaits waits(walletApp.get(), chain.get());
     long long frames = 0;
     while (!world.quitRequested() && !g_interrupted.load()) {
       if (options.frames && frames >= *options.frames) break;
@@ -287,6 +367,9 @@ int RunGame(const CourtOptions& options) {
   // The web3 SDK closes its client only once it has logged in; a run may end before that.
   StopBackendClients();
   walletRelay.reset();
+  chainRelay.reset();
+  // The chain's node process ends with the run.
+  chain.reset();
   engine::Prefs::SetStore(nullptr);
   engine::Log::SetConsoleWriter(nullptr);
   return exitCode;

@@ -3,6 +3,7 @@
 #include "starlume_sdk/core/starlume_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/invariant.h"
 #include "engine/log.h"
@@ -72,8 +73,11 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
       return engine::Error{"script line " + std::to_string(lineNumber) + ": " + why};
     };
     auto space = line.find_first_of(" \t");
-    auto at = inv::ParseDouble(line.substr(0, space));
-    if (!at || *at < 0) return fail("expected a time in seconds first");
+    auto time = line.substr(0, space);
+    bool relative = time.starts_with('+');
+    if (relative) time.remove_prefix(1);
+    auto at = time.starts_with('+') || time.starts_with('-') ? std::nullopt : inv::ParseDouble(time);
+    if (!at || !(*at >= 0) || !std::isfinite(*at)) return fail("expected a time in seconds first");
     if (space == std::string_view::npos) return fail("expected a step after the time");
     auto rest = inv::Trim(line.substr(space));
     auto verbEnd = rest.find_first_of(" \t");
@@ -82,10 +86,11 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
 
     ScriptStep step;
     step.at = *at;
+    step.relative = relative;
     step.line = lineNumber;
-    if (verb == "tap") {
-      if (argument.empty()) return fail("tap needs the name or text of an element");
-      step.kind = ScriptStep::Kind::Tap;
+    if (verb == "tap" || verb == "await") {
+      if (argument.empty()) return fail(std::string(verb) + " needs the name or text of an element");
+      step.kind = verb == "tap" ? ScriptStep::Kind::Tap : ScriptStep::Kind::Await;
       step.target = std::string(argument);
     } else if (verb == "key") {
       auto key = engine::ParseKeyCode(argument);
@@ -123,7 +128,14 @@ engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text) {
     }
     steps.push_back(std::move(step));
   }
-  std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+  // Each run of steps timed since start is put in the order of its times; a "+S" step stays after the
+  // line it follows.
+  auto byTime = [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; };
+  for (auto first = steps.begin(); first != steps.end();) {
+    auto last = std::find_if(first, steps.end(), [](const ScriptStep& s) { return s.relative; });
+    std::stable_sort(first, last, byTime);
+    first = last == steps.end() ? last : last + 1;
+  }
   return steps;
 }
 
@@ -171,45 +183,81 @@ void RunAdStep(const ScriptStep& step) {
 
 }  // namespace
 
+namespace {
+// A small tolerance, so that "1.0" is due after ten steps of 0.1 s.
+constexpr double kTolerance = 1e-6;
+}  // namespace
+
 void ScriptRunner::Tick(engine::World& world) {
-  // A small tolerance, so that "1.0" is due after ten steps of 0.1 s.
-  while (next_ < steps_.size() && steps_[next_].at <= world.time().unscaledTime + 1e-6) {
-    const auto& step = steps_[next_++];
-    switch (step.kind) {
-      case ScriptStep::Kind::Tap:
-        if (!tap_ || !tap_(step.target)) engine::Log::Warning("Script tap found nothing to tap: " + step.target);
-        break;
-      case ScriptStep::Kind::Key: world.PressKey(step.key); break;
-      case ScriptStep::Kind::Quit: world.RequestQuit(); break;
-      case ScriptStep::Kind::Pause:
-        world.SendApplicationFocus(false);
-        world.SendApplicationPause(true);
-        break;
-      case ScriptStep::Kind::Resume:
-        world.SendApplicationPause(false);
-        world.SendApplicationFocus(true);
-        break;
-      case ScriptStep::Kind::AdInterstitial:
-      case ScriptStep::Kind::AdRewarded:
-      case ScriptStep::Kind::AdBanner:
-      case ScriptStep::Kind::AdHideBanner: RunAdStep(step); break;
-      case ScriptStep::Kind::WalletConnect:
-      case ScriptStep::Kind::WalletDisconnect:
-        if (auto* controller = starlume::core::StarlumeController::Instance()) {
-          if (step.kind == ScriptStep::Kind::WalletConnect) {
-            controller->OpenDeepLink();
-          } else {
-            controller->DisconnectWallet();
-          }
-        } else {
-          engine::Log::Warning("Script line " + std::to_string(step.line) + ": the web3 SDK is not running");
-        }
-        break;
-      case ScriptStep::Kind::LevelStart:
-      case ScriptStep::Kind::LevelPass:
-      case ScriptStep::Kind::LevelFail: RunLevelStep(step); break;
-    }
+  double now = world.time().unscaledTime;
+  while (next_ < steps_.size()) {
+    const auto& step = steps_[next_];
+    double due = step.relative ? lastRanAt_ + step.at : step.at;
+    if (due > now + kTolerance || !Run(step, world, now)) return;
+    lastRanAt_ = now;
+    ++next_;
   }
+}
+
+bool ScriptRunner::TryAwaitedTap(const std::string& target) {
+  if (find_) {
+    bool found = find_(target);
+    bool due = found && foundBefore_;
+    foundBefore_ = found;
+    if (!due) return false;
+  }
+  return tap_ && tap_(target);
+}
+
+bool ScriptRunner::Run(const ScriptStep& step, engine::World& world, double now) {
+  switch (step.kind) {
+    case ScriptStep::Kind::Tap:
+      if (!tap_ || !tap_(step.target)) engine::Log::Warning("Script tap found nothing to tap: " + step.target);
+      break;
+    case ScriptStep::Kind::Await:
+      if (awaitingSince_ < 0) {
+        awaitingSince_ = now;
+        foundBefore_ = false;
+      }
+      if (!TryAwaitedTap(step.target)) {
+        if (now - awaitingSince_ < kAwaitLimitSeconds - kTolerance) return false;
+        engine::Log::Warning("Script line " + std::to_string(step.line) + ": " + step.target +
+                             " did not become tappable within " + engine::invariant::ToString(kAwaitLimitSeconds) +
+                             " s; the script goes on");
+      }
+      awaitingSince_ = -1;
+      break;
+    case ScriptStep::Kind::Key: world.PressKey(step.key); break;
+    case ScriptStep::Kind::Quit: world.RequestQuit(); break;
+    case ScriptStep::Kind::Pause:
+      world.SendApplicationFocus(false);
+      world.SendApplicationPause(true);
+      break;
+    case ScriptStep::Kind::Resume:
+      world.SendApplicationPause(false);
+      world.SendApplicationFocus(true);
+      break;
+    case ScriptStep::Kind::AdInterstitial:
+    case ScriptStep::Kind::AdRewarded:
+    case ScriptStep::Kind::AdBanner:
+    case ScriptStep::Kind::AdHideBanner: RunAdStep(step); break;
+    case ScriptStep::Kind::WalletConnect:
+    case ScriptStep::Kind::WalletDisconnect:
+      if (auto* controller = starlume::core::StarlumeController::Instance()) {
+        if (step.kind == ScriptStep::Kind::WalletConnect) {
+          controller->OpenDeepLink();
+        } else {
+          controller->DisconnectWallet();
+        }
+      } else {
+        engine::Log::Warning("Script line " + std::to_string(step.line) + ": the web3 SDK is not running");
+      }
+      break;
+    case ScriptStep::Kind::LevelStart:
+    case ScriptStep::Kind::LevelPass:
+    case ScriptStep::Kind::LevelFail: RunLevelStep(step); break;
+  }
+  return true;
 }
 
 }  // namespace app

@@ -37,11 +37,10 @@ class BenchBridge : public BenchWorld {
       return;
     }
     service_ = std::move(*service);
-    // A reset drops the subscribers of the initialized event, so it comes first.
-    plix::platform::DereRazuredu::Reset();
     bool initialized = false;
-    plix::platform::DereRazuredu::DereRazureduInitialized().Subscribe([&initialized] { initialized = true; });
+    // After the bridge's reset, which forgets its event's subscribers; the login ends in a later frame.
     Initialize(service_->TransportSettings(), false);
+    plix::platform::DereRazuredu::DereRazureduInitialized().Subscribe([&initialized] { initialized = true; });
     if (!FramesUntil([&initialized] { return initialized; })) error_ = "the bridge did not log in to the local Kelto";
     plix::platform::DereRazuredu::DereRazureduInitialized().Clear();
   }
@@ -52,7 +51,6 @@ class BenchBridge : public BenchWorld {
     for (const auto& host : services::KeltoService::HostsFor(kDomain)) {
       unreachable.routes.push_back({host, 443, "127.0.0.1", 1});
     }
-    plix::platform::DereRazuredu::Reset();
     Initialize(unreachable, true);
   }
 
@@ -74,11 +72,12 @@ class BenchBridge : public BenchWorld {
   static constexpr const char* kDomain = "kelto.court.bench";
   static constexpr const char* kKey = "bench-kelto-android";
 
-  // The bridge, reset before, initialised over `transport`, with consent given.
+  // The bridge reset and initialised over `transport`, with consent given.
   void Initialize(const backend::runtime::HttpTransportSettings& transport, bool firstSession) {
     using backend::kelto::DereRazureduClient;
     using plix::platform::DereRazuredu;
     DereRazureduClient::Reset({kDomain, transport, {}});
+    DereRazuredu::Reset();
     auto settings = std::make_shared<plix::platform::DereRazureduSettings>();
     settings->ApiKeyAndroid = kKey;
     settings->Environment = plix::platform::EnvironmentMode::Live;

@@ -35,13 +35,17 @@ engine::Result<std::shared_ptr<const ILevelAsset>> ReadBonusAsset(std::string_vi
   return std::shared_ptr<const ILevelAsset>(std::move(*asset));
 }
 
-engine::Result<std::shared_ptr<const ILevelAsset>> LoadBonusAsset(std::string_view path) {
+}  // namespace
+
+engine::Result<std::shared_ptr<const ILevelAsset>> LoadBonusLevelAsset(std::string_view path) {
   auto kind = ReadGameAsset<BonusAssetKind>("bonus level", path);
   if (!kind) return engine::Error{kind.error()};
   if ((*kind)->kind == "HeavenLevelAsset") return ReadBonusAsset<HeavenLevelAsset>(path);
   if ((*kind)->kind == "ImageHeavenLevelAsset") return ReadBonusAsset<ImageHeavenLevelAsset>(path);
   return engine::Error{"bonus level " + std::string(path) + ": unknown kind '" + (*kind)->kind + "'"};
 }
+
+namespace {
 
 void SetActive(engine::GameObject* object, bool active) {
   if (object) object->SetActive(active);
@@ -52,7 +56,7 @@ void SetActive(engine::GameObject* object, bool active) {
 // --- level holder ---
 
 void BonusLevelAssetHolder::LoadLevelAssets(std::string_view path) {
-  LoadAssetList("BonusLevelAssetHolder", "bonus level", path, &LoadBonusAsset, levelAsset);
+  LoadAssetList("BonusLevelAssetHolder", "bonus level", path, &LoadBonusLevelAsset, levelAsset);
 }
 
 std::shared_ptr<const ILevelAsset> BonusLevelAssetHolder::ReturnCurrentAsset() {

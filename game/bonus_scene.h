@@ -19,6 +19,10 @@
 
 namespace game {
 
+// The bonus level at a resource path, of the kind its "kind" names; an error naming the path when it is
+// missing, malformed or of an unknown kind.
+engine::Result<std::shared_ptr<const ILevelAsset>> LoadBonusLevelAsset(std::string_view path);
+
 // The bonus levels, walked through one per visit by "BonusLevelNumber".
 class BonusLevelAssetHolder : public SceneSingletons<BonusLevelAssetHolder>, public IBonusLevelSource {
  public:

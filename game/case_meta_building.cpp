@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/ui/builder.h"
+#include "game/case_meta_scene.h"
 #include "game/coin_system.h"
 #include "game/level_progression_meta_system.h"
 #include "game/menu_ui.h"
@@ -16,39 +17,6 @@ namespace game::scene_building {
 namespace {
 
 using engine::Vector3;
-using engine::json::Field;
-
-struct CaseMetaScene {
-  static constexpr std::string_view AssetPath = "Game/CaseMeta";
-  std::vector<std::string> skinSprites;
-  float valueToAddProgress = 0.25f;
-  float valueIncreaseDelay = 0.5f;
-  std::string nextRVSprite = "ButtonRewarded";
-  std::string nextButtonSkinPopSprite = "ButtonTaken";
-  int levelIcons = 18;
-  engine::Color currentLevelColor{1, 0.8f, 0.2f, 1};
-  float maxScale = 1.2f;
-  float minScale = 1;
-  float scaleDuration = 0.5f;
-  int bonusSegments = 4;
-  std::vector<std::string> bonusCharacterSprites;
-  int bonusImages = 2;
-  std::vector<std::string> finalProgressionStageIcons;
-  Vector3 mapPosition{540, 1900, 0};
-
-  static constexpr auto JsonFields() {
-    using S = CaseMetaScene;
-    return std::make_tuple(
-        Field("skinSprites", &S::skinSprites), Field("valueToAddProgress", &S::valueToAddProgress),
-        Field("valueIncreaseDelay", &S::valueIncreaseDelay), Field("nextRVSprite", &S::nextRVSprite),
-        Field("nextButtonSkinPopSprite", &S::nextButtonSkinPopSprite), Field("levelIcons", &S::levelIcons),
-        Field("currentLevelColor", &S::currentLevelColor), Field("maxScale", &S::maxScale),
-        Field("minScale", &S::minScale), Field("scaleDuration", &S::scaleDuration),
-        Field("bonusSegments", &S::bonusSegments), Field("bonusCharacterSprites", &S::bonusCharacterSprites),
-        Field("bonusImages", &S::bonusImages), Field("finalProgressionStageIcons", &S::finalProgressionStageIcons),
-        Field("mapPosition", &S::mapPosition));
-  }
-};
 
 engine::ui::Image* ImageIn(engine::GameObject& parent, std::string name) {
   return engine::ui::MakePanel(parent, std::move(name))->GetComponent<engine::ui::Image>();
@@ -85,6 +53,7 @@ void BuildSkinProgression(engine::World& world, const CaseMetaScene& s, WinUI& w
   skins->noThanksButton = noThanks;
 
   auto* popUp = engine::ui::MakePanel(win.gameObject(), "NewSkinPopUp", engine::Color{0, 0, 0, 0.8f});
+  engine::ui::MakeModal(*popUp);  // the win screen's buttons wait until the skin is taken or declined
   engine::ui::MakeText(*popUp, "Title", "A new gavel!");
   skins->skinPopUpImage = ImageIn(*popUp, "NewSkinImage");
   auto* take = engine::ui::MakeButton(*popUp, "TakeSkinButton", "Take it");
@@ -131,8 +100,10 @@ void BuildMap(const CaseMetaScene& s, engine::GameObject& canvas) {
   auto* map = object->AddComponent<LevelProgressionMetaSystem>();
   object->AddComponent<LevelProgressionDisabled>();
   map->caseText = engine::ui::MakeText(*object, "CaseText", "");
+  auto* row = engine::ui::MakeRect(*object, "LevelIconRow");
+  row->AddComponent<engine::ui::HorizontalLayoutGroup>();
   for (int j = 0; j < s.levelIcons; ++j) {
-    auto* icon = ImageIn(*object, "LevelIcon" + std::to_string(j));
+    auto* icon = ImageIn(*row, "LevelIcon" + std::to_string(j));
     map->levelIconsList.push_back(icon);
     map->iconTextList.push_back(engine::ui::MakeText(icon->gameObject(), "Number", ""));
   }
@@ -155,11 +126,11 @@ void BuildMap(const CaseMetaScene& s, engine::GameObject& canvas) {
 
 }  // namespace
 
-void BuildCaseMeta(engine::World& world, engine::GameObject& dialogCanvas, engine::GameObject& menuCanvas, WinUI& win,
-                   engine::GameObject* gavel) {
+void BuildCaseMeta(engine::World& world, engine::GameObject& dialogCanvas, engine::GameObject& menuCanvas,
+                   engine::GameObject& coinsPanel, WinUI& win, engine::GameObject* gavel) {
   auto s = SceneAsset<CaseMetaScene>();
   auto* coins = menuCanvas.AddComponent<CoinSystem>();
-  coins->coinText = engine::ui::MakeText(menuCanvas, "CoinText", "");
+  coins->coinText = engine::ui::MakeText(coinsPanel, "CoinText", "");
   coins->winUICoinText = engine::ui::MakeText(win.gameObject(), "RewardText", "");
   // Made after the counter, which stores the economy's total first.
   scene_building::Single<GameResourcesData>(world, "GameResourcesData");

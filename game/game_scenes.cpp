@@ -24,6 +24,7 @@
 #include "game/menu_ui.h"
 #include "game/save_load_system.h"
 #include "game/scene_building.h"
+#include "game/speaker_labels.h"
 #include "game/starlume_helper.h"
 #include "game/text_typing_system.h"
 #include "game/transition_system.h"
@@ -113,12 +114,13 @@ struct CaseScene {
   }
 };
 
-// A speech bubble, popped in by the display, with the typed label of one litigant.
+// A speech bubble, popped in by the display: who speaks, then the typed line of that litigant.
 engine::GameObject* Bubble(engine::GameObject& canvas, std::string name, Vector3 at, const CaseSceneDialog& d,
-                           engine::ui::Text*& label) {
+                           engine::ui::Text*& speaker, engine::ui::Text*& label) {
   auto* bubble = engine::ui::MakePanel(canvas, std::move(name), engine::Color{1, 1, 1, 1});
   bubble->transform().position(at);
   bubble->transform().localScale = Vector3::zero();
+  speaker = engine::ui::MakeText(*bubble, "Speaker", "");
   label = engine::ui::MakeText(*bubble, "Text", "");
   label->gameObject().AddComponent<TextTypingSystem>()->displayDelayTime = d.displayDelayTime;
   return bubble;
@@ -132,6 +134,8 @@ engine::ui::Button* Answer(engine::GameObject& area, std::string name, engine::G
   badge = engine::ui::MakePanel(button->gameObject(), name + "Price");
   badge->GetComponent<engine::ui::Image>()->sprite = "Diamond";
   price = engine::ui::MakeText(*badge, "Text", "");
+  // The badge reads "<price> coins".
+  engine::ui::MakeText(*badge, "Unit", "coins");
   badge->SetActive(false);
   return button;
 }
@@ -154,8 +158,13 @@ void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera*
   dialog->forMoneyButtonImage = "ButtonForMoney";
   engine::ui::Text* firstLine = nullptr;
   engine::ui::Text* secondLine = nullptr;
-  auto* firstBubble = Bubble(*canvas, "FirstBubble", d.firstBubblePosition, d, firstLine);
-  auto* secondBubble = Bubble(*canvas, "SecondBubble", d.secondBubblePosition, d, secondLine);
+  engine::ui::Text* firstSpeaker = nullptr;
+  engine::ui::Text* secondSpeaker = nullptr;
+  auto* firstBubble = Bubble(*canvas, "FirstBubble", d.firstBubblePosition, d, firstSpeaker, firstLine);
+  auto* secondBubble = Bubble(*canvas, "SecondBubble", d.secondBubblePosition, d, secondSpeaker, secondLine);
+  auto* speakers = canvas->AddComponent<CaseSpeakerLabels>();
+  speakers->firstSpeaker = firstSpeaker;
+  speakers->secondSpeaker = secondSpeaker;
   dialog->characterOneText = firstLine;
   dialog->characterTwoText = secondLine;
 
@@ -197,11 +206,11 @@ void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera*
   menu->blackImage = black;
   menu->restartButtonRef = engine::ui::MakeButton(*menuCanvas, "RestartButton", "Restart");
 
+  // The game's coin counter ("Coins", kept by the coin system of the case meta) is what the panel shows.
   auto* coins = engine::ui::MakePanel(*menuCanvas, "CoinsPanel");
+  coins->AddComponent<engine::ui::HorizontalLayoutGroup>();
   coins->transform().position(d.coinsPosition);
-  auto* coinsForm = coins->AddComponent<CoinsForm>();
-  coinsForm->coinsCount = engine::ui::MakeText(*coins, "CoinsCount", "0");
-  menu->coinsUI = coinsForm;
+  engine::ui::MakeText(*coins, "Title", "Coins");
   menu->levelUI = &engine::ui::MakeText(*menuCanvas, "LevelLabel", "")->gameObject();
 
   auto* settingsPanel = engine::ui::MakeRect(*menuCanvas, "SettingsPanel");
@@ -255,6 +264,7 @@ void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera*
   toaster->_defaultDuration = d.toastDuration;
   toaster->_container = toast->GetComponent<engine::ui::RectTransform>();
   toaster->_container->pivot.y = 0;
+  toast->transform().localScale = Vector3::zero();  // out of view until shown
   toaster->_text = engine::ui::MakeText(*toast, "Text", d.toastText);
   menu->toaster = toaster;
 
@@ -262,7 +272,7 @@ void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera*
   slides->_positionShift = d.positionShift;
   slides->_mainCamera = camera;
   slides->_uiObjectsArr = std::vector<engine::Ref<engine::GameObject>>{&settingsButton->gameObject(), coins};
-  scene_building::BuildCaseMeta(world, *canvas, *menuCanvas, *win, gavel);
+  scene_building::BuildCaseMeta(world, *canvas, *menuCanvas, *coins, *win, gavel);
 }
 
 void BuildCase(engine::World& world, const engine::Scene&) {

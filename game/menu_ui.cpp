@@ -135,8 +135,17 @@ void LoseUI::Hide() {
 
 // --- toast ---
 
+void Toaster::Start() {
+  if (_container && _container->pivot.y <= 0) SetOutOfView(true);
+}
+
+void Toaster::SetOutOfView(bool out) {
+  if (_container) _container->transform().localScale = out ? engine::Vector3::zero() : engine::Vector3::one();
+}
+
 void Toaster::Show() {
   StopAllCoroutines();
+  SetOutOfView(false);
   Slide(0, ShownPivotY);
   engine::Ref<Toaster> self(this);
   RoutineTemplate::WaitAndDoRoutine(this, _defaultDuration, [self] {
@@ -149,9 +158,14 @@ void Toaster::Show(const std::string& text) {
   Show();
 }
 
-void Toaster::Hide() { Slide(ShownPivotY, 0); }
+void Toaster::Hide() {
+  engine::Ref<Toaster> self(this);
+  Slide(ShownPivotY, 0, [self] {
+    if (self) self->SetOutOfView(true);
+  });
+}
 
-void Toaster::Slide(float from, float to) {
+void Toaster::Slide(float from, float to, std::function<void()> onEnd) {
   engine::Ref<engine::ui::RectTransform> container = _container;
   RoutineTemplate::Settings settings;
   settings.curve = RoutineTemplate::EaseInOutCurve();
@@ -160,7 +174,7 @@ void Toaster::Slide(float from, float to) {
       [container](float y) {
         if (container) container->pivot.y = y;
       },
-      {}, settings);
+      std::move(onEnd), settings);
 }
 
 // --- settings ---

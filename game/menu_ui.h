@@ -62,7 +62,8 @@ class LoseUI : public CanvasGroupUI {
   void TryAgain();
 };
 
-// The slide-in message of the game.
+// The slide-in message of the game. Out of view (slid out) it is scaled to zero, so that nothing
+// lists or taps it.
 class Toaster : public engine::Component {
  public:
   static constexpr float SlideTime = 0.2f;
@@ -77,8 +78,12 @@ class Toaster : public engine::Component {
   void Show(const std::string& text);
   void Hide();
 
+ protected:
+  void Start() override;
+
  private:
-  void Slide(float from, float to);
+  void SetOutOfView(bool out);
+  void Slide(float from, float to, std::function<void()> onEnd = {});
 };
 
 // The sound and vibration settings panel; the flags live in the save.

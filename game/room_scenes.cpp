@@ -11,6 +11,7 @@
 #include "game/bonus_scene.h"
 #include "game/custom_vfx.h"
 #include "game/event_bus_system.h"
+#include "game/game_templates.h"
 #include "game/judge_room.h"
 #include "game/menu_ui.h"
 #include "game/save_load_system.h"
@@ -18,6 +19,7 @@
 #include "game/starlume_helper.h"
 #include "game/text_typing_system.h"
 #include "game/transition_system.h"
+#include "sdk/economy/shop_templates.h"
 
 // The builders of the judge room (build index 0) and the bonus scene (build index 2).
 namespace game::scene_building {
@@ -46,7 +48,10 @@ struct JudgeRoomScene {
   float displayDelayTime = 0.03f;
   int sortingOrder = 10;
   Vector3 bubblePosition{540, 1500, 0};
+  // Who speaks in the bubble.
+  std::string secretaryLabel = "Secretary";
   Vector3 answersPosition{540, 400, 0};
+  Vector3 coinsPosition{900, 2200, 0};
   std::string toastText = "No video is ready yet. Try again soon.";
   float toastDuration = 2;
   std::vector<Vector3> audiencePoints;
@@ -63,7 +68,8 @@ struct JudgeRoomScene {
         Field("fieldOfView", &S::fieldOfView), Field("startPoint", &S::startPoint), Field("standPoint", &S::standPoint),
         Field("walkingSpeed", &S::walkingSpeed), Field("uiScaleDuration", &S::uiScaleDuration),
         Field("displayDelayTime", &S::displayDelayTime), Field("sortingOrder", &S::sortingOrder),
-        Field("bubblePosition", &S::bubblePosition), Field("answersPosition", &S::answersPosition),
+        Field("bubblePosition", &S::bubblePosition), Field("secretaryLabel", &S::secretaryLabel),
+        Field("answersPosition", &S::answersPosition), Field("coinsPosition", &S::coinsPosition),
         Field("toastText", &S::toastText), Field("toastDuration", &S::toastDuration),
         Field("audiencePoints", &S::audiencePoints), Field("audienceTemplates", &S::audienceTemplates));
   }
@@ -98,6 +104,15 @@ struct BonusScene {
                            Field("targetDiamondPosition", &S::targetDiamondPosition));
   }
 };
+
+// A panel that shows the economy's coin total under a "Coins" title.
+void CoinsPanel(engine::GameObject& canvas, Vector3 at) {
+  auto* panel = engine::ui::MakePanel(canvas, "CoinsPanel");
+  panel->AddComponent<engine::ui::HorizontalLayoutGroup>();
+  panel->transform().position(at);
+  engine::ui::MakeText(*panel, "Title", "Coins");
+  plix::economy::MakePlixCurrencyUI(*panel, "CoinText");
+}
 
 // A rectangle popped in from scale zero.
 engine::GameObject* Popped(engine::GameObject& parent, std::string name, Vector3 at) {
@@ -146,6 +161,7 @@ void BuildOffer(engine::GameObject& canvas, const JudgeRoomScene& s, JudgeRoomCo
   toaster->_defaultDuration = s.toastDuration;
   toaster->_container = RectOf(toast);
   toaster->_container->pivot.y = 0;
+  toast->transform().localScale = Vector3::zero();  // out of view until shown
   toaster->_text = engine::ui::MakeText(*toast, "Text", s.toastText);
   offer->toaster = toaster;
   panel->SetActive(false);
@@ -205,6 +221,7 @@ void BuildJudgeRoom(engine::World& world, const engine::Scene&) {
 
   auto* canvas = engine::ui::MakeCanvas(world, "JudgeRoomCanvas", s.sortingOrder);
   auto* bubble = Popped(*canvas, "SecretaryBubble", s.bubblePosition);
+  engine::ui::MakeText(*bubble, "Speaker", s.secretaryLabel);
   engine::ui::Text* line = nullptr;
   room->dialogPopUpTyping = TypedLabel(*bubble, "Text", s.displayDelayTime, line);
   room->dialogText = line;
@@ -226,6 +243,7 @@ void BuildJudgeRoom(engine::World& world, const engine::Scene&) {
   next->gameObject().SetActive(false);
   room->nextDialogButton = next;
   BuildOffer(*canvas, s, *room);
+  CoinsPanel(*canvas, s.coinsPosition);
 
   auto* audience = Single<JudgeRoomSystem>(world, "Audience");
   for (std::size_t i = 0; i < s.audiencePoints.size(); ++i)
@@ -264,6 +282,7 @@ void BuildBonus(engine::World& world, const engine::Scene&) {
       pictures ? canvas->AddComponent<ImageHeavenDialogSystem>() : canvas->AddComponent<HeavenDialogSystem>();
   dialog->uiScaleDuration = s.uiScaleDuration;
   auto* bubble = Popped(*canvas, "QuestionBubble", {540, 1500, 0});
+  if (current) engine::ui::MakeText(*bubble, "Speaker", SpeakerLabelOf(current->Character));
   engine::ui::Text* label = nullptr;
   dialog->dialogPopUpTyping = TypedLabel(*bubble, "Text", s.displayDelayTime, label);
   dialog->dialogText = label;
@@ -286,8 +305,11 @@ void BuildBonus(engine::World& world, const engine::Scene&) {
   dialog->uiTransforms = {RectOf(bubble), RectOf(answers)};
 
   auto* panels = canvas->AddComponent<CustomUIControll>();
-  engine::ui::Text* coins = engine::ui::MakeText(*canvas, "CoinsText", "0");
-  panels->currentDiamonds = coins;
+  auto* coins = engine::ui::MakePanel(*canvas, "CoinsPanel");
+  coins->AddComponent<engine::ui::HorizontalLayoutGroup>();
+  coins->transform().position({900, 2200, 0});
+  engine::ui::MakeText(*coins, "Title", "Coins");
+  panels->currentDiamonds = engine::ui::MakeText(*coins, "CoinsText", "0");
   auto* start = engine::ui::MakePanel(*canvas, "BonusStartPanel", engine::Color{0, 0, 0, 0.6f});
   engine::ui::MakeText(*start, "Title", "Bonus case");
   panels->startLevelUI = start;

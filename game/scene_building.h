@@ -39,9 +39,10 @@ T* Single(engine::World& world, std::string name) {
 engine::Camera* MainCamera(engine::World& world, engine::Vector3 position, engine::Vector3 eulerAngles,
                            float fieldOfView);
 
-// The case scene's coins, skin progression, gavel looks, skin panel and progression map.
-void BuildCaseMeta(engine::World& world, engine::GameObject& dialogCanvas, engine::GameObject& menuCanvas, WinUI& win,
-                   engine::GameObject* gavel);
+// The case scene's coins (their counter in `coinsPanel`), skin progression, gavel looks, skin panel and
+// progression map.
+void BuildCaseMeta(engine::World& world, engine::GameObject& dialogCanvas, engine::GameObject& menuCanvas,
+                   engine::GameObject& coinsPanel, WinUI& win, engine::GameObject* gavel);
 
 void BuildJudgeRoom(engine::World& world, const engine::Scene& scene);
 void BuildBonus(engine::World& world, const engine::Scene& scene);

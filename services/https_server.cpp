@@ -92,7 +92,7 @@ engine::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(Options options)
   server.set_tcp_nodelay(true);
   server.new_task_queue = [] { return new httplib::ThreadPool(8); };
   HttpsServer* raw = self.get();
-  server.Post("/rpc", [raw](const httplib::Request& req, httplib::Response& res) {
+  auto handle = [raw](const httplib::Request& req, httplib::Response& res) {
     HttpRequest request;
     request.method = req.method;
     request.path = req.path;
@@ -124,7 +124,10 @@ engine::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(Options options)
       return;
     }
     res.set_content(body, reply.contentType.c_str());
-  });
+  };
+  server.Post("/rpc", handle);
+  server.Post(R"(/.*)", handle);
+  server.Get(R"(/.*)", handle);
 
   int port = self->options_.port == 0
                  ? server.bind_to_any_port(self->options_.address)
@@ -161,14 +164,29 @@ void HttpsServer::Route(const std::vector<std::string>& hosts, Handler handler) 
   for (const auto& host : hosts) handlers_[HostWithoutPort(host)] = handler;
 }
 
+void HttpsServer::RouteHosts(const std::vector<std::string>& hosts, Handler handler) {
+  std::lock_guard lock(mutex_);
+  for (const auto& host : hosts) hostHandlers_[HostWithoutPort(host)] = handler;
+}
+
 void HttpsServer::Serve(const HttpRequest& request, HttpReply& reply) {
   Handler handler;
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
     if (requests_.size() > kKeptRequests) requests_.erase(requests_.begin());
-    auto it = handlers_.find(request.host);
-    handler = it != handlers_.end() ? it->second : fallback_;
+    if (auto whole = hostHandlers_.find(request.host); whole != hostHandlers_.end()) {
+      handler = whole->second;
+    } else if (request.method == "POST" && request.path == "/rpc") {
+      auto it = handlers_.find(request.host);
+      handler = it != handlers_.end() ? it->second : fallback_;
+    }
+  }
+  if (!handler && (request.method != "POST" || request.path != "/rpc")) {
+    reply.status = 404;
+    reply.contentType = "text/plain";
+    reply.body = "not found";
+    return;
   }
   if (!handler) {
     reply.status = 421;

@@ -54,8 +54,8 @@ struct HttpReply {
 };
 
 // An HTTPS server on a loopback port with the services' certificate. POSTs to "/rpc" go to the
-// handler registered for the request's host; every request is kept for tests to read. Handlers run
-// on the server's worker threads.
+// handler registered for the request's host; a host routed whole gets every GET and POST of any path.
+// Every request is kept for tests to read. Handlers run on the server's worker threads.
 class HttpsServer {
  public:
   using Handler = std::function<HttpReply(const HttpRequest&)>;
@@ -76,6 +76,8 @@ class HttpsServer {
 
   // Answers "/rpc" for these host names; a handler for no host names answers every other host.
   void Route(const std::vector<std::string>& hosts, Handler handler);
+  // Answers every GET and POST, of any path, for these host names.
+  void RouteHosts(const std::vector<std::string>& hosts, Handler handler);
 
   int Port() const { return port_; }
   const std::string& Address() const { return options_.address; }
@@ -109,6 +111,7 @@ class HttpsServer {
   int waiting_ = 0;
   bool stopping_ = false;
   std::map<std::string, Handler> handlers_;
+  std::map<std::string, Handler> hostHandlers_;
   Handler fallback_;
   std::vector<HttpRequest> requests_;
 };

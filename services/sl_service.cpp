@@ -1,11 +1,38 @@
 #include "services/sl_service.h"
 
+#include "engine/invariant.h"
 #include "engine/resources.h"
 
 namespace services {
 namespace {
 
 using namespace backend::sl;
+
+constexpr const char* kLevelCompleted = "Level_Completed";
+constexpr const char* kSelectedNftId = "selected_nft_id";
+
+// The accepted "Level_Completed" events played with `nftId` selected.
+int LevelsCompletedWith(ServiceStore& store, const std::string& nftId) {
+  int count = 0;
+  for (const auto& event : store.Events()) {
+    if (event.name != kLevelCompleted || !event.data) continue;
+    for (const auto& [key, value] : *event.data) {
+      if (key == kSelectedNftId && value == nftId) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+// `tokens` plus `levels` times `perLevel`; a balance or amount that is not a number earns nothing.
+std::string Credited(const std::string& tokens, const std::string& perLevel, int levels) {
+  auto base = engine::invariant::ParseDouble(tokens);
+  auto amount = engine::invariant::ParseDouble(perLevel);
+  if (!base || !amount || levels == 0 || *amount == 0) return tokens;
+  return engine::invariant::ToString(*base + *amount * levels);
+}
 
 }  // namespace
 
@@ -47,13 +74,14 @@ class SlService::Handler : public ServiceIf {
     User(sessionID);
     out.__set_ct(ContractType::JOQ);
     out.__set_nftID(nftID);
-    out.__set_tokens("0");
+    std::string tokens = "0";
     for (const auto& row : settings_.tokenBalances) {
       if (row.nftId == nftID && (row.wallet.empty() || row.wallet == walletAddr)) {
-        out.__set_tokens(row.tokens);
+        tokens = row.tokens;
         break;
       }
     }
+    out.__set_tokens(Credited(tokens, settings_.levelCompletedTokens, LevelsCompletedWith(store_, nftID)));
   }
 
   void getRewardingWindow(RewardingWindow& out, const std::string& sessionID, const std::string& nftID) override {

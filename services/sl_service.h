@@ -45,6 +45,8 @@ struct SlServiceSettings {
   std::int64_t serverTimeOffsetMs = 0;
   std::vector<TokenBalanceRow> tokenBalances;
   std::vector<RewardingWindowRow> rewardingWindows;
+  // Tokens each accepted "Level_Completed" earns the NFT its "selected_nft_id" names (decimal text).
+  std::string levelCompletedTokens = "0";
 
   static constexpr auto JsonFields() {
     using engine::json::Field;
@@ -53,7 +55,8 @@ struct SlServiceSettings {
                            Field("DebugPanel", &SlServiceSettings::debugPanel),
                            Field("ServerTimeOffsetMs", &SlServiceSettings::serverTimeOffsetMs),
                            Field("TokenBalances", &SlServiceSettings::tokenBalances),
-                           Field("RewardingWindows", &SlServiceSettings::rewardingWindows));
+                           Field("RewardingWindows", &SlServiceSettings::rewardingWindows),
+                           Field("LevelCompletedTokens", &SlServiceSettings::levelCompletedTokens));
   }
 
   static engine::Result<SlServiceSettings> Load();
@@ -61,7 +64,8 @@ struct SlServiceSettings {
 
 // The local stand-in of SL: login with API-key and credential checks, server time and batch size;
 // `trackEvents` stored in SQLite; token balances and rewarding windows from the settings' tables (an
-// NFT the tables do not list has 0 tokens and no time left).
+// NFT the tables do not list has 0 tokens and no time left), a balance growing by the settings' amount
+// for each accepted "Level_Completed" played with that NFT selected.
 class SlService : public LocalService {
  public:
   struct Options : LocalService::Options {

@@ -1,5 +1,6 @@
 #include "engine/ui/builder.h"
 
+#include "engine/ui/query.h"
 #include "engine/world.h"
 
 namespace engine::ui {
@@ -37,6 +38,14 @@ GameObject* MakePanel(GameObject& parent, std::string name, Color color) {
   auto* object = MakeRect(parent, std::move(name));
   object->AddComponent<Image>()->color = color;
   return object;
+}
+
+void MakeModal(GameObject& panel) {
+  int below = SortingOrderOf(panel);
+  auto* canvas = panel.AddComponent<Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = below + 1;
+  panel.AddComponent<BlockingCanvas>();
 }
 
 Image* MakeImage(GameObject& parent, std::string name, std::string sprite) {

@@ -20,6 +20,9 @@ GameObject* MakeFullScreenPanel(World& world, GameObject* parent, std::string na
 GameObject* MakeRect(GameObject& parent, std::string name);
 // A rectangle with a background image of this colour.
 GameObject* MakePanel(GameObject& parent, std::string name, Color color = {});
+// Makes the panel a pop-up: drawn just above the canvas it is on, and while it is shown nothing drawn
+// beneath it can be tapped.
+void MakeModal(GameObject& panel);
 // A rectangle that is an image of this sprite (none when empty).
 Image* MakeImage(GameObject& parent, std::string name, std::string sprite = {});
 Text* MakeText(GameObject& parent, std::string name, std::string text);

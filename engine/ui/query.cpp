@@ -1,6 +1,7 @@
 #include "engine/ui/query.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/world.h"
 
@@ -58,16 +59,18 @@ void Walk(const GameObject& object, std::vector<GameObject*>& out) {
   for (std::size_t i = 0; i < t.childCount(); ++i) Walk(t.GetChild(i)->gameObject(), out);
 }
 
-// Objects of every root canvas in hierarchy order, topmost canvas first.
-std::vector<GameObject*> UiObjectsTopFirst(World& world) {
+// Objects of every root canvas in hierarchy order, topmost canvas first (or, with `topFirst` off, the
+// canvas drawn first first).
+std::vector<GameObject*> UiObjects(World& world, bool topFirst = true) {
   std::vector<GameObject*> roots;
   for (auto* object : world.AllObjects(false)) {
     if (object->transform().parent() == nullptr && object->GetComponentInChildren<Canvas>()) roots.push_back(object);
   }
   std::vector<GameObject*> all;
   for (auto* root : roots) Walk(*root, all);
-  std::stable_sort(all.begin(), all.end(),
-                   [](GameObject* a, GameObject* b) { return SortingOrderOf(*a) > SortingOrderOf(*b); });
+  std::stable_sort(all.begin(), all.end(), [topFirst](GameObject* a, GameObject* b) {
+    return topFirst ? SortingOrderOf(*a) > SortingOrderOf(*b) : SortingOrderOf(*a) < SortingOrderOf(*b);
+  });
   return all;
 }
 
@@ -78,13 +81,45 @@ Control::Kind KindOf(const GameObject& object) {
   return Control::Kind::Pointer;
 }
 
-// A caption of a control that is listed among the controls is not listed again as a text.
-bool IsCaptionOfControl(const GameObject& object) {
+// The nearest object at or above `object` that takes the pointer, or null.
+const GameObject* ControlAbove(const GameObject& object) {
   for (const Transform* t = &object.transform(); t; t = t->parent()) {
-    const auto& at = t->gameObject();
-    if (TakesPointer(at)) return IsInteractable(at);
+    if (TakesPointer(t->gameObject())) return &t->gameObject();
   }
-  return false;
+  return nullptr;
+}
+
+// A text on a control that is listed among the controls is not listed again as a text.
+bool IsCaptionOfControl(const GameObject& object) {
+  auto* control = ControlAbove(object);
+  return control && IsInteractable(*control);
+}
+
+// The row the text sits in: its nearest layout group above it when that lays out a row, else null.
+const GameObject* RowOf(const GameObject& text) {
+  for (const Transform* t = text.transform().parent(); t; t = t->parent()) {
+    auto* group = t->gameObject().GetComponent<LayoutGroup>();
+    if (!group || !group->enabled()) continue;
+    return dynamic_cast<HorizontalLayoutGroup*>(group) ? &t->gameObject() : nullptr;
+  }
+  return nullptr;
+}
+
+// The visible texts on the control, other than its caption, that belong to no control below it.
+std::vector<std::string> DetailsOf(const GameObject& control, const std::string& caption) {
+  std::vector<std::string> details;
+  bool captionSeen = false;
+  for (auto* text : control.GetComponentsInChildren<Text>()) {
+    if (!text->enabled() || !IsVisible(text->gameObject()) || ControlAbove(text->gameObject()) != &control) continue;
+    auto plain = text->PlainText();
+    if (plain.empty()) continue;
+    if (!captionSeen && plain == caption) {
+      captionSeen = true;
+      continue;
+    }
+    details.push_back(std::move(plain));
+  }
+  return details;
 }
 
 // Calls `call` on every active and enabled handler of type H among the components.
@@ -115,8 +150,16 @@ int SortingOrderOf(const GameObject& object) {
   return root ? root->sortingOrder : 0;
 }
 
+bool IsScaledToZero(const GameObject& object) {
+  constexpr float kNone = 1e-6f;
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    if (std::abs(t->localScale.x) < kNone || std::abs(t->localScale.y) < kNone) return true;
+  }
+  return false;
+}
+
 bool IsVisible(const GameObject& object) {
-  if (!object.activeInHierarchy() || object.IsDestroying()) return false;
+  if (!object.activeInHierarchy() || object.IsDestroying() || IsScaledToZero(object)) return false;
   auto* canvas = CanvasOf(object);
   if (!canvas || !canvas->enabled()) return false;
   return GroupsAbove(object).alpha > 0;
@@ -143,21 +186,60 @@ std::string CaptionOf(const GameObject& object) {
 
 ScreenView Snapshot(World& world) {
   ScreenView view;
-  for (auto* object : UiObjectsTopFirst(world)) {
+  // Walked drawn first to last, so that the lines read in that order.
+  std::vector<Control> controls;
+  std::vector<int> orders;                                 // each line's sorting order
+  std::vector<std::string> texts;                          // every text, each on its own
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // each line's texts in `texts`
+  const GameObject* lastRow = nullptr;                     // the row of the last line, when it is a text in a row
+  for (auto* object : UiObjects(world, false)) {
     if (!IsVisible(*object)) continue;
     if (auto* text = object->GetComponent<Text>(); text && text->enabled() && !IsCaptionOfControl(*object)) {
       auto plain = text->PlainText();
-      if (!plain.empty()) view.texts.push_back(plain);
+      if (!plain.empty()) {
+        // The texts of a row read on one line.
+        auto* row = RowOf(*object);
+        if (row && row == lastRow) {
+          view.lines.back().text += " " + plain;
+        } else {
+          view.lines.push_back({plain});
+          orders.push_back(SortingOrderOf(*object));
+          spans.push_back({texts.size(), texts.size()});
+        }
+        lastRow = row;
+        texts.push_back(std::move(plain));
+        ++spans.back().second;
+      }
     }
     if (TakesPointer(*object) && IsInteractable(*object)) {
-      view.controls.push_back(Control{object, KindOf(*object), CaptionOf(*object), SortingOrderOf(*object)});
+      auto caption = CaptionOf(*object);
+      auto details = DetailsOf(*object, caption);
+      view.lines.push_back({{}, static_cast<int>(controls.size())});
+      orders.push_back(SortingOrderOf(*object));
+      spans.push_back({texts.size(), texts.size()});
+      lastRow = nullptr;
+      controls.push_back(Control{object, KindOf(*object), std::move(caption), orders.back(), std::move(details)});
+    }
+  }
+  // The lists go topmost canvas first, each canvas in element order.
+  std::vector<std::size_t> topFirst(view.lines.size());
+  for (std::size_t i = 0; i < topFirst.size(); ++i) topFirst[i] = i;
+  std::stable_sort(topFirst.begin(), topFirst.end(),
+                   [&](std::size_t a, std::size_t b) { return orders[a] > orders[b]; });
+  for (auto i : topFirst) {
+    auto& line = view.lines[i];
+    if (line.control < 0) {
+      for (auto t = spans[i].first; t < spans[i].second; ++t) view.texts.push_back(std::move(texts[t]));
+    } else {
+      view.controls.push_back(std::move(controls[static_cast<std::size_t>(line.control)]));
+      line.control = static_cast<int>(view.controls.size()) - 1;
     }
   }
   return view;
 }
 
 GameObject* FindTappable(World& world, std::string_view nameOrText) {
-  for (auto* object : UiObjectsTopFirst(world)) {
+  for (auto* object : UiObjects(world)) {
     if (!TakesPointer(*object) || !IsInteractable(*object)) continue;
     if (object->name() == nameOrText || CaptionOf(*object) == nameOrText) return object;
   }

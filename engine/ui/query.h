@@ -19,7 +19,9 @@ namespace engine::ui {
 Canvas* CanvasOf(const GameObject& object);
 // Drawing order of the element's canvas: higher is on top.
 int SortingOrderOf(const GameObject& object);
-// Active, under an enabled canvas, and not faded out by a canvas group.
+// Whether the element, or an element above it, has a width or height scale of zero.
+bool IsScaledToZero(const GameObject& object);
+// Active, under an enabled canvas, not scaled to zero and not faded out by a canvas group.
 bool IsVisible(const GameObject& object);
 // Visible, every canvas group above lets taps through, no shown blocking canvas is drawn above it, and
 // its selectable (if any) is interactable.
@@ -33,11 +35,23 @@ struct Control {
   Kind kind = Kind::Button;
   std::string caption;
   int sortingOrder = 0;
+  // The other visible texts on the control, such as a price badge.
+  std::vector<std::string> details;
+};
+
+// One line of the screen as a person reads it: a text (the texts of a row, under a horizontal layout
+// group, side by side), or the control at that index of `controls`.
+struct ScreenLine {
+  std::string text;
+  int control = -1;
 };
 
 struct ScreenView {
   std::vector<std::string> texts;  // visible texts, topmost canvas first
   std::vector<Control> controls;   // interactable controls, topmost canvas first
+  // Texts and controls in reading order: canvas by canvas from the one drawn first (the scene) to the
+  // one drawn last (an overlay), each in the order of its elements.
+  std::vector<ScreenLine> lines;
 };
 
 ScreenView Snapshot(World& world);

@@ -61,13 +61,14 @@ class Extensions {
 
   // Adds the pair unless the key is there already; then the old value stays and a warning says so.
   // Returns whether it added.
-  template <class Key, class Value, class Compare, class Alloc>
-  static bool TryAdd(std::map<Key, Value, Compare, Alloc>& dictionary, const Key& key, const Value& value) {
+  // Any map with `contains` and `operator[]` (a std::map, or the wire's insertion-ordered map).
+  template <class Map>
+  static bool TryAdd(Map& dictionary, const typename Map::key_type& key, const typename Map::mapped_type& value) {
     if (dictionary.contains(key)) {
       SLLogger::LogWarning("Extensions", fmt::format("key:{} already exist with the value:{}, not adding", key, value));
       return false;
     }
-    dictionary.emplace(key, value);
+    dictionary[key] = value;
     return true;
   }
 

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <string>
+#include "starlume_sdk/nft/nft_data.h"
 
 namespace starlume::core {
 
-// One NFT of the connected wallet; an empty record (both texts empty) stands for no NFT.
-struct NftData {
-  std::string NftId;
-  std::string OwnerAddress;
-};
+// The core speaks of the NFT record by the same name; it is declared with the NFT library's types.
+using NftData = nft::NftData;
 
 }  // namespace starlume::core

@@ -39,6 +39,7 @@ struct State {
   engine::Event<const std::string&> walletConnectedToPolygon;
   engine::Event<const std::string&> walletDisconnected;
   engine::Event<const NftData&> nftSelected;
+  engine::Event<const std::string&> walletDataPropertyChanged;
 };
 
 // The process's one state; tests put a fresh one in its place.
@@ -56,6 +57,28 @@ WalletFlowMaker& FlowMaker() {
   static WalletFlowMaker maker;
   return maker;
 }
+
+StarlumeController::PanelBuilder& PanelMaker() {
+  static StarlumeController::PanelBuilder maker;
+  return maker;
+}
+
+// The panel's controller as one of the controllers, while its component lives.
+class PanelController : public IController {
+ public:
+  explicit PanelController(engine::Ref<engine::Component> component) : component_(std::move(component)) {}
+  bool IsInitialized() const override { return Target() && Target()->IsInitialized(); }
+  void Init() override {
+    if (auto* target = Target()) target->Init();
+  }
+  void Dispose() override {
+    if (auto* target = Target()) target->Dispose();
+  }
+
+ private:
+  IController* Target() const { return dynamic_cast<IController*>(component_.Get()); }
+  engine::Ref<engine::Component> component_;
+};
 
 }  // namespace
 
@@ -100,9 +123,14 @@ void StarlumeController::RegisterTemplate() {
     } else {
       engine::Log::Error("[StarlumeSDK] The controller's designer data cannot be loaded: " + data.error());
     }
+    if (auto& panel = PanelMaker()) {
+      if (auto* view = panel(world, *object)) controller->viewController_ = dynamic_cast<engine::Component*>(view);
+    }
     return object;
   });
 }
+
+void StarlumeController::UsePanel(PanelBuilder builder) { PanelMaker() = std::move(builder); }
 
 engine::Event<>& StarlumeController::Initialized() { return StateInstance::Get()->init.Initialized(); }
 engine::Event<>& StarlumeController::WalletPrepared() { return StateInstance::Get()->walletPrepared; }
@@ -118,6 +146,9 @@ engine::Event<const std::string&>& StarlumeController::WalletDisconnected() {
   return StateInstance::Get()->walletDisconnected;
 }
 engine::Event<const NftData&>& StarlumeController::NftSelected() { return StateInstance::Get()->nftSelected; }
+engine::Event<const std::string&>& StarlumeController::WalletDataPropertyChanged() {
+  return StateInstance::Get()->walletDataPropertyChanged;
+}
 
 core::WalletData& StarlumeController::WalletData() { return StateInstance::Get()->walletData; }
 bool StarlumeController::IsConnected() { return StateInstance::Get()->isConnected.load(); }
@@ -153,6 +184,7 @@ void StarlumeController::Init() {
                                                               [this] { OnRemoteValuesActivated(); });
   if (wallet_) wallet_->Subscribe();
   _controllers = Extensions::CreateInstancesOfType<IController>({typeid(StarlumeController)});
+  if (viewController_.IsAlive()) _controllers.push_back(std::make_shared<PanelController>(viewController_));
   _sceneObjects = Extensions::CreateInstancesOfType<ISceneObject>();
   if (wallet_) wallet_->HandleSavedWalletData();
   for (auto& controller : _controllers) controller->Init();
@@ -198,7 +230,14 @@ void StarlumeController::Disconnected() {
       0, false);
 }
 
-void StarlumeController::ClearSelectedNftData() { WalletData().SelectedNftData = NftData{}; }
+void StarlumeController::ClearSelectedNftData() { SetSelectedNftData(NftData{}); }
+
+void StarlumeController::SetSelectedNftData(NftData nftData) {
+  auto state = StateInstance::Get();
+  state->walletData.SelectedNftData = std::move(nftData);
+  state->walletDataPropertyChanged.Invoke("NftId");
+  state->walletDataPropertyChanged.Invoke("OwnerAddress");
+}
 
 void StarlumeController::SetConnectedWalletAddress(std::string walletAddress) {
   WalletData().WalletAddress = std::move(walletAddress);

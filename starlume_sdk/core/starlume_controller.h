@@ -12,6 +12,7 @@
 #include "engine/event.h"
 #include "engine/json.h"
 #include "engine/object.h"
+#include "engine/world.h"
 #include "starlume_sdk/core/i_controller.h"
 #include "starlume_sdk/core/i_scene_object.h"
 #include "starlume_sdk/core/nft_data.h"
@@ -55,6 +56,10 @@ class StarlumeController : public engine::Component, public IOrbexController {
   // Registers the template "Starlume/StarlumeController": the controller with its dispatcher, kept across
   // scenes, and its designer data.
   static void RegisterTemplate();
+  // What the template adds under the controller's object: the SDK's panel, whose controller joins the
+  // controllers last. The UI library brings it; without it the SDK has no panel.
+  using PanelBuilder = std::function<IViewController*(engine::World& world, engine::GameObject& root)>;
+  static void UsePanel(PanelBuilder builder);
 
   static engine::Event<>& Initialized();
   static engine::Event<>& WalletPrepared();
@@ -64,6 +69,8 @@ class StarlumeController : public engine::Component, public IOrbexController {
   static engine::Event<const std::string&>& WalletConnectedToPolygon();
   static engine::Event<const std::string&>& WalletDisconnected();
   static engine::Event<const NftData&>& NftSelected();
+  // `WalletData`'s change notice, with the changed property's name ("NftId", "OwnerAddress").
+  static engine::Event<const std::string&>& WalletDataPropertyChanged();
 
   // The process's wallet state. Main thread.
   static core::WalletData& WalletData();
@@ -83,6 +90,8 @@ class StarlumeController : public engine::Component, public IOrbexController {
   // Announces the wallet's disconnection from the dispatcher; the selected NFT is cleared.
   void Disconnected();
   void ClearSelectedNftData();
+  // Makes `nftData` the selected NFT and raises the change notice for "NftId", then "OwnerAddress".
+  static void SetSelectedNftData(NftData nftData);
   void SetConnectedWalletAddress(std::string walletAddress);
   void SetConnectedChainId(int chainId);
   // Opens the wallet app for a connection, or drops the current connection first.
@@ -120,6 +129,8 @@ class StarlumeController : public engine::Component, public IOrbexController {
   std::vector<std::shared_ptr<IController>> _controllers;
   std::vector<std::shared_ptr<ISceneObject>> _sceneObjects;
   std::unique_ptr<IWalletFlow> wallet_;
+  // The panel's controller, a component below this object.
+  engine::Ref<engine::Component> viewController_;
   // The remote switch turned the SDK off; the object goes at the end of the frame.
   bool switchedOff_ = false;
 };

@@ -1,5 +1,7 @@
 #include "starlume_sdk/core/starlume_remote_controller.h"
 
+#include <atomic>
+
 #include <fmt/format.h>
 
 #include "engine/invariant.h"
@@ -19,6 +21,7 @@ struct State {
   engine::Event<> remoteValuesActivated;
   InitState init;
   ModuleStartWait abTestingStart;
+  std::atomic<bool> isDisposed{false};
 };
 
 // The process's one state; tests put a fresh one in its place.
@@ -70,6 +73,8 @@ bool StarlumeRemoteController::IsStarlumeActive() {
   return *active;
 }
 
+bool StarlumeRemoteController::IsDisposed() { return StateInstance::Get()->isDisposed.load(); }
+
 bool StarlumeRemoteController::IsInitialized() const { return StateInstance::Get()->init.IsInitialized(); }
 
 void StarlumeRemoteController::Init() { StarlumeFirebaseController::SubscribeToInit(&WaitForABTesting); }
@@ -78,6 +83,7 @@ void StarlumeRemoteController::Dispose() {
   auto state = StateInstance::Get();
   state->abTestingStart.Cancel();
   state->init.IsInitialized(false);
+  state->isDisposed.store(true);
 }
 
 void StarlumeRemoteController::Reset() {

@@ -20,6 +20,8 @@ class StarlumeRemoteController : public IRemoteController {
   // The remote boolean "starlumeActive" as the remote-configuration SDK has it (fetched, else its
   // default); false when it has neither or the value is not a boolean.
   static bool IsStarlumeActive();
+  // Disposed: the SDK was switched off or torn down.
+  static bool IsDisposed();
 
   bool IsInitialized() const override;
   void Init() override;

@@ -7,7 +7,9 @@
 #include "starlume_sdk/core/main_thread_dispatcher.h"
 #include "starlume_sdk/core/sdk_classes.h"
 #include "starlume_sdk/core/sl_logger.h"
-#include "starlume_sdk/wallet/starlume_data_controller.h"
+#include "starlume_sdk/nft/nft_sdk_classes.h"
+#include "starlume_sdk/nft/starlume_calls_controller.h"
+#include "starlume_sdk/nft/starlume_data_controller.h"
 #include "starlume_sdk/wallet/starlume_wallet_check_controller.h"
 
 namespace starlume::wallet {
@@ -84,11 +86,16 @@ void StarlumeWalletFlow::Subscribe() {
         SLLogger::Log("Invoking No Wallet Error");
         StarlumeController::RaiseError(core::ErrorReason::NoWallet);
       });
+  nft::StarlumeDataController::SelectedNftGone().Subscribe(this, "OnSelectedNftGone", [this] { DisconnectWallet(); });
+  nft::StarlumeCallsController::Error().Subscribe(this, "OnCallsError",
+                                                  [] { StarlumeController::RaiseError(core::ErrorReason::Other); });
 }
 
 void StarlumeWalletFlow::Unsubscribe() {
   WalletConnect::WalletPrepared().UnsubscribeAll(this);
   StarlumeWalletCheckController::AnySupportedWalletInstalled().UnsubscribeAll(this);
+  nft::StarlumeDataController::SelectedNftGone().UnsubscribeAll(this);
+  nft::StarlumeCallsController::Error().UnsubscribeAll(this);
 }
 
 void StarlumeWalletFlow::OnWalletPrepared() {
@@ -151,12 +158,12 @@ void StarlumeWalletFlow::OnSessionDisconnect() {
 }
 
 void StarlumeWalletFlow::HandleSavedWalletData() {
-  if (!StarlumeDataController::HasWalletAddress()) return;
+  if (!nft::StarlumeDataController::HasWalletAddress()) return;
   auto& wallet = StarlumeController::WalletData();
-  wallet.WalletAddress = StarlumeDataController::GetWalletAddress();
-  if (StarlumeDataController::HasSelectedNft()) {
-    wallet.SelectedNftData.NftId = StarlumeDataController::GetSelectedNftId();
-    wallet.SelectedNftData.OwnerAddress = StarlumeDataController::GetOwnerAddress();
+  wallet.WalletAddress = nft::StarlumeDataController::GetWalletAddress();
+  if (nft::StarlumeDataController::HasSelectedNft()) {
+    wallet.SelectedNftData.NftId = nft::StarlumeDataController::GetSelectedNftId();
+    wallet.SelectedNftData.OwnerAddress = nft::StarlumeDataController::GetOwnerAddress();
     SLLogger::Log("WalletData", "Saved Nft Id:" + wallet.SelectedNftData.NftId);
     SLLogger::Log("WalletData", "Saved Owner Address:" + wallet.SelectedNftData.OwnerAddress);
   }
@@ -182,6 +189,7 @@ void RegisterWalletSdkClasses() {
   core::SetWalletFlowMaker(
       [](StarlumeController& controller) { return std::make_unique<StarlumeWalletFlow>(controller); });
   core::RegisterSdkClass<StarlumeWalletCheckController>(core::SdkClass::StarlumeWalletCheckController);
+  nft::RegisterNftSdkClasses();
 }
 
 }  // namespace starlume::wallet

@@ -52,6 +52,12 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// Makes the data folder with these remote values in its remote-config.json.
+void WithRemoteValues(const std::string& data, const std::string& values) {
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "/remote-config.json") << values;
+}
+
 extern "C" char** environ;
 
 // court running in the background until the test has seen what it waits for; then it is stopped as
@@ -242,8 +248,7 @@ TEST(CourtExecutable, StartsThePublisherSdkAndItsStartUpSteps) {
 TEST(CourtExecutable, AbTestingModuleReadsTheRemoteValuesFileOfTheDataFolder) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
-  std::filesystem::create_directories(data);
-  std::ofstream(data + "/remote-config.json") << R"({"useMLConfigs": true, "mlAdToleratorTrue": "oops"})";
+  WithRemoteValues(data, R"({"useMLConfigs": true, "mlAdToleratorTrue": "oops"})");
   auto run = Court("--frames 60 --fixed-dt 0.0166667 --data-dir " + data + " --log " + dir.File("log.txt"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto log = ReadFile(dir.File("log.txt"));
@@ -447,10 +452,7 @@ TEST(CourtExecutable, TheConsentPopupAcceptedAtTheFirstStartIsNotShownAgain) {
 }
 
 // Remote values under which the judge room opens the case scene at once.
-void WithoutTheJudgeRoomScene(const std::string& data) {
-  std::filesystem::create_directories(data);
-  std::ofstream(data + "/remote-config.json") << R"({"enable_meta": false})";
-}
+void WithoutTheJudgeRoomScene(const std::string& data) { WithRemoteValues(data, R"({"enable_meta": false})"); }
 
 TEST(CourtExecutable, OnceConsentIsGivenTheCaseSceneReportsTheFirstLevelStart) {
   testing_support::TempDir dir;
@@ -561,9 +563,8 @@ TEST(CourtExecutable, TheScriptedLevelPauseAndInterstitialLeaveTheirRecordsAndEa
 TEST(CourtExecutable, TheAdStepsReachTheAdModuleAndTheStandInDrawsItsOverlay) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
-  std::filesystem::create_directories(data);
   // The interstitial rules ask the player model, whose ad-tolerator rule the local Kelto's thresholds decide.
-  std::ofstream(data + "/remote-config.json") << R"({"useMLConfigs": true})";
+  WithRemoteValues(data, R"({"useMLConfigs": true})");
   std::ofstream(dir.File("ads.script")) << "1 tap YesButton\n"
                                            "10 ad interstitial\n"
                                            "15 ad rewarded Open_Paid_Dialog\n"
@@ -804,8 +805,7 @@ TEST(CourtExecutable, AFirstRunTracksItsSessionConsentPauseAndLevelsAndASecondSt
 TEST(CourtExecutable, TheRemoteSwitchTurnsTheWeb3SdkOffOnceTheRemoteValuesAreIn) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
-  std::filesystem::create_directories(data);
-  std::ofstream(data + "/remote-config.json") << R"({"starlumeActive": false})";
+  WithRemoteValues(data, R"({"starlumeActive": false})");
   std::ofstream(dir.File("run.script")) << "1800 pause\n1801 resume\n1802 quit\n";
   auto result = Court("--fixed-dt 0.0166667 --ui none --data-dir " + data + " --script " + dir.File("run.script") +
                       " --log " + dir.File("run.log"));
@@ -1113,6 +1113,43 @@ TEST(CourtExecutable, TheScriptedConnectReachesTheSimulatedWalletWhichApprovesOn
   EXPECT_EQ(run.output.find("wc:"), std::string::npos);
 }
 
+TEST(CourtExecutable, TheConnectedWalletsNftsComeFromTheLocalChainAndTheirBalancesFromTheSl) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("run.script")) << "1800 wallet connect\n1830 quit\n";
+  auto run = Court("--fixed-dt 0.0166667 --ui none --data-dir " + data + " --script " + dir.File("run.script") +
+                   " --log " + dir.File("run.log"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("run.log"));
+  const std::string account = "0x3b7c4f2a9d1e8b6c5a4f3e2d1c0b9a8f7e6d5c4b";
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Info: [StarlumeSDK] Wallet:" + account + " Has 3 Amount Of NFTs\n"), 1) << log;
+  EXPECT_EQ(count("Info: [StarlumeSDK] ownerOfNftId:"), 3);
+  // The SL stand-in's tables (assets/Services/SL.json): one balance and one window answer per NFT.
+  struct Answer {
+    std::string id, tokens, secs;
+  };
+  for (const auto& [id, tokens, secs] : {Answer{"1", "1250", "86400"}, Answer{"2", "40", "0"}, Answer{"3", "0", "0"}}) {
+    EXPECT_EQ(count("Info: [StarlumeSDK] ownerOfNftId:" + id + " is " + account + "\n"), 1) << id;
+    EXPECT_EQ(count("Token Balance Request Succeeded. joqBalance:" + tokens + ", nftId:" + id + "\n"), 1) << id;
+    EXPECT_EQ(
+        count("RewardingWindowRequestResulted with status:SuccessCompleted, window:" + secs + ", nftId:" + id + "\n"),
+        1)
+        << id;
+  }
+  EXPECT_EQ(count("Token Balance Request Succeeded."), 3);
+  EXPECT_EQ(count("RewardingWindowRequestResulted with status:"), 3);
+  EXPECT_EQ(count("Info: [StarlumeSDK]|[WATCH] All Processes Took:"), 1);
+  EXPECT_EQ(log.find("EVM Error"), std::string::npos);
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  EXPECT_EQ((*prefs)["key-starlume-wallet-address"], account);
+}
+
 }  // namespace
 
 // The admin panel's script: consent, the toggle button, then every tab.
@@ -1136,8 +1173,7 @@ void WritePanelScript(const std::string& file) {
 TEST(CourtExecutable, TheDebugPanelFlagOpensTheAdminPanelAndEveryTabCanBeTapped) {
   testing_support::TempDir dir;
   auto data = dir.File("d");
-  std::filesystem::create_directories(data);
-  std::ofstream(data + "/remote-config.json") << R"({"panelCheckUndeclared": 7})";
+  WithRemoteValues(data, R"({"panelCheckUndeclared": 7})");
   WritePanelScript(dir.File("panel.script"));
   auto run = Court("--debug-panel --ui text --fixed-dt 0.0166667 --seconds 30 --data-dir " + data + " --script " +
                    dir.File("panel.script") + " --log " + dir.File("panel.log") + " </dev/null");
@@ -1378,3 +1414,302 @@ TEST(CourtExecutable, AFreshGamePlaysTheJudgeRoomTheFirstCaseAndTheJudgeRoomAgai
   EXPECT_EQ((*prefs)["MinRange"], 0);
   EXPECT_EQ((*prefs)["MaxRange"], 17);
 }
+
+namespace {
+
+// The shop save of a data folder: the unlocked ids of a rarity (none when the save or the rarity is
+// missing) and the id in use (-1 for none).
+struct ShopState {
+  std::vector<int> unlocked;
+  int inUse = -1;
+};
+
+ShopState ShopOf(const std::string& data, plix::economy::ItemRarity rarity) {
+  ShopState state;
+  auto bytes = ReadFile(data + "/plix-game-economics-module-shop-unlocked-items.save");
+  auto save = plix::economy::ReadShopSave(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (!save.ok()) return state;
+  if (auto* unlocked = save->UnlockedShopItems.Find(rarity)) {
+    for (int i = 0; i < unlocked->Count(); ++i)
+      state.unlocked.push_back(unlocked->Items()[static_cast<std::size_t>(i)]);
+  }
+  if (auto* inUse = save->InUseItemIds.Find(rarity)) state.inUse = *inUse;
+  return state;
+}
+
+// The start and complete lines of the judge room (the secretary's level) and the case of each visit in
+// `visits`, in order, with the bonus level's lines after the case that `bonusAfter` names.
+std::vector<std::string> VisitLines(int visits, int bonusAfter) {
+  std::vector<std::string> lines;
+  auto add = [&lines](const char* what, const std::string& id) {
+    lines.push_back("Info: <color=white>" + std::string(what) + "</color> " + id + "\n");
+  };
+  for (int n = 1; n <= visits; ++n) {
+    for (const char* id : {"secretaryUniqLevelID:", "uniqueLevelID:"}) {
+      add("StartLevel", id + std::to_string(n));
+      add("CompleteLevel", id + std::to_string(n));
+    }
+    if (n == bonusAfter) {
+      add("StartLevel", "uniqueBonusLevelID:" + std::to_string(n + 1));
+      add("CompleteLevel", "uniqueBonusLevelID:" + std::to_string(n + 1));
+    }
+  }
+  add("StartLevel", "secretaryUniqLevelID:" + std::to_string(visits + 1));
+  return lines;
+}
+
+// Where the first of `lines` is missing from `log` in their order, or "" when all are there.
+std::string MissingInOrder(const std::string& log, const std::vector<std::string>& lines) {
+  std::size_t at = 0;
+  for (const auto& line : lines) {
+    at = log.find(line, at);
+    if (at == std::string::npos) return line;
+    at += line.size();
+  }
+  return {};
+}
+
+}  // namespace
+
+// A fresh game played through six judge-room visits and their cases as a player taps it, each step
+// waiting for what it taps: the x3 reward taken once (its rewarded ad watched to the end), the outfit
+// offer before case 3 declined, the full skin of the fourth win declined, the answer of case 4 paid
+// with coins, and the bonus scene after case 5 played (its ad watched) and won.
+TEST(CourtExecutable, AScriptedPlaythroughOfSixVisitsWithTheirRewardsOffersAndTheBonusKeepsTheGamesCounters) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("play.script")) << R"(# consent
+1.5 tap YesButton
+# visit 1: the morning brief; the noisy oven; "Get X3" with its ad watched to the end
++0.5 await NextLineButton
++0.5 await NextLineButton
++0.5 await Send them in
++1 await Hear more from both sides
++1 await The baker may keep baking
++1 await Get X3
++1 await Continue
+# visit 2: the busy docket; the leaking roof
++0.5 await NextLineButton
++0.5 await NextLineButton
++0.5 await NextLineButton
++0.5 await Let us begin
++1 await Start
++1 await Show me the letters
++1 await The landlord mends the roof
++1 await NoThanksButton
+# visit 3: the outfit offer declined; the borrowed ladder
++0.5 await NoThanksDressButton
++0.5 await NextLineButton
++0.5 await NextLineButton
++0.5 await Bring them in
++1 await Start
++1 await Call a witness
++1 await Look behind the shed
++1 await The gardener apologises
++1 await NoThanksButton
+# visit 4: the stolen bicycle, its camera paid with 40 coins; the full skin declined
++0.5 await NextLineButton
++0.5 await NextLineButton
++0.5 await Let me see
++1 await Start
++1 await Ask where it was found
++1 await Check the street camera
++1 await NoThanksSkinButton
++1 await NoThanksButton
+# visit 5: the missing cake; then the bonus scene, played with its ad and answered
++0.5 await NextLineButton
++0.5 await NextLineButton
++0.5 await NextLineButton
++0.5 await Call them in
++1 await Start
++1 await Read the order slip
++1 await The chef brings the candles
++1 await NoThanksButton
++1 await PlayBonusButton
++1 await Heaven
++1 await BonusWinContinueButton
+# visit 6: the toll bridge; the dragon's toll
++0.5 await NextLineButton
++0.5 await NextLineButton
++0.5 await I am ready
++1 await Start
++1 await Weigh the cart
++1 await One toll per cart
++1 await The town mends the bridge
++1 await NoThanksButton
+# the seventh room
++1 await Show me the painting
++1 quit
+)";
+  auto run = Court("--fixed-dt 0.05 --data-dir " + data + " --script " + dir.File("play.script") + " --log " +
+                   dir.File("play.log") + " </dev/null");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("play.log"));
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  EXPECT_FALSE(Has(log, "did not become tappable")) << log;
+  EXPECT_EQ(MissingInOrder(log, VisitLines(6, 5)), "") << log;
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  auto saved = engine::json::Parse((*prefs)["Data"].get<std::string>());
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ((*saved)["Game"]["Level"]["Value"], 6);
+  // 100 to start, 50 a win, 100 for the x3, 200 for the bonus, less the paid answer's 40.
+  EXPECT_EQ((*prefs)["plix-game-economics-module-coin-amount"], 100 + 6 * 50 + 100 + 200 - 40);
+  EXPECT_EQ((*prefs)["Coins"], (*prefs)["plix-game-economics-module-coin-amount"]);
+  // Declined at the fourth win, then two more wins of a quarter each.
+  EXPECT_DOUBLE_EQ((*prefs)["SkinFill"].get<double>(), 0.5);
+  auto skins = ShopOf(data, plix::economy::ItemRarity::Common);
+  EXPECT_TRUE(skins.unlocked.empty());
+  // The skin the next fill offers: a position among the locked gavel skins.
+  EXPECT_GE((*prefs)["SkinIndex"].get<int>(), 0);
+  EXPECT_EQ((*prefs)["BonusLevelNumber"], 1);
+  EXPECT_EQ((*prefs)["BonusFillCount"], 1);
+  EXPECT_EQ((*prefs)["MinRange"], 0);
+  EXPECT_EQ((*prefs)["MaxRange"], 17);
+  // The outfit offer declined: the secretary still wears her own outfit, the only one unlocked.
+  auto outfits = ShopOf(data, plix::economy::ItemRarity::Rare);
+  EXPECT_EQ(outfits.unlocked, std::vector<int>{0});
+  EXPECT_EQ(outfits.inUse, 0);
+
+  // Two rewarded ads, the x3 and the bonus, each watched to its end.
+  int shown = 0;
+  for (const auto& record : Records(data + "/ad_mediation_sdk.jsonl")) {
+    if (record["call"] == "showRewardedAd") ++shown;
+    if (record["call"] == "rewardedAdHidden") {
+      EXPECT_EQ(record["watchedToEnd"], true);
+    }
+  }
+  EXPECT_EQ(shown, 2);
+}
+
+// With losing on, a wrong answer ends the case on the lose screen with a medium impulse, and "No
+// thanks" skips the case: the next room is the second.
+TEST(CourtExecutable, WithLosingOnAWrongAnswerShowsTheLoseScreenAndNoThanksSkipsTheCase) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  WithRemoteValues(data, R"({"no_lose": false})");
+  std::ofstream(dir.File("lose.script")) << "1.5 tap YesButton\n"
+                                            "+0.5 await NextLineButton\n"
+                                            "+0.5 await NextLineButton\n"
+                                            "+0.5 await Send them in\n"
+                                            "+1 await The oven must go\n"
+                                            "+1 await No thanks\n"
+                                            "+1 await NextLineButton\n"
+                                            "+1 quit\n";
+  auto run = Court("--ui text --fixed-dt 0.05 --data-dir " + data + " --script " + dir.File("lose.script") + " --log " +
+                   dir.File("lose.log") + " </dev/null");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("lose.log"));
+  EXPECT_FALSE(Has(log, "did not become tappable")) << log;
+  EXPECT_EQ(MissingInOrder(log, {"Info: <color=white>StartLevel</color> uniqueLevelID:1\n",
+                                 "Info: <color=white>FailLevel</color> uniqueLevelID:1\n",
+                                 "Info: <color=white>StartLevel</color> secretaryUniqLevelID:2\n"}),
+            "")
+      << log;
+  EXPECT_FALSE(Has(log, "CompleteLevel</color> uniqueLevelID:1")) << log;
+  EXPECT_TRUE(Has(run.output, "  Case lost\n")) << run.output;
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  auto saved = engine::json::Parse((*prefs)["Data"].get<std::string>());
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ((*saved)["Game"]["Level"]["Value"], 1);
+  EXPECT_EQ((*prefs)["Coins"], 100);  // a lost case pays nothing
+  std::vector<std::string> impulses;
+  for (const auto& record : Records(data + "/haptics.jsonl")) impulses.push_back(record["impulse"]);
+  EXPECT_NE(std::find(impulses.begin(), impulses.end(), "Medium"), impulses.end());
+}
+
+namespace {
+
+// The panel's buttons by name: open it, connect (the simulated wallet approves on Polygon), open the NFT
+// list, pick NFT 1; then the case's last answer completes the level through the game's bridge. The local
+// SL credits the level's tokens to NFT 1, so the reward query 5 s later shows the fly-in.
+TEST(CourtExecutable, ThePanelConnectsPicksAnNftAndALevelPlayedWithItEarnsTokens) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("run.script")) << "1.5 tap YesButton\n"
+                                           "5 tap NextLineButton\n"
+                                           "8.5 tap NextLineButton\n"
+                                           "10 tap Send them in\n"
+                                           "25 tap Hear more from both sides\n"
+                                           "1800 tap StarlumeOpenPanel\n"
+                                           "1801 tap StarlumeConnect\n"
+                                           "1810 tap StarlumeNftList\n"
+                                           "1812 tap Nft_1\n"
+                                           "1813 tap StarlumeCollapse\n"
+                                           "1815 tap The baker may keep baking\n"
+                                           "1840 quit\n";
+  auto run = Court("--ui none --fixed-dt 0.05 --data-dir " + data + " --script " + dir.File("run.script") + " --log " +
+                   dir.File("run.log"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto log = ReadFile(dir.File("run.log"));
+  EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
+  const std::string account = "0x3b7c4f2a9d1e8b6c5a4f3e2d1c0b9a8f7e6d5c4b";
+  // Each event goes to the app analytics sink, then to the platform sink.
+  std::size_t at = 0;
+  for (const std::string line :
+       {"[FirebaseAnalytic] Sending An Event With Id:SDKSession_Start",
+        "[WavroAnalytic] Sending An Event With Name:SDKSession_Start",
+        "[FirebaseAnalytic] Sending An Event With Id:Wallet_Connected",
+        "[WavroAnalytic] Sending An Event With Name:Wallet_Connected",
+        "[FirebaseAnalytic] Sending An Event With Id:Level_Completed",
+        "[WavroAnalytic] Sending An Event With Name:Level_Completed",
+        "<color=white>CompleteLevel</color> uniqueLevelID:1",
+        "Token Balance Request Succeeded. joqBalance:1252.5, nftId:1", "Reward fly-in: +2.50 tokens earned!"}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " in order\n" << log;
+  }
+
+  auto service = services::ServiceStore::Open(data + "/sl.sqlite3");
+  ASSERT_TRUE(service.ok()) << service.error();
+  auto value = [](const services::StoredEvent& event, const std::string& key) {
+    for (const auto& [k, v] : event.data.value_or(std::vector<std::pair<std::string, std::string>>{})) {
+      if (k == key) return v;
+    }
+    return std::string("<absent>");
+  };
+  std::vector<std::string> names;
+  bool completedWithNft = false;
+  for (const auto& event : (*service)->Events()) {
+    names.push_back(event.name.value_or(""));
+    if (event.name == "Level_Completed" && value(event, "selected_nft_id") == "1") {
+      completedWithNft = true;
+      EXPECT_EQ(value(event, "owner_address"), account);
+      EXPECT_EQ(value(event, "scholar_address"), account);
+      EXPECT_EQ(value(event, "nft_rewardable"), "True");
+      EXPECT_EQ(value(event, "uniqueLevelID"), "1");
+      for (const char* key : {"nft_token_address", "play_time", "level_play_time", "level_replay_id"}) {
+        EXPECT_NE(value(event, key), "<absent>") << key;
+      }
+    }
+  }
+  EXPECT_TRUE(completedWithNft);
+  for (const char* name : {"SDKSession_Start", "Wallet_Connected", "Level_Start"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+
+  auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
+  ASSERT_TRUE(prefs.ok());
+  // The selection was stored; the quit ends the wallet session, which clears the selection, so the
+  // keys stay with empty texts, the wallet's address with it for the next start.
+  EXPECT_TRUE(prefs->contains("key-starlume-selected-nft-id")) << *prefs;
+  EXPECT_TRUE(prefs->contains("key-starlume-owner-address")) << *prefs;
+  EXPECT_EQ((*prefs)["key-starlume-wallet-address"], account);
+
+  std::vector<std::string> logged;
+  std::vector<std::string> properties;
+  for (const auto& entry : SentCalls(data + "/app_analytics_sdk.jsonl")) {
+    if (entry["call"] == "logEvent") logged.push_back(entry["name"].get<std::string>());
+    if (entry["call"] == "setUserProperty") properties.push_back(entry["name"].get<std::string>());
+  }
+  for (const char* name : {"SDKSession_Start", "Wallet_Connected", "Level_Completed"}) {
+    EXPECT_NE(std::find(logged.begin(), logged.end(), name), logged.end()) << name;
+  }
+  for (const char* name : {"starlume_version", "starlume_app_version"}) {
+    EXPECT_NE(std::find(properties.begin(), properties.end(), name), properties.end()) << name;
+  }
+}
+
+}  // namespace

@@ -38,9 +38,12 @@ class FrontEnd {
   void Choose(testing_support::TestWorld& tw, const std::string& caption) {
     front_->Frame(tw.world());
     auto view = engine::ui::Snapshot(tw.world());
-    for (std::size_t i = 0; i < view.controls.size(); ++i) {
-      if (view.controls[i].caption != caption) continue;
-      front_->HandleLine(tw.world(), std::to_string(i + 1));
+    int number = 0;  // controls are numbered in reading order
+    for (const auto& line : view.lines) {
+      if (line.control < 0) continue;
+      ++number;
+      if (view.controls[static_cast<std::size_t>(line.control)].caption != caption) continue;
+      front_->HandleLine(tw.world(), std::to_string(number));
       tw.Step();
       return;
     }

@@ -141,3 +141,96 @@ TEST(Script, KeyStepsPressTheKeyForTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Targets(const std::vector<ScriptStep>& steps) {
+  std::vector<std::string> targets;
+  for (const auto& step : steps) targets.push_back(step.target);
+  return targets;
+}
+
+TEST(Script, ARelativeStepStaysAfterTheLineItFollowsAndOnlyRunsOfTimesSinceStartAreSorted) {
+  auto steps = app::ParseScript(
+      "3 tap A\n"
+      "1 tap B\n"
+      "+0.5 await C\n"
+      "5 tap D\n"
+      "2 tap E\n"
+      "+1 tap F\n");
+  ASSERT_TRUE(steps.ok()) << steps.error();
+  EXPECT_EQ(Targets(*steps), (std::vector<std::string>{"B", "A", "C", "E", "D", "F"}));
+  EXPECT_EQ((*steps)[2].kind, ScriptStep::Kind::Await);
+  EXPECT_TRUE((*steps)[2].relative);
+  EXPECT_EQ((*steps)[2].at, 0.5);
+  EXPECT_FALSE((*steps)[3].relative);
+}
+
+TEST(Script, BadTimesAndAnAwaitWithoutANameAreRefused) {
+  for (const char* bad : {"+ tap A", "+-1 tap A", "++1 tap A", "-1 tap A", "+inf tap A", "+nan tap A", "+1s tap A"}) {
+    EXPECT_EQ(app::ParseScript(bad).error(), "script line 1: expected a time in seconds first") << bad;
+  }
+  EXPECT_EQ(app::ParseScript("+1").error(), "script line 1: expected a step after the time");
+  EXPECT_EQ(app::ParseScript("1 await").error(), "script line 1: await needs the name or text of an element");
+}
+
+// A tap handler that finds "Door" from `opensAt` on, recording the time of every tap it makes.
+struct Door {
+  testing_support::TestWorld& t;
+  double opensAt;
+  std::vector<std::pair<std::string, double>> taps;
+  bool Tap(const std::string& name) {
+    double now = t.world().time().unscaledTime;
+    if (name == "Door" && now < opensAt - 1e-9) return false;
+    taps.emplace_back(name, now);
+    return true;
+  }
+};
+
+void Play(testing_support::TestWorld& t, app::ScriptRunner& runner, int frames) {
+  for (int i = 0; i < frames && !runner.finished(); ++i) {
+    runner.Tick(t.world());
+    t.Step();
+  }
+}
+
+// The door opens at 7.5 s. Without a find handler the await taps as soon as the tap succeeds; with one,
+// in the frame after the one it was first found (a frame is 0.25 s). The "+S" times count from then.
+TEST(Script, AnAwaitTapsAsSoonAsItCanAndThePlusTimesCountFromWhenTheStepBeforeRan) {
+  using Tap = std::pair<std::string, double>;
+  for (bool withFind : {false, true}) {
+    testing_support::TestWorld t(0.25);
+    Door door{t, 7.5, {}};
+    app::ScriptRunner runner(*app::ParseScript("1 await Door\n+2 tap Hall\n+0.5 tap Stairs\n"));
+    runner.SetTapHandler([&](const std::string& name) { return door.Tap(name); });
+    if (withFind) {
+      runner.SetFindHandler([&](const std::string& name) {
+        return name != "Door" || t.world().time().unscaledTime >= door.opensAt - 1e-9;
+      });
+    }
+    Play(t, runner, 100);
+    EXPECT_TRUE(runner.finished());
+    double tapped = withFind ? 7.75 : 7.5;
+    EXPECT_EQ(door.taps, (std::vector<Tap>{{"Door", tapped}, {"Hall", tapped + 2}, {"Stairs", tapped + 2.5}}))
+        << (withFind ? "with" : "without") << " a find handler";
+    EXPECT_FALSE(t.log().Contains("did not become tappable"));
+  }
+}
+
+TEST(Script, AnAwaitThatNeverFindsItsElementWarnsAfterTwoMinutesOfGameTimeAndTheScriptGoesOn) {
+  testing_support::TestWorld t(0.5);
+  Door door{t, 1e9, {}};
+  app::ScriptRunner runner(*app::ParseScript("10 await Door\n+1 tap Hall\n"));
+  runner.SetTapHandler([&](const std::string& name) { return door.Tap(name); });
+  Play(t, runner, 260);  // ticks up to 129.5 s: the await began at 10
+  EXPECT_FALSE(runner.finished());
+  EXPECT_FALSE(t.log().Contains("did not become tappable"));
+  Play(t, runner, 1);
+  EXPECT_TRUE(t.log().Contains("Script line 1: Door did not become tappable within 120 s; the script goes on"));
+  Play(t, runner, 10);
+  EXPECT_TRUE(runner.finished());
+  using Tap = std::pair<std::string, double>;
+  EXPECT_EQ(door.taps, (std::vector<Tap>{{"Hall", 131}}));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@ namespace {
 
 using namespace engine::ui;
 using engine::GameObject;
+using engine::Vector3;
 using testing_support::TestWorld;
 
 class UiTest : public ::testing::Test {
@@ -48,6 +49,9 @@ TEST_F(UiTest, ClickListenersRunInOrderOnlyWhenInteractable) {
 }
 
 TEST(Ui, WhatHidesOrBlocksAnElement) {
+  auto Scaled = [](Vector3 scale) {
+    return [scale](GameObject*, GameObject* b) { b->transform().localScale = scale; };
+  };
   struct Case {
     const char* what;
     std::function<void(GameObject* canvas, GameObject* button)> change;
@@ -69,6 +73,18 @@ TEST(Ui, WhatHidesOrBlocksAnElement) {
          b->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
        },
        true, true},
+      {"scaled to zero", Scaled(Vector3::zero()), false, false},
+      {"zero width only", Scaled({0, 1, 1}), false, false},
+      {"zero height only", Scaled({1, 0, 1}), false, false},
+      {"parent scaled to zero",
+       [](GameObject* c, GameObject* b) {
+         auto* area = c->world().CreateGameObject("Area", c);
+         b->transform().SetParent(&area->transform());
+         area->transform().localScale = Vector3::zero();
+       },
+       false, false},
+      {"popping in (small, not zero)", Scaled({0.01f, 0.01f, 0.01f}), true, true},
+      {"flat in depth only", Scaled({1, 1, 0}), true, true},
   };
   for (auto& c : cases) {
     TestWorld local;
@@ -105,6 +121,47 @@ TEST_F(UiTest, TopmostCanvasWinsAndTheSnapshotListsItFirst) {
   EXPECT_NE(std::find(view.texts.begin(), view.texts.end(), "Your privacy matters"), view.texts.end());
 }
 
+TEST_F(UiTest, TheLinesReadFromTheSceneUpToTheOverlayWithEachControlInPlaceAndItsOtherTexts) {
+  auto* popup = MakeCanvas("PopupCanvas", 10);  // made first, drawn last
+  auto* game = MakeCanvas("GameCanvas", 0);
+  auto add = [this](GameObject* parent, const char* name, const char* text) {
+    t.world().CreateGameObject(name, parent)->AddComponent<Text>()->text = text;
+  };
+  add(popup, "Title", "Case won");
+  MakeButton(popup, "NextButton", "Continue");
+  add(game, "Line", "Guilty, Your Honour?");
+  auto* paid = MakeButton(game, "PaidAnswer", "Pay the fine");
+  add(t.world().CreateGameObject("Badge", paid), "Price", "50");
+  auto* nested = MakeButton(paid, "Info", "?");  // its caption is its own, not the answer's
+  (void)nested;
+  auto* coins = t.world().CreateGameObject("CoinsPanel", game);  // a row: its texts read side by side
+  coins->AddComponent<HorizontalLayoutGroup>();
+  add(coins, "Title", "Coins");
+  add(coins, "Count", "120");
+  auto* column = t.world().CreateGameObject("Column", coins);  // a column in the row reads apart
+  column->AddComponent<VerticalLayoutGroup>();
+  add(column, "Note", "today");
+
+  auto view = Snapshot(t.world());
+  std::vector<std::string> read;
+  for (const auto& line : view.lines) {
+    if (line.control < 0) {
+      read.push_back(line.text);
+      continue;
+    }
+    const auto& control = view.controls[static_cast<std::size_t>(line.control)];
+    std::string item = "[" + control.caption;
+    for (const auto& detail : control.details) item += " | " + detail;
+    read.push_back(item + "]");
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"Guilty, Your Honour?", "[Pay the fine | 50]", "[?]", "Coins 120", "today",
+                                            "Case won", "[Continue]"}));
+  // The lists stay topmost canvas first, a text each.
+  EXPECT_EQ(view.texts, (std::vector<std::string>{"Case won", "Guilty, Your Honour?", "Coins", "120", "today"}));
+  ASSERT_EQ(view.controls.size(), 3u);
+  EXPECT_EQ(view.controls[0].caption, "Continue");
+}
+
 TEST_F(UiTest, ABlockingCanvasTakesEveryTapFromTheCanvasesBeneathIt) {
   auto* game = MakeCanvas("GameCanvas", 0);
   auto* level = MakeCanvas("SameLevelCanvas", 20);
@@ -125,6 +182,22 @@ TEST_F(UiTest, ABlockingCanvasTakesEveryTapFromTheCanvasesBeneathIt) {
   EXPECT_NE(FindTappable(t.world(), "Below"), nullptr);
   blocker->enabled(true);
   overlay->SetActive(false);
+  EXPECT_NE(FindTappable(t.world(), "Below"), nullptr);
+}
+
+TEST_F(UiTest, AModalPanelTakesEveryTapFromItsCanvasWhileItIsShown) {
+  auto* screen = MakeCanvas("ScreenCanvas", 5);
+  MakeButton(screen, "Below", "Continue");
+  auto* popUp = engine::ui::MakePanel(*screen, "PopUp");
+  MakeModal(*popUp);
+  MakeButton(popUp, "Inside", "Take it");
+  EXPECT_EQ(SortingOrderOf(*popUp), 6);
+  EXPECT_EQ(FindTappable(t.world(), "Below"), nullptr);
+  EXPECT_NE(FindTappable(t.world(), "Inside"), nullptr);
+  auto view = Snapshot(t.world());
+  ASSERT_EQ(view.controls.size(), 1u);
+  EXPECT_EQ(view.controls[0].caption, "Take it");
+  popUp->SetActive(false);
   EXPECT_NE(FindTappable(t.world(), "Below"), nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/interactions.h"
 #include "game/save_keys.h"
 #include "tests/game/scene_fixture.h"
 
@@ -33,7 +34,7 @@ class BonusSceneTest : public game_test::ShippedScenesTest {
 };
 
 TEST_F(BonusSceneTest, TheCurrentBonusLevelIsTheStoredNumberModuloTheCount) {
-  OpenBonus(7);
+  OpenBonus(9);  // 9 mod 4
   ASSERT_NE(Dialog()->LevelAsset(), nullptr);
   EXPECT_EQ(Dialog()->LevelAsset()->LEVEL_ID, 2);
   EXPECT_NE(tw.world().Find("Grandmother"), nullptr);
@@ -53,6 +54,10 @@ TEST_F(BonusSceneTest, AHellAnswerIsStillAWinThatPaysTwoHundredOnce) {
   // The answers pop out but still take taps; a second one pays and reports nothing more.
   Tap("Hell");
   Tap("Heaven");
+  // The figure takes its hell look at once.
+  auto* figure = tw.world().FindObjectOfType<game::SpecialCharacterAnimations>();
+  ASSERT_NE(figure, nullptr);
+  EXPECT_EQ(figure->skinnedMeshRenderer->GetBlendShapeWeight(2), 100);
   tw.StepSeconds(CustomUIControll::ResultDelay - 0.2);
   EXPECT_FALSE(IsActive("BonusWinPanel"));
   tw.StepSeconds(0.3);

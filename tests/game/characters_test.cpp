@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "engine/physics.h"
 #include "engine/resources.h"
 #include "game/character_animation_system.h"
 #include "game/event_bus_system.h"
+#include "game/game_templates.h"
 #include "game/interactions.h"
 #include "game/level_asset_holder.h"
 #include "game/save_load_system.h"
@@ -276,3 +279,79 @@ TEST_F(CharactersTest, SmallComponentsRotateOverrideAndPlayOnTriggers) {
 }
 
 }  // namespace
+
+// The shipped litigant and bonus figure templates carry their interactions with the designer's values.
+class ShippedFigureTest : public CharactersTest {
+ protected:
+  ShippedFigureTest() {
+    engine::Resources::SetRoot({});
+    engine::Resources::ClearCache();
+    game::RegisterGameTemplates();
+  }
+  engine::GameObject* Make(std::string_view path) {
+    auto* figure = engine::Resources::Instantiate(path);
+    t.Step();
+    return figure;
+  }
+};
+
+TEST_F(ShippedFigureTest, EachInteractionIsWiredToItsFiguresParts) {
+  auto* child = Make("Game/Characters/Child");
+  ASSERT_NE(child, nullptr);
+  auto* cry = child->GetComponent<game::CryInteraction>();
+  ASSERT_NE(cry, nullptr);
+  EXPECT_TRUE(cry->mustWin);
+  EXPECT_NE(cry->particleSystem.Get(), nullptr);
+  for (const char* path : {"Game/Characters/Clown", "Game/Characters/TigerTamer"}) {
+    auto* figure = Make(path);
+    ASSERT_NE(figure, nullptr) << path;
+    auto* interaction = figure->GetComponent<game::ResultInteraction>();
+    ASSERT_NE(interaction, nullptr) << path;
+    EXPECT_FALSE(interaction->mustWin) << path;
+  }
+  auto* employee = Make("Game/Characters/Employee")->GetComponent<game::EmployeeInteraction>();
+  ASSERT_NE(employee, nullptr);
+  EXPECT_NE(employee->animator.Get(), nullptr);
+  EXPECT_TRUE(Make("Game/Characters/Magician")->GetComponent<game::Zorvik_Interaction>()->mustWin);
+  EXPECT_EQ(Make("Game/Characters/Priest")->GetComponent<game::PriestInteraction>()->stageIndexForInteraction, 1);
+  auto* witch = Make("Game/Characters/Witch")->GetComponent<game::OrvaneInteraction>();
+  ASSERT_NE(witch, nullptr);
+  EXPECT_EQ(witch->magicVFX, "Game/Effects/MagicSparks");
+  EXPECT_NE(Make("Game/Characters/Mayor")->GetComponent<game::CharacterInteractions>(), nullptr);
+  EXPECT_EQ(Make("Game/Characters/Baker")->GetComponent<game::IInteraction>(), nullptr);
+  auto* nephew = Make("Game/Bonus/Nephew")->GetComponent<game::SpecialCharacterAnimations>();
+  ASSERT_NE(nephew, nullptr);
+  EXPECT_EQ(nephew->skinnedMeshRenderer->blendShapeCount(), 3);
+  EXPECT_NE(nephew->wingsParticles.Get(), nullptr);
+}
+
+TEST_F(ShippedFigureTest, ThePaintersCanvasBurnsWhenThePlayerJudgesWrong) {
+  t.world().CreateGameObject("Bus")->AddComponent<game::EventBusSystem>();
+  auto* painter = Make("Game/Characters/Painter");
+  ASSERT_NE(painter, nullptr);
+  auto* paint = painter->GetComponent<game::Paint_Interaction>();
+  ASSERT_NE(paint, nullptr);
+  game::EventBusSystem::CallEvent<game::ILevelResult>([](game::ILevelResult& result) { result.OnLose(); });
+  t.StepSeconds(0.5);
+  EXPECT_LT(paint->meshRenderer->materials[1]->GetFloat(game::Paint_Interaction::Fire()), 0);
+  EXPECT_GT(paint->particleSystem->timesPlayed(), 0);
+}
+
+TEST(GameTemplatesTest, ATemplateWithAnUnknownInteractionIsLeftOutWithAnErrorNamingIt) {
+  testing_support::TestWorld t;
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.File("Game"));
+  std::ofstream(dir.File("Game/Templates.json"))
+      << R"({"templates": {"Game/A": {"kind": "Litigant", "name": "A", "interaction": {"type": "Juggling"}},
+                           "Game/B": {"kind": "Litigant", "name": "B", "label": "Bee"}}})";
+  engine::Resources::SetRoot(dir.path());
+  engine::Resources::ClearCache();
+  game::RegisterGameTemplates();
+  EXPECT_TRUE(t.log().Contains("Template Game/A has the unknown interaction 'Juggling'"));
+  EXPECT_FALSE(engine::Resources::HasTemplate("Game/A"));
+  EXPECT_TRUE(engine::Resources::HasTemplate("Game/B"));
+  EXPECT_EQ(game::SpeakerLabelOf("Game/B"), "Bee");
+  EXPECT_EQ(game::SpeakerLabelOf("Game/Nobody"), "");
+  engine::Resources::SetRoot({});
+  engine::Resources::ClearCache();
+}

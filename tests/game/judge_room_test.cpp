@@ -37,6 +37,10 @@ class JudgeRoomTest : public game_test::ShippedScenesTest {
     tw.Step(2);
   }
   std::string Bubble() { return Room()->dialogText->text; }
+  // Steps until the bubble has typed `line` whole; false when it has not within 5 s.
+  bool Typed(const std::string& line) {
+    return tw.StepUntil([&] { return Bubble() == line; }, static_cast<int>(5 / tw.frameSeconds()));
+  }
   bool AnswersShown() { return Room()->buttonsTransforms[0]->transform().localScale.x > 0.9f; }
   // Steps until the next-line button shows; false when it does not within 5 s.
   bool NextButtonShows() {
@@ -60,13 +64,12 @@ TEST_F(JudgeRoomTest, ThreeLinesAreSteppedByTheNextButtonThenTheAnswersPopIn) {
   const auto& lines = Room()->levelAsset->PopUpText;
   ASSERT_EQ(lines.size(), 3u);
   tw.StepSeconds(JudgeRoomControl::LineDelay + JudgeRoomControl::TalkDelay + 0.1);
-  EXPECT_EQ(Bubble(), lines[0]);
+  EXPECT_TRUE(Typed(lines[0])) << Bubble();
   for (std::size_t line = 1; line < lines.size(); ++line) {
     ASSERT_TRUE(Tap("NextLineButton")) << line;
     EXPECT_FALSE(IsActive("NextLineButton"));
     ASSERT_TRUE(NextButtonShows()) << line;
-    tw.StepSeconds(1);  // the rest of the line is typed
-    EXPECT_EQ(Bubble(), lines[line]);
+    EXPECT_TRUE(Typed(lines[line])) << Bubble();
     EXPECT_FALSE(AnswersShown());
   }
   ASSERT_TRUE(Tap("NextLineButton"));
@@ -110,9 +113,10 @@ TEST_F(JudgeRoomTest, TheCaseSceneFollowsSevenSecondsAfterTheAnswerWithTheRoomsR
   ASSERT_TRUE(Tap("Coffee first"));
   tw.StepSeconds(JudgeRoomControl::ReplyDelay + 0.1);
   EXPECT_EQ(face->firedTriggers().back(), "Smile");
-  tw.StepSeconds(2);
+  // The reply is typed whole well before the fade.
+  tw.StepSeconds(2.5);
   EXPECT_EQ(Bubble(), "Of course. I will tell them to wait a minute.");
-  tw.StepSeconds(JudgeRoomControl::FadeDelay - JudgeRoomControl::ReplyDelay - 2);
+  tw.StepSeconds(JudgeRoomControl::FadeDelay - JudgeRoomControl::ReplyDelay - 2.5);
   EXPECT_GT(game::TransitionSystem::Instance()->canvasGroup->alpha, 0);
   tw.StepSeconds(JudgeRoomControl::LoadDelay - 0.3);
   EXPECT_TRUE(InScene(GameScenes::JudgeRoom));
@@ -163,7 +167,10 @@ TEST_F(JudgeRoomTest, OnAnOfferLevelTheLockedOutfitIsWonForARewardedAdAndStillWo
 
 TEST_F(JudgeRoomTest, OnAnOfferLevelWithEveryOutfitUnlockedTheSecretaryWalksInAtOnce) {
   OpenRoom(0);
-  ASSERT_TRUE(Controller()->UnlockItemById(1, ItemRarity::Rare).ok());
+  for (const auto& item : Controller()->GetLockedItems()) {
+    if (item->ItemRarity != ItemRarity::Rare) continue;
+    ASSERT_TRUE(Controller()->UnlockItemById(item->ItemId, ItemRarity::Rare).ok());
+  }
   Controller()->UseItemById(0, ItemRarity::Rare);
   SetSavedLevel(2);
   tw.world().LoadScene(GameScenes::JudgeRoom);

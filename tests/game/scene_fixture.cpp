@@ -6,9 +6,9 @@
 
 namespace game_test {
 
-ShippedScenesTest::ShippedScenesTest() {
+ShippedScenesTest::ShippedScenesTest(bool advertisementEnabled) {
   engine::Resources::ClearCache();
-  StartGame();
+  StartGame(advertisementEnabled);
   game::RegisterGameScenes(tw.world());
 }
 

@@ -12,10 +12,10 @@
 namespace game_test {
 
 // The game's shipped scenes over the SDK's test world, with the ad, consent and A/B modules started by
-// the test.
+// the test. With `advertisementEnabled` off the game has no ad module to ask.
 class ShippedScenesTest : public GameTest {
  protected:
-  ShippedScenesTest();
+  explicit ShippedScenesTest(bool advertisementEnabled = true);
   ~ShippedScenesTest() override;
 
   // Starts the three modules (the ad module only when `ads` is set).

@@ -3,6 +3,7 @@
 #include "engine/json.h"
 #include "engine/prefs.h"
 #include "engine/ui/builder.h"
+#include "engine/ui/query.h"
 #include "game/base_analytics.h"
 #include "game/game_c.h"
 #include "game/menu_ui.h"
@@ -64,7 +65,11 @@ TEST_F(ScreensTest, ASecondToastRestartsTheSlideAndTheStay) {
   toaster->_text = engine::ui::MakeText(*object, "Text", "");
   toaster->_defaultDuration = 1;
   toaster->_container->pivot.y = 0;
+  auto shown = [&] { return engine::ui::IsVisible(toaster->_text->gameObject()); };
+  t.Step();
+  EXPECT_FALSE(shown()) << "out of view, nothing lists it";
   toaster->Show();
+  EXPECT_TRUE(shown());
   t.StepSeconds(0.9);
   EXPECT_EQ(toaster->_container->pivot.y, 2);
   toaster->Show("again");
@@ -72,8 +77,10 @@ TEST_F(ScreensTest, ASecondToastRestartsTheSlideAndTheStay) {
   EXPECT_EQ(toaster->_container->pivot.y, 0) << "the slide starts again from the bottom";
   t.StepSeconds(0.9);
   EXPECT_EQ(toaster->_container->pivot.y, 2) << "the stay started again";
+  EXPECT_TRUE(shown());
   t.StepSeconds(0.4);
   EXPECT_EQ(toaster->_container->pivot.y, 0);
+  EXPECT_FALSE(shown());
 }
 
 TEST_F(ScreensTest, TheSettingsFlagsAreStoredAndVibrationSetsTheHapticFlag) {

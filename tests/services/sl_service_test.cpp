@@ -25,6 +25,7 @@ services::SlServiceSettings TestSettings() {
   settings.apiKeys = {"test-sl-key"};
   settings.tokenBalances = {{"0xabc", "7", "900"}, {"", "7", "15"}, {"", "8", "3"}};
   settings.rewardingWindows = {{"7", 3600}};
+  settings.levelCompletedTokens = "2.5";
   return settings;
 }
 
@@ -93,6 +94,33 @@ TEST_F(SlServiceTest, LoginAndEvents) {
   auto stored = service_->Store().Events();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].name, "sl_level_completed");
+}
+
+// Each accepted "Level_Completed" credits the NFT it names once, its repeats and other events nothing.
+TEST_F(SlServiceTest, EachAcceptedLevelCompletedCreditsTheSelectedNft) {
+  auto session = LogIn();
+  auto event = [](const char* name, const char* replayId, const char* nft) {
+    AnalyticsEvent e;
+    e.__set_name(name);
+    e.__set_replay_id(replayId);
+    e.__set_data({{"level", "5"}, {"selected_nft_id", nft}});
+    return e;
+  };
+  ASSERT_TRUE(client_
+                  ->trackEvents(session, {event("Level_Completed", "r1", "7"), event("Level_Start", "r2", "7"),
+                                          event("Level_Completed", "r3", "8")})
+                  .ok());
+  ASSERT_TRUE(
+      client_->trackEvents(session, {event("Level_Completed", "r1", "7"), event("Level_Completed", "r4", "7")}).ok());
+  struct Balance {
+    const char* nft;
+    const char* tokens;
+  };
+  for (const auto& c : std::vector<Balance>{{"7", "20"}, {"8", "5.5"}, {"9", "0"}}) {
+    auto balance = client_->getTokenBalance(session, "0xdef", c.nft);
+    ASSERT_TRUE(balance.ok()) << Describe(balance, Text);
+    EXPECT_EQ(balance.value().tokens, c.tokens) << c.nft;
+  }
 }
 
 TEST(LocalServices, BothServicesShareOnePortAndTellHostsApart) {

@@ -13,7 +13,7 @@
 #include "platform/wallet/local_wallet_app.h"
 #include "starlume_sdk/core/sl_platform_controller.h"
 #include "starlume_sdk/core/starlume_controller.h"
-#include "starlume_sdk/wallet/starlume_data_controller.h"
+#include "starlume_sdk/nft/starlume_data_controller.h"
 #include "starlume_sdk/wallet/starlume_wallet_check_controller.h"
 #include "starlume_sdk/wallet/starlume_wallet_flow.h"
 #include "tests/platform/wallet/wallet_fixture.h"
@@ -26,7 +26,7 @@ using namespace starlume::core;
 using standin::wallet::LocalAppCheck;
 using standin::wallet::LocalBridgeRelay;
 using standin::wallet::LocalWalletApp;
-using starlume::wallet::StarlumeDataController;
+using starlume::nft::StarlumeDataController;
 
 constexpr const char* kAccount = "0x3b7c4f2a9d1e8b6c5a4f3e2d1c0b9a8f7e6d5c4b";
 constexpr const char* kSaved = "0x00000000000000000000000000000000000000aa";
@@ -166,6 +166,17 @@ TEST_F(WalletFlowTest, ASavedWalletIsRestoredOnPolygonAndKeepsItsAddressAfterThe
   ASSERT_TRUE(StepUntil([&] { return Has(std::string("Disconnected ") + kSaved); }));
   EXPECT_FALSE(StarlumeController::IsConnected());
   EXPECT_EQ(StarlumeController::WalletData().WalletAddress, kSaved);
+}
+
+TEST_F(WalletFlowTest, AFailedNftDiscoveryIsAnErrorAndTheSelectedNftGoneDisconnectsTheWallet) {
+  // The test assets name no contract endpoint: the restored wallet's discovery fails.
+  StarlumeDataController::SaveWalletAddress(kSaved);
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return Has("Error Other"); }));
+  EXPECT_TRUE(tw.log().Contains("EVM Error:"));
+  StarlumeDataController::SelectedNftGone().Invoke();
+  ASSERT_TRUE(StepUntil([&] { return Has(std::string("Disconnected ") + kSaved); }));
+  EXPECT_FALSE(StarlumeController::IsConnected());
 }
 
 TEST_F(WalletFlowTest, ConnectWhileARestoredWalletIsShownOpensTheWalletOnceTheNextHostIsPrepared) {

@@ -1,0 +1,214 @@
+// One headless frame of the court game's case scene mid-dialog, beside one frame of a world that holds
+// only the publisher SDK's hub, in the same run and the same world: the hub's frames are measured first,
+// then the game's scenes open in that world and its case frames are measured. Goal: a case frame under
+// 200 us (1.2% of a 60 fps frame).
+//
+// The world runs as `court` runs it, against the in-process local services with the preferences in
+// SQLite in a temporary folder, with the remote value "enable_meta" off, so that the judge room opens
+// the first case at once. Both sets of frames step a fixed 1/60 s; between the warm-up frames a short
+// real pause lets the backend clients' threads answer (the login, the remote values). The case is
+// measured once both litigants have spoken and the answers wait for the player's tap: the frames that
+// follow stay in the dialog however many there are.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/backend_connection.h"
+#include "app/options.h"
+#include "app/plix_startup.h"
+#include "bench/durations.h"
+#include "engine/clock.h"
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/ui/query.h"
+#include "engine/world.h"
+#include "game/game_scenes.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr double kFrameSeconds = 1.0 / 60;
+constexpr double kGoalMicroseconds = 200;
+
+class CourtWorld {
+ public:
+  CourtWorld() {
+    engine::Log::SetConsoleWriter([](engine::LogLevel level, std::string_view message) {
+      if (level == engine::LogLevel::Error) engine::Log::DefaultConsoleWriter(level, message);
+    });
+    dir_ = std::filesystem::temp_directory_path() / ("court-case-frame-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "remote-config.json") << R"({"enable_meta": false})";
+    auto store = engine::SqlitePrefsStore::Open((dir_ / "prefs.sqlite3").string());
+    if (!store) {
+      error_ = store.error();
+      return;
+    }
+    engine::Prefs::SetStore(std::move(*store));
+    (void)engine::Device::LoadFromAsset();
+    engine::Device::Update([this](engine::DeviceFacts& facts) {
+      facts.persistentDataPath = dir_.string();
+      if (facts.deviceUniqueIdentifier.empty()) facts.deviceUniqueIdentifier = "0123456789abcdef0123456789abcdef";
+    });
+    app::CourtOptions options;
+    options.dataDir = dir_.string();
+    auto backend = app::ConnectBackend(options, dir_);
+    if (!backend) {
+      error_ = backend.error();
+      return;
+    }
+    backend_ = std::move(*backend);
+    app::UseBackend(backend_);
+    clock_ = std::make_shared<engine::ManualClock>(std::chrono::system_clock::now());
+    world_ = std::make_unique<engine::World>(clock_);
+    app::StartPlix(*world_);
+    // The hub's start and login, up to the consent popup, and a few seconds after its answer.
+    if (!PauseUntil([this] { return engine::ui::TapByNameOrText(*world_, "YesButton"); })) {
+      error_ = "the consent popup did not come up";
+      return;
+    }
+    for (double t = 0; t < 3; t += kFrameSeconds) Pause();
+  }
+
+  ~CourtWorld() {
+    if (world_) world_->Quit();
+    world_.reset();
+    app::StopBackendClients();
+    backend_.local.reset();
+    engine::Prefs::SetStore(nullptr);
+    engine::Log::SetConsoleWriter(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  CourtWorld(const CourtWorld&) = delete;
+  CourtWorld& operator=(const CourtWorld&) = delete;
+
+  const std::string& error() const { return error_; }
+
+  void Frame() {
+    clock_->Advance(kFrameSeconds);
+    world_->Step();
+  }
+
+  // Opens the game's scenes and plays until the first case's answers wait for a tap.
+  void OpenCase() {
+    if (caseOpen_ || !error_.empty()) return;
+    caseOpen_ = true;
+    game::RegisterGameScenes(*world_);
+    world_->LoadScene(game::GameScenes::JudgeRoom);
+    if (!PauseUntil([this] { return world_->GetActiveScene().buildIndex == game::GameScenes::Case; })) {
+      error_ = "the judge room did not open the case scene";
+    } else if (!PauseUntil([this] { return InCase(); })) {
+      error_ = "the first case's answers did not come up";
+    }
+  }
+
+  bool InCase() const {
+    auto* answer = world_->Find("FirstAnswerButton");
+    return answer && engine::ui::IsInteractable(*answer);
+  }
+
+ private:
+  // Frames with a short real pause each, so the backend clients' threads keep up.
+  void Pause() {
+    Frame();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  // Pauses frames until `done` holds; false after a minute of game time.
+  template <class Done>
+  bool PauseUntil(Done done) {
+    for (int i = 0; i < 60 * 60; ++i) {
+      if (done()) return true;
+      Pause();
+    }
+    return done();
+  }
+
+  std::filesystem::path dir_;
+  std::string error_;
+  app::BackendConnection backend_;
+  std::shared_ptr<engine::ManualClock> clock_;
+  std::unique_ptr<engine::World> world_;
+  bool caseOpen_ = false;
+};
+
+// Made by the first benchmark that runs, ended before the process ends.
+std::unique_ptr<CourtWorld>& Holder() {
+  static std::unique_ptr<CourtWorld> court;
+  return court;
+}
+
+CourtWorld& Court() {
+  if (!Holder()) Holder() = std::make_unique<CourtWorld>();
+  return *Holder();
+}
+
+// The hub-only frames, kept for the case frames' ratio.
+std::vector<bench::Duration>& HubFrames() {
+  static std::vector<bench::Duration> frames;
+  return frames;
+}
+
+template <class Each>
+std::vector<bench::Duration> Measure(benchmark::State& state, CourtWorld& court, Each each) {
+  std::vector<bench::Duration> frames;
+  for (auto _ : state) {
+    auto start = SteadyClock::now();
+    court.Frame();
+    auto end = SteadyClock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    frames.push_back(end - start);
+    each();
+  }
+  return frames;
+}
+
+void BM_FrameOfTheSdkHubAlone(benchmark::State& state) {
+  auto& court = Court();
+  if (!court.error().empty()) {
+    state.SkipWithError(court.error().c_str());
+    return;
+  }
+  HubFrames() = Measure(state, court, [] {});
+  bench::ReportDurations(state, HubFrames(), "us", 1e6);
+}
+
+void BM_FrameOfTheCaseSceneMidDialog(benchmark::State& state) {
+  auto& court = Court();
+  court.OpenCase();
+  if (!court.error().empty()) {
+    state.SkipWithError(court.error().c_str());
+    return;
+  }
+  bool stayed = true;
+  auto frames = Measure(state, court, [&] { stayed = stayed && court.InCase(); });
+  if (!stayed) state.SkipWithError("the case left its dialog while it was measured");
+  bench::ReportDurations(state, frames, "us", 1e6);
+  state.counters["hub_median_us"] = bench::Percentile(HubFrames(), 0.5, 1e6);
+  state.counters["goal_median_us"] = kGoalMicroseconds;
+}
+
+BENCHMARK(BM_FrameOfTheSdkHubAlone)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfTheCaseSceneMidDialog)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Holder().reset();
+  return 0;
+}

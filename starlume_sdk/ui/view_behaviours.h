@@ -1,0 +1,220 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/event.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/ui/elements.h"
+#include "engine/ui/pointer.h"
+#include "starlume_sdk/api/starlume_event.h"
+#include "starlume_sdk/core/nft_data.h"
+
+// The panel's small behaviours: each sits on one object of the panel and turns its button's clicks into
+// a class-wide event, or keeps its text, picture or visibility in step with the wallet. Whatever follows a
+// class-wide event stops following it when its object goes. Main thread.
+namespace starlume::ui {
+
+// A button that raises its class's one event when clicked.
+template <class Behaviour>
+class ClickEventBehaviour : public engine::Component {
+ public:
+  static engine::Event<>& Clicked() {
+    static engine::Event<> clicked;
+    return clicked;
+  }
+
+ protected:
+  void Awake() override {
+    button_ = gameObject().GetComponent<engine::ui::Button>();
+    if (!button_) return;
+    button_->onClick().AddListener(this, "Clicked", [ref = engine::Ref<ClickEventBehaviour>(this)] {
+      if (auto* behaviour = ref.Get()) behaviour->OnClicked();
+    });
+  }
+  virtual void OnClicked() { Clicked().Invoke(); }
+
+  engine::ui::Button* button_ = nullptr;
+};
+
+// Interactable while the wallet socket is up and a supported wallet app is installed; a click makes it
+// not interactable until the wallet is ready again.
+class ConnectWalletBehaviour : public ClickEventBehaviour<ConnectWalletBehaviour> {
+ public:
+  static engine::Event<>& ConnectWalletCLicked() { return Clicked(); }
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+  void OnClicked() override;
+};
+
+class DisconnectWalletBehaviour : public ClickEventBehaviour<DisconnectWalletBehaviour> {
+ public:
+  static engine::Event<>& DisconnectWalletClicked() { return Clicked(); }
+};
+
+class CollapseBehaviour : public ClickEventBehaviour<CollapseBehaviour> {
+ public:
+  static engine::Event<>& CollapseClicked() { return Clicked(); }
+};
+
+class UncollapseBehaviour : public ClickEventBehaviour<UncollapseBehaviour> {
+ public:
+  static engine::Event<>& UncollapseClicked() { return Clicked(); }
+};
+
+class OpenOrbexPanelUncollapsed : public ClickEventBehaviour<OpenOrbexPanelUncollapsed> {
+ public:
+  static engine::Event<>& OpenOrbexPanelUncollapsedClicked() { return Clicked(); }
+};
+
+class CloseNftPanelBehaviour : public ClickEventBehaviour<CloseNftPanelBehaviour> {
+ public:
+  static engine::Event<>& CloseNftPanelClicked() { return Clicked(); }
+};
+
+// Opens the NFT list; interactable while a wallet is known, then while the wallet holds NFTs.
+class NftSelectionPanelBehaviour : public engine::Component {
+ public:
+  // The data controller asks for fresh balances on it, the panel opens the list.
+  static engine::Event<>& NftSelectionPanelClicked();
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+// The connected wallet's address.
+class WalletAddressBehaviour : public engine::Component {
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+class ConnectedWalletTextBehaviour : public engine::Component {
+ public:
+  engine::ui::Text* _connectedWalletAddressText = nullptr;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+class INftBalance {
+ public:
+  virtual ~INftBalance() = default;
+};
+
+// The selected NFT's balance, and the new balance after a rewarded level.
+class NftBalanceBehaviour : public engine::Component, public INftBalance {
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void Show(const std::string& balance);
+};
+
+// The selected NFT's rewarding window and balance; the window's texts are faded while it is closed.
+class SelectedNftUpdater : public engine::Component {
+ public:
+  engine::ui::Text* _remainingWindowText = nullptr;
+  engine::ui::Text* _remainingTitleText = nullptr;
+  engine::ui::Text* _nftBalanceText = nullptr;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void Fill(const core::NftData& nft);
+};
+
+// The selected NFT's picture; the default picture once the wallet is gone. A record without a picture
+// leaves it as it is.
+class ProfilePictureBehaviour : public engine::Component {
+ public:
+  std::string _defaultProfilePicture;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void Show(const core::NftData& nft);
+};
+
+// Visible while a wallet is connected.
+class ActivateUponWalletConnect : public engine::Component {
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+// Visible while no wallet is connected.
+class DeactivateUponWalletConnect : public engine::Component {
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+// Visible while an NFT is selected.
+class ActivateUponNftSelection : public engine::Component {
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+// Visible while no NFT is selected.
+class DeactivateUponNftSelection : public engine::Component {
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+// A click sends its designer-set custom event.
+class CustomUIEvent : public engine::Component {
+ public:
+  std::string _eventName;
+  api::StarlumeEvent::CustomEventParameters _customEventParameters;
+
+ protected:
+  void Awake() override;
+};
+
+// A click opens the Android address on Android and the iOS address elsewhere.
+class SendToUrlBehaviour : public engine::Component {
+ public:
+  std::string _urlToSend;
+  std::string _urlToSendAndroid;
+  std::string _urlToSendIOS;
+
+ protected:
+  void Awake() override;
+};
+
+// Dragging moves the toggle button's rectangle with the pointer, in the canvas's units.
+class DraggableRectTransform : public engine::Component, public engine::ui::IDragHandler {
+ public:
+  engine::ui::RectTransform* _toggleButtonRectTransform = nullptr;
+  void OnDrag(const engine::ui::PointerEventData& data) override;
+
+ protected:
+  void Awake() override;
+
+ private:
+  engine::ui::Canvas* canvas_ = nullptr;
+};
+
+// Turns clockwise about its forward axis at `_rotationSpeed` degrees a second.
+class EndlessRotateBehaviour : public engine::Component {
+ public:
+  float _rotationSpeed = 15;
+
+ protected:
+  void LateUpdate() override;
+};
+
+}  // namespace starlume::ui
