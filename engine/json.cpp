@@ -41,22 +41,24 @@ bool FlatObjectReader::Literal(std::string_view word) {
   return true;
 }
 
-bool FlatObjectReader::String(std::string_view& text) {
-  if (at_ >= text_.size() || text_[at_] != '"') return false;
-  auto start = ++at_;
-  while (at_ < text_.size()) {
-    auto c = static_cast<unsigned char>(text_[at_]);
+bool PlainText(std::string_view text, std::size_t& at, std::string_view& out) {
+  if (at >= text.size() || text[at] != '"') return false;
+  auto start = ++at;
+  while (at < text.size()) {
+    auto c = static_cast<unsigned char>(text[at]);
     if (c == '"') {
-      text = text_.substr(start, at_ - start);
-      ++at_;
+      out = text.substr(start, at - start);
+      ++at;
       return true;
     }
     // Escapes, control characters and anything beyond ASCII are left to the full parser.
     if (c == '\\' || c < 0x20 || c >= 0x80) return false;
-    ++at_;
+    ++at;
   }
   return false;
 }
+
+bool FlatObjectReader::String(std::string_view& text) { return PlainText(text_, at_, text); }
 
 bool FlatObjectReader::Scalar(Json& value) {
   if (at_ >= text_.size()) return false;

@@ -417,6 +417,10 @@ Result<Json> Parse(std::string_view text);
 
 namespace detail {
 
+// Reads the text at `at` when it is a plain one: quoted, without escapes or control characters, within
+// ASCII, so that its bytes are its value. Moves `at` past it; false (with `at` anywhere) otherwise.
+bool PlainText(std::string_view text, std::size_t& at, std::string_view& out);
+
 // Walks a flat object, one whose members are numbers, plain ASCII texts without escapes, booleans,
 // nulls or arrays of those, straight from its text, handing out each member's value as a document.
 class FlatObjectReader {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <functional>
@@ -77,6 +78,7 @@ class OrderedObject {
   template <class K, class... Args>
   std::pair<iterator, bool> emplace(K&& key, Args&&... args) {
     if (auto at = Position(key); at != size()) return {begin() + static_cast<difference_type>(at), false};
+    if (size() == entries_.capacity()) Grow();
     entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
                           std::forward_as_tuple(std::forward<Args>(args)...));
     Indexed(size() - 1);
@@ -141,6 +143,19 @@ class OrderedObject {
       if (std::string_view(entries_[i].first) == wanted) return i;
     }
     return size();
+  }
+
+  // Makes room for more members. The vector would copy each member when it grows (a member's key is
+  // const, so a member cannot be moved whole), nested documents included; here only the keys are
+  // copied and the values moved.
+  void Grow() {
+    Container grown(entries_.get_allocator());
+    grown.reserve(std::max<size_type>(4, 2 * size()));
+    for (auto& entry : entries_) {
+      grown.emplace_back(std::piecewise_construct, std::forward_as_tuple(entry.first),
+                         std::forward_as_tuple(std::move(entry.second)));
+    }
+    entries_ = std::move(grown);
   }
 
   // Records the member at `position` in the index, building the index once the object is large.

@@ -105,6 +105,16 @@ std::vector<std::string> MemoryPrefsStore::KeysStartingWith(std::string_view pre
   return keys;
 }
 
+std::vector<std::pair<std::string, std::string>> MemoryPrefsStore::StringsStartingWith(std::string_view prefix) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::string, std::string>> strings;
+  for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix); ++it) {
+    auto* text = std::get_if<std::string>(&it->second);
+    strings.emplace_back(it->first, text ? *text : std::string());
+  }
+  return strings;
+}
+
 std::optional<DocumentId> MemoryPrefsStore::AddDocument(std::string_view folder, std::string_view key,
                                                         std::string_view text) {
   std::lock_guard writing(writeMutex_);
@@ -174,15 +184,18 @@ int ReadAll(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& values, 
   while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
     auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
     std::string key = keyText ? keyText : "";
+    PrefValue value;
     switch (sqlite3_column_int(select, 1)) {
-      case kInt: values[key] = sqlite3_column_int(select, 2); break;
-      case kFloat: values[key] = static_cast<float>(sqlite3_column_double(select, 2)); break;
+      case kInt: value = sqlite3_column_int(select, 2); break;
+      case kFloat: value = static_cast<float>(sqlite3_column_double(select, 2)); break;
       default: {
         auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
         int size = sqlite3_column_bytes(select, 2);
-        values[key] = std::string(text ? text : "", static_cast<std::size_t>(size));
+        value = std::string(text ? text : "", static_cast<std::size_t>(size));
       }
     }
+    // The rows come in key order, so each one goes at the end without a search.
+    values.insert_or_assign(values.end(), std::move(key), std::move(value));
   }
   int code = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
   if (code != SQLITE_OK) error = sqlite3_errmsg(db);

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -51,6 +52,16 @@ class IPrefsStore {
   virtual std::map<std::string, PrefValue, std::less<>> Entries() const = 0;
   // The keys that start with `prefix`, in sorted order.
   virtual std::vector<std::string> KeysStartingWith(std::string_view prefix) const = 0;
+  // The keys that start with `prefix` with their texts, in sorted order; a value of another type reads
+  // as an empty text, as GetString reads it.
+  virtual std::vector<std::pair<std::string, std::string>> StringsStartingWith(std::string_view prefix) const {
+    std::vector<std::pair<std::string, std::string>> strings;
+    for (auto& key : KeysStartingWith(prefix)) {
+      auto text = GetString(key);
+      strings.emplace_back(std::move(key), std::move(text));
+    }
+    return strings;
+  }
   // Runs `writes` so that the writes it makes are stored together: a process killed meanwhile keeps
   // none of them. Batches may nest; the outermost one stores. Reads see each write at once.
   virtual void WriteTogether(const std::function<void()>& writes) { writes(); }
@@ -83,6 +94,8 @@ class MemoryPrefsStore : public IPrefsStore {
   void DeleteAll() override;
   std::map<std::string, PrefValue, std::less<>> Entries() const override;
   std::vector<std::string> KeysStartingWith(std::string_view prefix) const override;
+  // In one walk of the values.
+  std::vector<std::pair<std::string, std::string>> StringsStartingWith(std::string_view prefix) const override;
   void WriteTogether(const std::function<void()>& writes) override;
   std::optional<DocumentId> AddDocument(std::string_view folder, std::string_view key, std::string_view text) override;
   bool UpdateDocument(DocumentId id, std::string_view text) override;
@@ -214,6 +227,9 @@ class Prefs {
   static void DeleteAll() { Store().DeleteAll(); }
   static void WriteTogether(const std::function<void()>& writes) { Store().WriteTogether(writes); }
   static std::vector<std::string> KeysStartingWith(std::string_view prefix) { return Store().KeysStartingWith(prefix); }
+  static std::vector<std::pair<std::string, std::string>> StringsStartingWith(std::string_view prefix) {
+    return Store().StringsStartingWith(prefix);
+  }
   // Writes are durable as they happen; kept for callers that save explicitly.
   static void Save() {}
 };

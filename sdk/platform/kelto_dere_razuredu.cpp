@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -553,11 +554,13 @@ void KeltoDereRazuredu::OnRequestFailed(const std::shared_ptr<RequestHandler>& h
 
 void KeltoDereRazuredu::ReplayAfterLogin(std::vector<AnalyticsEvent> replayed) {
   if (replayed.empty()) return;
+  // Shared, not copied: after offline play the list holds thousands of events.
+  auto events = std::make_shared<const std::vector<AnalyticsEvent>>(std::move(replayed));
   _runner->DoAfter([] { return DereRazureduClient::LoggedIn(); },
-                   [replayed] {
+                   [events] {
                      // The client consumes the list it is given; the events are announced from this one.
-                     DereRazureduClient::TrackAnalyticsEvent(replayed);
-                     for (const auto& event : replayed) DereRazuredu::AnalyticsEventRequested().Invoke(event);
+                     DereRazureduClient::TrackAnalyticsEvent(*events);
+                     for (const auto& event : *events) DereRazuredu::AnalyticsEventRequested().Invoke(event);
                    });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <unordered_set>
@@ -163,49 +164,71 @@ void ParseAll(std::vector<Entry>& entries) {
 std::optional<std::vector<PendingEventStore::AnalyticsEvent>> PendingEventStore::LoadStored() {
   bool lookupStored = !engine::Prefs::GetString(StorableData<PlixEventLookup>::StorageKey()).empty();
   _eventLookupData.Load();
-  auto storedKeys = engine::Prefs::KeysStartingWith(kStoredEventPrefix);
-  if (!lookupStored && storedKeys.empty()) return std::nullopt;
+  // Every stored event with its text, in key order.
+  auto stored = engine::Prefs::StringsStartingWith(kStoredEventPrefix);
+  if (!lookupStored && stored.empty()) return std::nullopt;
   std::string lookup = _eventLookupData.Data() ? _eventLookupData.Data()->EventLookup : std::string();
   if (lookupStored && !_eventLookupData.Data()) {
     engine::Log::Error("[CACHE] The lookup of the pending events cannot be read; it is rebuilt from the " +
-                       std::to_string(storedKeys.size()) + " stored events.");
+                       std::to_string(stored.size()) + " stored events.");
   }
 
-  // The listed events in the lookup's order, then the unlisted ones.
-  std::vector<StoredEntry> entries;
-  std::unordered_set<std::string> listed;
+  // The listed events in the lookup's order, then the unlisted ones in key order. Each listed id is
+  // looked up among the stored keys, which are sorted, by a binary search.
+  auto idOf = [](const std::string& key) { return std::string_view(key).substr(kStoredEventPrefix.size()); };
+  std::vector<std::size_t> listed;
+  listed.reserve(stored.size());
+  std::vector<bool> taken(stored.size());
+  // The ids (views of `lookup`) reported as missing, each once.
+  std::unordered_set<std::string_view> missing;
   std::size_t start = 0;
   while (start < lookup.size()) {
     auto end = std::min(lookup.find(',', start), lookup.size());
-    std::string replayId = lookup.substr(start, end - start);
+    auto replayId = std::string_view(lookup).substr(start, end - start);
     start = end + 1;
-    if (replayId.empty() || !listed.insert(replayId).second) continue;
-    auto key = StoredEventKey(replayId);
-    if (!engine::Prefs::HasKey(key)) {
-      engine::Log::Warning("[CACHE] Event with replay id (" + replayId + ") does not exist in storage.");
+    if (replayId.empty()) continue;
+    auto at = std::lower_bound(stored.begin(), stored.end(), replayId,
+                               [&idOf](const auto& entry, std::string_view id) { return idOf(entry.first) < id; });
+    if (at == stored.end() || idOf(at->first) != replayId) {
+      if (missing.insert(replayId).second) {
+        engine::Log::Warning("[CACHE] Event with replay id (" + std::string(replayId) + ") does not exist in storage.");
+      }
       continue;
     }
-    entries.push_back(StoredEntry{key, std::move(replayId), engine::Prefs::GetString(key)});
+    auto index = static_cast<std::size_t>(at - stored.begin());
+    // Listed twice: loaded at its first place.
+    if (taken[index]) continue;
+    taken[index] = true;
+    listed.push_back(index);
   }
+  std::vector<StoredEntry> entries;
+  entries.reserve(stored.size());
+  auto take = [&](std::size_t index) {
+    std::string id(idOf(stored[index].first));
+    entries.push_back(StoredEntry{std::move(stored[index].first), std::move(id), std::move(stored[index].second)});
+  };
+  for (auto index : listed) take(index);
   auto listedCount = entries.size();
-  for (const auto& key : storedKeys) {
-    auto replayId = key.substr(kStoredEventPrefix.size());
-    if (listed.count(replayId)) continue;
-    entries.push_back(StoredEntry{key, std::move(replayId), engine::Prefs::GetString(key)});
+  for (std::size_t index = 0; index < stored.size(); ++index) {
+    if (!taken[index]) take(index);
   }
+  stored = {};
   ParseAll(entries);
 
   std::vector<AnalyticsEvent> loaded;
   std::vector<AnalyticsEvent> unlisted;
+  loaded.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (auto event = ReadStored(entries[i])) (i < listedCount ? loaded : unlisted).push_back(std::move(*event));
   }
+  entries = {};
   std::stable_sort(unlisted.begin(), unlisted.end(), [](const AnalyticsEvent& a, const AnalyticsEvent& b) {
     return std::tie(a.timestamp, a.replay_id) < std::tie(b.timestamp, b.replay_id);
   });
   for (auto& event : unlisted) loaded.push_back(std::move(event));
 
   std::vector<AnalyticsEvent> replayed;
+  replayed.reserve(loaded.size());
   {
     std::lock_guard lock(_mutex);
     _pendingAnalyticsEvents.reserve(_pendingAnalyticsEvents.size() + loaded.size());

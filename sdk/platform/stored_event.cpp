@@ -1,9 +1,11 @@
 #include "sdk/platform/stored_event.h"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <utility>
 
 #include "engine/json.h"
 
@@ -100,6 +102,128 @@ const char* Kind(const TextMap&) { return "an object of texts"; }
 
 engine::Error Bad(const std::string& what) { return engine::Error{"the stored event " + what}; }
 
+// Walks the text as `ToStoredEventJson` writes it: the members in their order, no space between
+// tokens, texts without escapes and within ASCII. Each step is false as soon as the text departs from
+// that form; such a text is left to the JSON parser, which reads every form of it the same way.
+class WrittenForm {
+ public:
+  explicit WrittenForm(std::string_view text) : text_(text) {}
+
+  bool AtEnd() const { return at_ == text_.size(); }
+
+  bool Literal(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+
+  // `"name":`
+  bool Name(std::string_view name) {
+    std::string_view found;
+    return PlainText(found) && found == name && Literal(":");
+  }
+
+  // A text, or null (`present` false).
+  bool Value(std::string& out, bool& present) {
+    std::string_view text;
+    if (Literal("null")) {
+      present = false;
+      return true;
+    }
+    if (!PlainText(text)) return false;
+    out.assign(text);
+    present = true;
+    return true;
+  }
+
+  // An integer as JSON writes one, within 64 bits.
+  bool Value(std::int64_t& out, bool& present) {
+    auto start = at_;
+    if (at_ < text_.size() && text_[at_] == '-') ++at_;
+    auto digits = at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    if (at_ == digits || (text_[digits] == '0' && at_ - digits > 1)) return false;
+    // A fraction or an exponent makes it a number of another kind.
+    if (at_ < text_.size() && (text_[at_] == '.' || text_[at_] == 'e' || text_[at_] == 'E')) return false;
+    auto [end, ec] = std::from_chars(text_.data() + start, text_.data() + at_, out);
+    present = true;
+    return ec == std::errc() && end == text_.data() + at_;
+  }
+
+  bool Value(bool& out, bool& present) {
+    present = true;
+    if (Literal("true")) {
+      out = true;
+      return true;
+    }
+    out = false;
+    return Literal("false");
+  }
+
+  // An object of texts, or null (`present` false). A repeated key keeps its first place and takes the
+  // last value, as the parsed document has it.
+  bool Value(TextMap& out, bool& present) {
+    if (Literal("null")) {
+      present = false;
+      return true;
+    }
+    if (!Literal("{")) return false;
+    present = true;
+    if (Literal("}")) return true;
+    do {
+      std::string_view key;
+      std::string_view text;
+      if (!PlainText(key) || !Literal(":") || !PlainText(text)) return false;
+      out[std::string(key)] = std::string(text);
+    } while (Literal(","));
+    return Literal("}");
+  }
+
+ private:
+  bool PlainText(std::string_view& out) { return engine::json::detail::PlainText(text_, at_, out); }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The event of a text in the written form, as the parsed document would give it; none for any other
+// text, and for one in that form that the parsed document would refuse (a set field written as null).
+std::optional<AnalyticsEvent> ReadWrittenForm(std::string_view text) {
+  WrittenForm form(text);
+  AnalyticsEvent written;
+  std::array<bool, kMemberCount> present{};
+  bool first = true;
+  auto next = [&first, &form](std::string_view name) {
+    return form.Literal(std::exchange(first, false) ? "{" : ",") && form.Name(name);
+  };
+  if (!ForEachMember([&](const auto& member, std::size_t index) {
+        return next(member.name) && form.Value(written.*member.field, present[index]);
+      }) ||
+      !next("__isset") || !form.Literal("{")) {
+    return std::nullopt;
+  }
+  // Only the fields the flags name are read; the others keep their defaults, whatever was written.
+  AnalyticsEvent event;
+  first = true;
+  auto nextFlag = [&first, &form](std::string_view name) {
+    return (std::exchange(first, false) || form.Literal(",")) && form.Name(name);
+  };
+  if (!ForEachMember([&](const auto& member, std::size_t index) {
+        bool flag = false;
+        bool flagPresent = false;
+        if (!nextFlag(member.flag) || !form.Value(flag, flagPresent)) return false;
+        if (!flag) return true;
+        if (!present[index]) return false;
+        event.*member.field = std::move(written.*member.field);
+        member.markSet(event.__isset);
+        return true;
+      }) ||
+      !form.Literal("}}") || !form.AtEnd()) {
+    return std::nullopt;
+  }
+  return event;
+}
+
 }  // namespace
 
 std::string StoredEventKey(std::string_view replayId) {
@@ -122,6 +246,11 @@ std::string ToStoredEventJson(const AnalyticsEvent& event) {
 }
 
 engine::Result<std::optional<AnalyticsEvent>> FromStoredEventJson(std::string_view text) {
+  // Thousands of these are read at a start after offline play: the written form is read straight from
+  // the text, without building the document.
+  if (text.size() <= engine::json::kMaxDocumentBytes) {
+    if (auto event = ReadWrittenForm(text)) return std::optional<AnalyticsEvent>(std::move(*event));
+  }
   // Through the engine's parser, so that the size cap of stored records holds here too.
   auto parsed = engine::json::Parse(text);
   if (!parsed)

@@ -99,13 +99,14 @@ class StorableData {
       data_.reset();
       return;
     }
-    auto parsed = engine::json::Deserialize<T>(text);
-    if (!parsed) {
+    // Read member by member when the record is flat: the lookup of the pending events lists thousands.
+    T record;
+    if (!engine::json::ReadRecordText(text, record)) {
       data_.reset();
       engine::Log::Error("Json Data is corrupted or invalid");
       return;
     }
-    data_ = std::make_shared<T>(std::move(*parsed));
+    data_ = std::make_shared<T>(std::move(record));
   }
 
   void Save() const { engine::Prefs::SetString(StorageKey(), engine::json::Serialize(data_ ? *data_ : T{})); }

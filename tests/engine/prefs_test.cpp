@@ -132,6 +132,18 @@ TEST_P(PrefsStoreTest, KeysStartingWithAPrefixComeSorted) {
   EXPECT_EQ(store->KeysStartingWith("").size(), 6u);
 }
 
+TEST_P(PrefsStoreTest, TextsUnderAPrefixComeSortedWithOtherTypesAsEmptyTexts) {
+  store->SetString("plix_event_b", "two");
+  store->SetString("plix_event", "not under the prefix");
+  store->SetInt("plix_event_c", 3);
+  store->SetString("plix_event_a", "one");
+  store->SetString("plix_platform_x", "x");
+  using Strings = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(store->StringsStartingWith("plix_event_"),
+            (Strings{{"plix_event_a", "one"}, {"plix_event_b", "two"}, {"plix_event_c", ""}}));
+  EXPECT_TRUE(store->StringsStartingWith("none").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsStoreTest, ::testing::Values(StoreKind::Memory, StoreKind::Sqlite),
                          [](const auto& info) { return StoreName(info.param); });
 

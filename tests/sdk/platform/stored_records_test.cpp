@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "sdk/platform/stored_event.h"
 #include "tests/support/test_world.h"
 
@@ -64,7 +67,8 @@ TEST(StoredRecords, UnreadableTextLeavesNoRecordAndSaysSo) {
   }
 }
 
-TEST(StoredEvents, AnEventReadsBackWithExactlyTheFieldsThatWereSet) {
+// An event with every field set.
+AnalyticsEvent FullEvent() {
   AnalyticsEvent full;
   full.__set_name("Level_Start");
   full.__set_timestamp(1700000000123);
@@ -72,6 +76,11 @@ TEST(StoredEvents, AnEventReadsBackWithExactlyTheFieldsThatWereSet) {
   full.__set_replay_id("r-1");
   full.__set_gameSessionID(77);
   full.__set_isOffline(true);
+  return full;
+}
+
+TEST(StoredEvents, AnEventReadsBackWithExactlyTheFieldsThatWereSet) {
+  auto full = FullEvent();
   AnalyticsEvent sparse;
   sparse.__set_name("No_Session");
   sparse.__set_replay_id("r-2");
@@ -116,6 +125,76 @@ TEST(StoredEvents, MemberOrderCarriesNoMeaningAndBadTextIsAnErrorThatQuotesNoVal
     ASSERT_FALSE(read.ok());
     EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
     EXPECT_EQ(read.error().find("secret-value"), std::string::npos);
+  }
+}
+
+// The written text is read straight from the text; any other form of it goes to the JSON parser. Both
+// must read each text as the parsed document says.
+TEST(StoredEvents, EachFormOfTheStoredTextReadsAsTheDocumentSays) {
+  const std::string written = plix::platform::ToStoredEventJson(FullEvent());
+  ASSERT_EQ(written, R"({"Name":"Level_Start","Timestamp":1700000000123,"Data":{"b":"2","a":"1"},"Replay_id":"r-1",)"
+                     R"("GameSessionID":77,"IsOffline":true,"__isset":{"name":true,"timestamp":true,"data":true,)"
+                     R"("replay_id":true,"gameSessionID":true,"isOffline":true}})");
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    // How the event read differs from the full event; unused when `error` is given.
+    std::function<void(AnalyticsEvent&)> change;
+    const char* error = nullptr;
+  };
+  auto same = [](AnalyticsEvent&) {};
+  const Case cases[] = {
+      {"as written", "", "", same},
+      {"spaces between tokens", R"(,"Timestamp":)", R"( , "Timestamp" : )", same},
+      {"members in another order", R"("Name":"Level_Start","Timestamp":1700000000123)",
+       R"("Timestamp":1700000000123,"Name":"Level_Start")", same},
+      {"an escaped text", R"("Level_Start")", R"("Level_\"Start\"")",
+       [](AnalyticsEvent& e) { e.__set_name("Level_\"Start\""); }},
+      {"a text beyond ASCII", R"("Level_Start")", "\"Nivel_\\u00dcbung \xc3\x9c\"",
+       [](AnalyticsEvent& e) {
+         e.__set_name(
+             "Nivel_\xc3\x9c"
+             "bung \xc3\x9c");
+       }},
+      {"a negative integer", "1700000000123", "-42", [](AnalyticsEvent& e) { e.__set_timestamp(-42); }},
+      {"a repeated parameter", R"({"b":"2","a":"1"})", R"({"b":"2","a":"1","b":"3"})",
+       [](AnalyticsEvent& e) {
+         e.__set_data(backend::kelto::TextMap{{"b", "3"}, {"a", "1"}});
+       }},
+      {"no parameters", R"({"b":"2","a":"1"})", "{}",
+       [](AnalyticsEvent& e) { e.__set_data(backend::kelto::TextMap{}); }},
+      {"a field its flag leaves unset", R"("gameSessionID":true)", R"("gameSessionID":false)",
+       [](AnalyticsEvent& e) {
+         e.gameSessionID = 0;
+         e.__isset.gameSessionID = false;
+       }},
+      {"a set text written as null", R"("r-1")", "null", nullptr, R"("Replay_id" is set but not a text)"},
+      {"a fraction", ":77,", ":77.5,", nullptr, R"("GameSessionID" is set but not an integer)"},
+      {"an integer beyond 64 bits", "1700000000123", "-9223372036854775809", nullptr,
+       R"("Timestamp" is set but not an integer)"},
+      {"a leading zero", "1700000000123", "01700000000123", nullptr, "is not JSON"},
+      {"text after the object", "}}", "}}x", nullptr, "is not JSON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto text = written;
+    auto at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string_view(c.from).size(), c.to);
+    auto read = plix::platform::FromStoredEventJson(text);
+    if (c.error) {
+      ASSERT_FALSE(read.ok());
+      EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
+      continue;
+    }
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_TRUE(*read);
+    auto expected = FullEvent();
+    c.change(expected);
+    EXPECT_TRUE(**read == expected);
+    EXPECT_EQ((*read)->name, expected.name);
+    EXPECT_EQ((*read)->data, expected.data);
   }
 }
 
