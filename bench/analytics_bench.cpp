@@ -145,34 +145,10 @@ void BM_GameEventToTheBridgeAgainstTheBridgeAlone(benchmark::State& state) {
   }
   auto events = setup.events();
   auto& bridge = setup.bridge();
-  std::vector<bench::Duration> throughModule;
-  std::vector<bench::Duration> bridgeAlone;
-  int inRound = 0;
-  for (auto _ : state) {
-    auto start = SteadyClock::now();
-    events->DispatchGameEvent(GameEventType::OnLevelPassed, LevelPassed());
-    bridge.Frame();
-    auto sent = SteadyClock::now();
-    plix::platform::DereRazuredu::TrackAnalyticsEvent(
-        "Level_Completed", plix::platform::AnalyticsParameters{{"level", "3"}, {"score", "120"}, {"mode", "hard"}});
-    bridge.Frame();
-    auto alone = SteadyClock::now();
-    state.SetIterationTime(std::chrono::duration<double>(sent - start).count());
-    throughModule.push_back(sent - start);
-    bridgeAlone.push_back(alone - sent);
-    if (++inRound < kRound / 2) continue;
-    inRound = 0;
-    if (!bridge.Drain()) {
-      state.SkipWithError("the local Kelto did not accept a round within a minute");
-      return;
-    }
-  }
-  bench::ReportDurations(state, throughModule, "us", 1e6);
-  auto moduleMedian = bench::Percentile(throughModule, 0.5, 1e6);
-  auto bridgeMedian = bench::Percentile(bridgeAlone, 0.5, 1e6);
-  state.counters["bridge_median_us"] = bridgeMedian;
-  state.counters["ratio"] = bridgeMedian > 0 ? moduleMedian / bridgeMedian : 0;
-  state.counters["goal_ratio"] = kSentGoalRatio;
+  bench::TimeAgainstBridgeTracking(
+      state, bridge, kRound, [&] { events->DispatchGameEvent(GameEventType::OnLevelPassed, LevelPassed()); },
+      "Level_Completed", plix::platform::AnalyticsParameters{{"level", "3"}, {"score", "120"}, {"mode", "hard"}},
+      [&] { return bridge.Drain(); }, "the local Kelto did not accept a round within a minute", kSentGoalRatio);
 }
 BENCHMARK(BM_GameEventToTheBridgeAgainstTheBridgeAlone)
     ->Iterations(20 * kRound)

@@ -3,12 +3,17 @@
 // The platform bridge initialised on a world of its own (see BenchWorld), logged in to a local Kelto
 // over HTTPS or with the service out of reach.
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "backend/kelto/dere_razuredu_client.h"
 #include "bench/bench_world.h"
+#include "bench/durations.h"
 #include "engine/prefs.h"
 #include "sdk/platform/dere_razuredu.h"
 #include "services/kelto_service.h"
@@ -99,5 +104,45 @@ class BenchBridge : public BenchWorld {
 
   std::unique_ptr<services::KeltoService> service_;
 };
+
+// Each iteration times `measured` and the frame after it, then the bridge's own tracking of
+// `bridgeEvent` with `bridgeParameters` and its frame, so that both meet the same machine load. Every
+// half `round` of iterations `drain` empties the services (false skips the benchmark with
+// `drainError`). Reports the measured durations, the bridge's median as "bridge_median_us", their
+// "ratio" and "goal_ratio".
+template <class Measured, class Drain>
+void TimeAgainstBridgeTracking(benchmark::State& state, BenchBridge& bridge, int round, Measured measured,
+                               const std::string& bridgeEvent,
+                               const plix::platform::AnalyticsParameters& bridgeParameters, Drain drain,
+                               const char* drainError, double goalRatio) {
+  using SteadyClock = std::chrono::steady_clock;
+  std::vector<Duration> measuredTimes;
+  std::vector<Duration> bridgeAlone;
+  int inRound = 0;
+  for (auto _ : state) {
+    auto start = SteadyClock::now();
+    measured();
+    bridge.Frame();
+    auto sent = SteadyClock::now();
+    plix::platform::DereRazuredu::TrackAnalyticsEvent(bridgeEvent, bridgeParameters);
+    bridge.Frame();
+    auto alone = SteadyClock::now();
+    state.SetIterationTime(std::chrono::duration<double>(sent - start).count());
+    measuredTimes.push_back(sent - start);
+    bridgeAlone.push_back(alone - sent);
+    if (++inRound < round / 2) continue;
+    inRound = 0;
+    if (!drain()) {
+      state.SkipWithError(drainError);
+      return;
+    }
+  }
+  ReportDurations(state, measuredTimes, "us", 1e6);
+  auto measuredMedian = Percentile(measuredTimes, 0.5, 1e6);
+  auto bridgeMedian = Percentile(bridgeAlone, 0.5, 1e6);
+  state.counters["bridge_median_us"] = bridgeMedian;
+  state.counters["ratio"] = bridgeMedian > 0 ? measuredMedian / bridgeMedian : 0;
+  state.counters["goal_ratio"] = goalRatio;
+}
 
 }  // namespace bench

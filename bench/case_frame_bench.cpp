@@ -11,24 +11,19 @@
 // follow stay in the dialog however many there are.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/backend_connection.h"
 #include "app/options.h"
 #include "app/plix_startup.h"
+#include "bench/bench_world.h"
 #include "bench/durations.h"
-#include "engine/clock.h"
-#include "engine/device.h"
-#include "engine/log.h"
-#include "engine/prefs.h"
 #include "engine/ui/query.h"
 #include "engine/world.h"
 #include "game/game_scenes.h"
@@ -37,109 +32,60 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr double kFrameSeconds = 1.0 / 60;
 constexpr double kGoalMicroseconds = 200;
 
-class CourtWorld {
+class CourtWorld : public bench::BenchWorld {
  public:
-  CourtWorld() {
-    engine::Log::SetConsoleWriter([](engine::LogLevel level, std::string_view message) {
-      if (level == engine::LogLevel::Error) engine::Log::DefaultConsoleWriter(level, message);
-    });
-    dir_ = std::filesystem::temp_directory_path() / ("court-case-frame-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "remote-config.json") << R"({"enable_meta": false})";
-    auto store = engine::SqlitePrefsStore::Open((dir_ / "prefs.sqlite3").string());
-    if (!store) {
-      error_ = store.error();
-      return;
-    }
-    engine::Prefs::SetStore(std::move(*store));
-    (void)engine::Device::LoadFromAsset();
-    engine::Device::Update([this](engine::DeviceFacts& facts) {
-      facts.persistentDataPath = dir_.string();
-      if (facts.deviceUniqueIdentifier.empty()) facts.deviceUniqueIdentifier = "0123456789abcdef0123456789abcdef";
-    });
+  // court's clock with a fixed delta starts at the time of the launch.
+  CourtWorld() : BenchWorld("case-frame", std::chrono::system_clock::now()) {
+    if (!error_.empty()) return;
+    std::ofstream(dir() / "remote-config.json") << R"({"enable_meta": false})";
     app::CourtOptions options;
-    options.dataDir = dir_.string();
-    auto backend = app::ConnectBackend(options, dir_);
+    options.dataDir = dir().string();
+    auto backend = app::ConnectBackend(options, dir());
     if (!backend) {
       error_ = backend.error();
       return;
     }
     backend_ = std::move(*backend);
     app::UseBackend(backend_);
-    clock_ = std::make_shared<engine::ManualClock>(std::chrono::system_clock::now());
-    world_ = std::make_unique<engine::World>(clock_);
-    app::StartPlix(*world_);
+    app::StartPlix(world());
     // The hub's start and login, up to the consent popup, and a few seconds after its answer.
-    if (!PauseUntil([this] { return engine::ui::TapByNameOrText(*world_, "YesButton"); })) {
+    if (!FramesUntil([this] { return engine::ui::TapByNameOrText(world(), "YesButton"); })) {
       error_ = "the consent popup did not come up";
       return;
     }
-    for (double t = 0; t < 3; t += kFrameSeconds) Pause();
+    auto answered = world().time().unscaledTime;
+    FramesUntil([&] { return world().time().unscaledTime >= answered + 3; });
   }
 
-  ~CourtWorld() {
-    if (world_) world_->Quit();
-    world_.reset();
+  ~CourtWorld() override {
+    world().Quit();
+    EndWorld();
     app::StopBackendClients();
     backend_.local.reset();
-    engine::Prefs::SetStore(nullptr);
-    engine::Log::SetConsoleWriter(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  CourtWorld(const CourtWorld&) = delete;
-  CourtWorld& operator=(const CourtWorld&) = delete;
-
-  const std::string& error() const { return error_; }
-
-  void Frame() {
-    clock_->Advance(kFrameSeconds);
-    world_->Step();
   }
 
   // Opens the game's scenes and plays until the first case's answers wait for a tap.
   void OpenCase() {
     if (caseOpen_ || !error_.empty()) return;
     caseOpen_ = true;
-    game::RegisterGameScenes(*world_);
-    world_->LoadScene(game::GameScenes::JudgeRoom);
-    if (!PauseUntil([this] { return world_->GetActiveScene().buildIndex == game::GameScenes::Case; })) {
+    game::RegisterGameScenes(world());
+    world().LoadScene(game::GameScenes::JudgeRoom);
+    if (!FramesUntil([this] { return world().GetActiveScene().buildIndex == game::GameScenes::Case; })) {
       error_ = "the judge room did not open the case scene";
-    } else if (!PauseUntil([this] { return InCase(); })) {
+    } else if (!FramesUntil([this] { return InCase(); })) {
       error_ = "the first case's answers did not come up";
     }
   }
 
-  bool InCase() const {
-    auto* answer = world_->Find("FirstAnswerButton");
+  bool InCase() {
+    auto* answer = world().Find("FirstAnswerButton");
     return answer && engine::ui::IsInteractable(*answer);
   }
 
  private:
-  // Frames with a short real pause each, so the backend clients' threads keep up.
-  void Pause() {
-    Frame();
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  // Pauses frames until `done` holds; false after a minute of game time.
-  template <class Done>
-  bool PauseUntil(Done done) {
-    for (int i = 0; i < 60 * 60; ++i) {
-      if (done()) return true;
-      Pause();
-    }
-    return done();
-  }
-
-  std::filesystem::path dir_;
-  std::string error_;
   app::BackendConnection backend_;
-  std::shared_ptr<engine::ManualClock> clock_;
-  std::unique_ptr<engine::World> world_;
   bool caseOpen_ = false;
 };
 

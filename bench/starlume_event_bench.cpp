@@ -30,7 +30,6 @@ namespace {
 
 using backend::sl::WavroPlatformClient;
 using starlume::api::StarlumeEvent;
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kRound = 50;
 constexpr double kGoalRatio = 1.0;
@@ -121,35 +120,11 @@ void BM_LevelCompletedToBothSinksAgainstTheBridge(benchmark::State& state) {
   }
   auto& bridge = setup.bridge();
   const StarlumeEvent::CustomEventParameters parameters{{"uniqueLevelID", "4"}};
-  std::vector<bench::Duration> web3;
-  std::vector<bench::Duration> bridgeAlone;
-  int inRound = 0;
-  for (auto _ : state) {
-    auto start = SteadyClock::now();
-    StarlumeEvent::OnLevelCompleted(3, 120, &parameters);
-    bridge.Frame();
-    auto sent = SteadyClock::now();
-    plix::platform::DereRazuredu::TrackAnalyticsEvent(
-        "Level_Completed",
-        plix::platform::AnalyticsParameters{{"level", "3"}, {"score", "120"}, {"uniqueLevelID", "4"}});
-    bridge.Frame();
-    auto alone = SteadyClock::now();
-    state.SetIterationTime(std::chrono::duration<double>(sent - start).count());
-    web3.push_back(sent - start);
-    bridgeAlone.push_back(alone - sent);
-    if (++inRound < kRound / 2) continue;
-    inRound = 0;
-    if (!bridge.Drain() || !setup.DrainSl()) {
-      state.SkipWithError("a local service did not take a round within a minute");
-      return;
-    }
-  }
-  bench::ReportDurations(state, web3, "us", 1e6);
-  auto web3Median = bench::Percentile(web3, 0.5, 1e6);
-  auto bridgeMedian = bench::Percentile(bridgeAlone, 0.5, 1e6);
-  state.counters["bridge_median_us"] = bridgeMedian;
-  state.counters["ratio"] = bridgeMedian > 0 ? web3Median / bridgeMedian : 0;
-  state.counters["goal_ratio"] = kGoalRatio;
+  bench::TimeAgainstBridgeTracking(
+      state, bridge, kRound, [&] { StarlumeEvent::OnLevelCompleted(3, 120, &parameters); }, "Level_Completed",
+      plix::platform::AnalyticsParameters{{"level", "3"}, {"score", "120"}, {"uniqueLevelID", "4"}},
+      [&] { return bridge.Drain() && setup.DrainSl(); }, "a local service did not take a round within a minute",
+      kGoalRatio);
 }
 BENCHMARK(BM_LevelCompletedToBothSinksAgainstTheBridge)
     ->Iterations(20 * kRound)
