@@ -9,10 +9,10 @@
 #include "engine/invariant.h"
 #include "engine/prefs.h"
 #include "engine/process_instance.h"
+#include "starlume_sdk/core/level_events.h"
 #include "starlume_sdk/core/main_thread_dispatcher.h"
 #include "starlume_sdk/core/sl_logger.h"
 #include "starlume_sdk/core/starlume_controller.h"
-#include "starlume_sdk/core/starlume_event.h"
 #include "starlume_sdk/nft/starlume_calls_controller.h"
 
 namespace starlume::nft {
@@ -230,7 +230,7 @@ void StarlumeDataController::Init() {
     const auto& list = DataInstance::Get()->nftDatas;
     if (list && !list->empty()) StartBalanceRefresh(std::vector<NftData>(*list));
   });
-  core::StarlumeEvent::LevelCompleted().Subscribe(this, "OnLevelCompleted", [](int) {
+  core::LevelEvents::LevelCompleted().Subscribe(this, "OnLevelCompleted", [](int) {
     MainThreadDispatcher::AddMainThreadCallback(&AskForLevelReward, kRewardDelaySeconds, false);
   });
   WavroPlatformClient::RewardingWindowRequestResulted().Subscribe(
@@ -248,7 +248,7 @@ void StarlumeDataController::Dispose() {
   StarlumeController::WalletDataPropertyChanged().UnsubscribeAll(this);
   StarlumeCallsController::NftDatasRefreshed().UnsubscribeAll(this);
   NftSelectionPanelClicked().UnsubscribeAll(this);
-  core::StarlumeEvent::LevelCompleted().UnsubscribeAll(this);
+  core::LevelEvents::LevelCompleted().UnsubscribeAll(this);
   WavroPlatformClient::RewardingWindowRequestResulted().UnsubscribeAll(this);
   _isInitialized = false;
 }

@@ -9,7 +9,7 @@
 #include "engine/ui/elements.h"
 #include "engine/ui/pointer.h"
 #include "starlume_sdk/api/starlume_event.h"
-#include "starlume_sdk/core/nft_data.h"
+#include "starlume_sdk/core/wallet_data.h"
 
 // The panel's small behaviours: each sits on one object of the panel and turns its button's clicks into
 // a class-wide event, or keeps its text, picture or visibility in step with the wallet. Whatever follows a

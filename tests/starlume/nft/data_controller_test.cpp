@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs.h"
+#include "starlume_sdk/core/level_events.h"
 #include "starlume_sdk/core/starlume_controller.h"
-#include "starlume_sdk/core/starlume_event.h"
 #include "starlume_sdk/nft/starlume_calls_controller.h"
 #include "starlume_sdk/nft/starlume_data_controller.h"
 #include "tests/starlume/core/starlume_fixture.h"
@@ -10,8 +10,8 @@
 namespace nft_test {
 namespace {
 
+using starlume::core::LevelEvents;
 using starlume::core::StarlumeController;
-using starlume::core::StarlumeEvent;
 using starlume::nft::NftData;
 using starlume::nft::StarlumeCallsController;
 using starlume::nft::StarlumeDataController;
@@ -32,7 +32,7 @@ class DataControllerTest : public starlume_test::StarlumeLoginTest {
   DataControllerTest() {
     StarlumeDataController::Reset();
     StarlumeCallsController::Reset();
-    StarlumeEvent::Reset();
+    LevelEvents::Reset();
     service->Stop();
     services::SlService::Options options;
     options.dataDir = dir.File("sl-tables");
@@ -51,7 +51,7 @@ class DataControllerTest : public starlume_test::StarlumeLoginTest {
     controller.Dispose();
     StarlumeDataController::Reset();
     StarlumeCallsController::Reset();
-    StarlumeEvent::Reset();
+    LevelEvents::Reset();
   }
 
   void SetUp() override {
@@ -182,7 +182,7 @@ TEST_P(LevelReward, IsAskedForFiveSecondsAfterTheLevelAndAnnouncesWhatWasEarned)
   auto selected = Nft(GetParam().nftId, GetParam().oldBalance);
   StarlumeController::SetSelectedNftData(selected);
   double started = tw.world().time().unscaledTime;
-  StarlumeEvent::LevelCompleted().Invoke(3);
+  LevelEvents::LevelCompleted().Invoke(3);
   ASSERT_TRUE(StepUntil([&] { return tw.log().Contains("Token Balance Request Succeeded"); }));
   EXPECT_GE(tw.world().time().unscaledTime - started, 5.0);
   tw.Step(3);
