@@ -214,12 +214,9 @@ void StarlumeDataController::SaveOwnerAddress(std::string_view ownerAddress) {
 }
 
 void StarlumeDataController::Init() {
-  StarlumeController::WalletConnectedToPolygon().Subscribe(
-      this, "OnWalletConnectedToPolygon", [](const std::string& walletAddress) { SaveWalletAddress(walletAddress); });
-  StarlumeController::WalletDisconnected().Subscribe(this, "OnWalletDisconnected", [](const std::string&) {
-    engine::Prefs::DeleteKey(KEY_WALLET_ADDRESS);
-    engine::Prefs::DeleteKey(KEY_SELECTED_NFT_ID);
-  });
+  // The wallet's address is stored and deleted by the wallet flow; the selection's keys are this one's.
+  StarlumeController::WalletDisconnected().Subscribe(
+      this, "OnWalletDisconnected", [](const std::string&) { engine::Prefs::DeleteKey(KEY_SELECTED_NFT_ID); });
   StarlumeController::WalletDataPropertyChanged().Subscribe(this, "OnPropertyChanged", [](const std::string& name) {
     const auto& selected = StarlumeController::WalletData().SelectedNftData;
     if (name == "NftId") SaveNftId(selected.NftId);
@@ -243,7 +240,6 @@ void StarlumeDataController::Init() {
 }
 
 void StarlumeDataController::Dispose() {
-  StarlumeController::WalletConnectedToPolygon().UnsubscribeAll(this);
   StarlumeController::WalletDisconnected().UnsubscribeAll(this);
   StarlumeController::WalletDataPropertyChanged().UnsubscribeAll(this);
   StarlumeCallsController::NftDatasRefreshed().UnsubscribeAll(this);

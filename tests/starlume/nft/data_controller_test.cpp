@@ -198,21 +198,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelReward,
                                          RewardCase{"NoEarlierBalance", "", "1", {}, "12"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DataControllerTest, TheStoredKeysFollowTheConnectionAndTheSelection) {
+// The wallet's address is the wallet flow's to store (tests/starlume/wallet).
+TEST_F(DataControllerTest, TheStoredKeysFollowTheSelectionAndTheDisconnection) {
   StarlumeController::WalletConnectedToPolygon().Invoke(kWallet);
-  EXPECT_EQ(engine::Prefs::GetString(StarlumeDataController::KEY_WALLET_ADDRESS), kWallet);
+  EXPECT_FALSE(StarlumeDataController::HasWalletAddress());
   StarlumeController::SetSelectedNftData(Nft("5"));
   EXPECT_EQ(StarlumeDataController::GetSelectedNftId(), "5");
   EXPECT_EQ(StarlumeDataController::GetOwnerAddress(), kWallet);
   StarlumeController controllerObject;
   controllerObject.Disconnected();
-  ASSERT_TRUE(StepUntil([] { return !StarlumeDataController::HasWalletAddress(); }));
-  EXPECT_FALSE(StarlumeDataController::HasSelectedNft());
+  ASSERT_TRUE(StepUntil([] { return !StarlumeDataController::HasSelectedNft(); }));
   EXPECT_TRUE(StarlumeDataController::HasOwnerAddress());
   EXPECT_EQ(StarlumeDataController::GetOwnerAddress(), "");
   controller.Dispose();
-  StarlumeController::WalletConnectedToPolygon().Invoke(kWallet);
-  EXPECT_FALSE(StarlumeDataController::HasWalletAddress());
+  StarlumeController::SetSelectedNftData(Nft("5"));
+  EXPECT_FALSE(StarlumeDataController::HasSelectedNft());
 }
 
 }  // namespace
