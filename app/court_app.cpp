@@ -37,7 +37,7 @@
 #include "platform/contracts/local_chain_relay.h"
 #include "platform/wallet/local_bridge_relay.h"
 #include "platform/wallet/local_wallet_app.h"
-#include "sdk/ml/stored_records.h"
+#include "sdk/ml/stored_record_texts.h"
 #include "starlume_sdk/core/starlume_controller.h"
 #include "starlume_sdk/nft/starlume_contract_methods.h"
 

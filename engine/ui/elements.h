@@ -11,8 +11,8 @@
 #include "engine/object.h"
 #include "engine/render_texture.h"
 #include "engine/texture.h"
+#include "engine/ui/control_event.h"
 #include "engine/ui/pointer.h"
-#include "engine/ui/ui_event.h"
 
 // The UI tree: plain state that front ends draw and tests inspect and tap. Each element is a
 // component on an object; an element is shown when its object is active under an enabled Canvas and
@@ -183,11 +183,11 @@ class Selectable : public Component {
 
 class Button : public Selectable, public IPointerClickHandler {
  public:
-  UIEvent<>& onClick() { return onClick_; }
+  ControlEvent<>& onClick() { return onClick_; }
   void OnPointerClick(const PointerEventData& data) override;
 
  private:
-  UIEvent<> onClick_;
+  ControlEvent<> onClick_;
 };
 
 class ToggleGroup;
@@ -205,7 +205,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
   void SetIsOnWithoutNotify(bool value);
   ToggleGroup* group() const { return group_; }
   void group(ToggleGroup* value);
-  UIEvent<bool>& onValueChanged() { return onValueChanged_; }
+  ControlEvent<bool>& onValueChanged() { return onValueChanged_; }
   void OnPointerClick(const PointerEventData& data) override;
 
  protected:
@@ -216,7 +216,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
   void Set(bool value, bool notify);
   bool isOn_ = false;
   ToggleGroup* group_ = nullptr;
-  UIEvent<bool> onValueChanged_;
+  ControlEvent<bool> onValueChanged_;
 };
 
 // At most one toggle of the group is on; with `allowSwitchOff` off, the one that is on stays on when
@@ -252,14 +252,14 @@ class InputField : public Selectable {
   void SetTextWithoutNotify(std::string value);
   // What a person does: types the whole text and leaves the field.
   void Submit(std::string value);
-  UIEvent<std::string>& onValueChanged() { return onValueChanged_; }
-  UIEvent<std::string>& onEndEdit() { return onEndEdit_; }
+  ControlEvent<std::string>& onValueChanged() { return onValueChanged_; }
+  ControlEvent<std::string>& onEndEdit() { return onEndEdit_; }
 
  private:
   std::string Limit(std::string value) const;
   std::string text_;
-  UIEvent<std::string> onValueChanged_;
-  UIEvent<std::string> onEndEdit_;
+  ControlEvent<std::string> onValueChanged_;
+  ControlEvent<std::string> onEndEdit_;
 };
 
 class LayoutGroup : public Component {
@@ -303,11 +303,11 @@ class ScrollRect : public Component {
   void horizontalNormalizedPosition(float value) { normalizedPosition({value, normalizedPosition_.y}); }
   float verticalNormalizedPosition() const { return normalizedPosition_.y; }
   void verticalNormalizedPosition(float value) { normalizedPosition({normalizedPosition_.x, value}); }
-  UIEvent<Vector2>& onValueChanged() { return onValueChanged_; }
+  ControlEvent<Vector2>& onValueChanged() { return onValueChanged_; }
 
  private:
   Vector2 normalizedPosition_{0, 1};
-  UIEvent<Vector2> onValueChanged_;
+  ControlEvent<Vector2> onValueChanged_;
 };
 
 }  // namespace engine::ui

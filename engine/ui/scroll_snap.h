@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "engine/ui/ui_event.h"
+#include "engine/ui/control_event.h"
 
 namespace engine::ui {
 
@@ -24,7 +24,7 @@ class HorizontalScrollSnap : public Component {
   // Scrolls to the page, clamped to the pages there are.
   void GoToScreen(int page);
   // Raised with the new page when the current page changes.
-  UIEvent<int>& OnSelectionPageChangedEvent() { return pageChanged_; }
+  ControlEvent<int>& OnSelectionPageChangedEvent() { return pageChanged_; }
 
  protected:
   void Start() override;
@@ -36,7 +36,7 @@ class HorizontalScrollSnap : public Component {
   std::vector<Ref<GameObject>> pages_;
   int current_ = 0;
   bool started_ = false;
-  UIEvent<int> pageChanged_;
+  ControlEvent<int> pageChanged_;
 };
 
 }  // namespace engine::ui

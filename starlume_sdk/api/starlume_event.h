@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/event.h"
-#include "starlume_sdk/core/starlume_event.h"
+#include "starlume_sdk/core/level_events.h"
 
 namespace starlume::api {
 
@@ -22,7 +22,7 @@ class StarlumeEvent {
 
   // A level completed while an NFT is selected, with the level's id; the NFT data controller asks for the
   // level's rewards. The core holds it, so that the NFT library hears it without this one.
-  static engine::Event<int>& LevelCompleted() { return core::StarlumeEvent::LevelCompleted(); }
+  static engine::Event<int>& LevelCompleted() { return core::LevelEvents::LevelCompleted(); }
 
   // "level" and "score", then the custom parameters (may be none).
   static void OnLevelStarted(int currentLevel, int score, const CustomEventParameters* customParameters = nullptr);

@@ -13,6 +13,7 @@
 #include "starlume_sdk/core/init_state.h"
 #include "starlume_sdk/core/keep_across_scenes.h"
 #include "starlume_sdk/core/main_thread_dispatcher.h"
+#include "starlume_sdk/core/panel_requests.h"
 #include "starlume_sdk/core/sl_logger.h"
 #include "starlume_sdk/core/sl_platform_controller.h"
 #include "starlume_sdk/core/starlume_firebase_controller.h"
@@ -183,6 +184,12 @@ void StarlumeController::Init() {
   StarlumeRemoteController::RemoteValuesActivated().Subscribe(this, "OnRemoteValuesActivated",
                                                               [this] { OnRemoteValuesActivated(); });
   if (wallet_) wallet_->Subscribe();
+  PanelRequests::ConnectClicked().Subscribe(this, "OpenDeepLink", [this] { OpenDeepLink(); });
+  PanelRequests::DisconnectClicked().Subscribe(this, "DisconnectWallet", [this] { DisconnectWallet(); });
+  PanelRequests::NftSelected().Subscribe(this, "OnNftSelected", [](const NftData& nft) {
+    SetSelectedNftData(nft);
+    StateInstance::Get()->nftSelected.Invoke(WalletData().SelectedNftData);
+  });
   _controllers = Extensions::CreateInstancesOfType<IController>({typeid(StarlumeController)});
   if (viewController_.IsAlive()) _controllers.push_back(std::make_shared<PanelController>(viewController_));
   _sceneObjects = Extensions::CreateInstancesOfType<ISceneObject>();
@@ -199,6 +206,9 @@ void StarlumeController::Dispose() {
   if (!state->init.IsInitialized()) return;
   StarlumeRemoteController::RemoteValuesActivated().UnsubscribeAll(this);
   if (wallet_) wallet_->Unsubscribe();
+  PanelRequests::ConnectClicked().UnsubscribeAll(this);
+  PanelRequests::DisconnectClicked().UnsubscribeAll(this);
+  PanelRequests::NftSelected().UnsubscribeAll(this);
   for (auto& controller : _controllers) controller->Dispose();
   SLPlatformController::Dispose();
   state->init.IsInitialized(false);
@@ -313,6 +323,9 @@ void StarlumeController::OnDestroy() {
   wallet_.reset();
 }
 
-void StarlumeController::Reset() { StateInstance::Reset(); }
+void StarlumeController::Reset() {
+  StateInstance::Reset();
+  PanelRequests::Reset();
+}
 
 }  // namespace starlume::core

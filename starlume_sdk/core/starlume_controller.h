@@ -15,7 +15,6 @@
 #include "engine/world.h"
 #include "starlume_sdk/core/i_controller.h"
 #include "starlume_sdk/core/i_scene_object.h"
-#include "starlume_sdk/core/nft_data.h"
 #include "starlume_sdk/core/wallet_data.h"
 #include "starlume_sdk/core/wallet_flow.h"
 

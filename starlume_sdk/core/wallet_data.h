@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "starlume_sdk/core/nft_data.h"
+#include "starlume_sdk/nft/nft_data.h"
 
 namespace starlume::core {
+
+// The core names the NFT record as its own; it is declared with the NFT library's types.
+using NftData = nft::NftData;
 
 // The process's one wallet state (`StarlumeController::WalletData`). Main thread.
 struct WalletData {

@@ -9,10 +9,10 @@
 #include "engine/invariant.h"
 #include "engine/prefs.h"
 #include "engine/process_instance.h"
+#include "starlume_sdk/core/level_events.h"
 #include "starlume_sdk/core/main_thread_dispatcher.h"
 #include "starlume_sdk/core/sl_logger.h"
 #include "starlume_sdk/core/starlume_controller.h"
-#include "starlume_sdk/core/starlume_event.h"
 #include "starlume_sdk/nft/starlume_calls_controller.h"
 
 namespace starlume::nft {
@@ -214,12 +214,9 @@ void StarlumeDataController::SaveOwnerAddress(std::string_view ownerAddress) {
 }
 
 void StarlumeDataController::Init() {
-  StarlumeController::WalletConnectedToPolygon().Subscribe(
-      this, "OnWalletConnectedToPolygon", [](const std::string& walletAddress) { SaveWalletAddress(walletAddress); });
-  StarlumeController::WalletDisconnected().Subscribe(this, "OnWalletDisconnected", [](const std::string&) {
-    engine::Prefs::DeleteKey(KEY_WALLET_ADDRESS);
-    engine::Prefs::DeleteKey(KEY_SELECTED_NFT_ID);
-  });
+  // The wallet's address is stored and deleted by the wallet flow; the selection's keys are this one's.
+  StarlumeController::WalletDisconnected().Subscribe(
+      this, "OnWalletDisconnected", [](const std::string&) { engine::Prefs::DeleteKey(KEY_SELECTED_NFT_ID); });
   StarlumeController::WalletDataPropertyChanged().Subscribe(this, "OnPropertyChanged", [](const std::string& name) {
     const auto& selected = StarlumeController::WalletData().SelectedNftData;
     if (name == "NftId") SaveNftId(selected.NftId);
@@ -230,7 +227,7 @@ void StarlumeDataController::Init() {
     const auto& list = DataInstance::Get()->nftDatas;
     if (list && !list->empty()) StartBalanceRefresh(std::vector<NftData>(*list));
   });
-  core::StarlumeEvent::LevelCompleted().Subscribe(this, "OnLevelCompleted", [](int) {
+  core::LevelEvents::LevelCompleted().Subscribe(this, "OnLevelCompleted", [](int) {
     MainThreadDispatcher::AddMainThreadCallback(&AskForLevelReward, kRewardDelaySeconds, false);
   });
   WavroPlatformClient::RewardingWindowRequestResulted().Subscribe(
@@ -243,12 +240,11 @@ void StarlumeDataController::Init() {
 }
 
 void StarlumeDataController::Dispose() {
-  StarlumeController::WalletConnectedToPolygon().UnsubscribeAll(this);
   StarlumeController::WalletDisconnected().UnsubscribeAll(this);
   StarlumeController::WalletDataPropertyChanged().UnsubscribeAll(this);
   StarlumeCallsController::NftDatasRefreshed().UnsubscribeAll(this);
   NftSelectionPanelClicked().UnsubscribeAll(this);
-  core::StarlumeEvent::LevelCompleted().UnsubscribeAll(this);
+  core::LevelEvents::LevelCompleted().UnsubscribeAll(this);
   WavroPlatformClient::RewardingWindowRequestResulted().UnsubscribeAll(this);
   _isInitialized = false;
 }

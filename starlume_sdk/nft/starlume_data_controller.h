@@ -11,9 +11,10 @@
 
 namespace starlume::nft {
 
-// Owns the wallet's NFT list between discoveries and the stored keys of the wallet connection. After
-// each discovery (and when the player opens the NFT list) it asks the SL service for every NFT's token
-// balance and rewarding window; 5 s after a level completed with an NFT selected it asks for the
+// Owns the wallet's NFT list between discoveries and the stored keys of the NFT selection; the stored
+// wallet keys are read and written through it (the wallet flow stores the connected wallet's address).
+// After each discovery (and when the player opens the NFT list) it asks the SL service for every NFT's
+// token balance and rewarding window; 5 s after a level completed with an NFT selected it asks for the
 // selected NFT's balance again and announces what was earned. It tells the SDK controller when the
 // selected NFT has left the wallet. Its events are raised on the main thread.
 class StarlumeDataController : public core::IController {

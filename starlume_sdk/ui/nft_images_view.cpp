@@ -1,9 +1,9 @@
 #include "starlume_sdk/ui/nft_images_view.h"
 
 #include "engine/invariant.h"
-#include "engine/process_instance.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "starlume_sdk/core/panel_requests.h"
 #include "starlume_sdk/core/sl_logger.h"
 #include "starlume_sdk/core/starlume_controller.h"
 #include "starlume_sdk/nft/starlume_calls_controller.h"
@@ -13,13 +13,6 @@ namespace starlume::ui {
 namespace {
 
 using core::StarlumeController;
-
-struct State {
-  engine::Event<const core::NftData&> nftSelected;
-};
-
-// The process's one state; tests put a fresh one in its place.
-using StateInstance = engine::StaticInstance<State, &engine::MakeShared<State, State>>;
 
 void SetActive(engine::GameObject* object, bool active) {
   if (object) object->SetActive(active);
@@ -33,7 +26,7 @@ std::string WindowText(std::int32_t minutes) {
 
 }  // namespace
 
-engine::Event<const core::NftData&>& NftImageBehaviour::NftSelected() { return StateInstance::Get()->nftSelected; }
+engine::Event<const core::NftData&>& NftImageBehaviour::NftSelected() { return core::PanelRequests::NftSelected(); }
 
 void NftImageBehaviour::Init() {
   SetActive(_loadingObject, true);
@@ -81,7 +74,7 @@ void NftImageBehaviour::Unsubscribe() {
 
 void NftImageBehaviour::OnDestroy() { Unsubscribe(); }
 
-void NftImageBehaviour::Reset() { StateInstance::Reset(); }
+void NftImageBehaviour::Reset() { NftSelected().Clear(); }
 
 void NftImagesView::Init() {
   nft::StarlumeDataController::AllNftDatasUpdateCompleted().Subscribe(

@@ -6,7 +6,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/ui/elements.h"
-#include "starlume_sdk/core/nft_data.h"
+#include "starlume_sdk/core/wallet_data.h"
 
 namespace starlume::ui {
 

@@ -1,9 +1,9 @@
 #include "starlume_sdk/ui/starlume_view_controller.h"
 
 #include "engine/invariant.h"
-#include "engine/process_instance.h"
 #include "engine/resources.h"
 #include "starlume_sdk/api/starlume_widget.h"
+#include "starlume_sdk/core/panel_requests.h"
 #include "starlume_sdk/core/sl_logger.h"
 #include "starlume_sdk/core/starlume_controller.h"
 #include "starlume_sdk/nft/starlume_calls_controller.h"
@@ -17,20 +17,12 @@ namespace {
 using core::SLLogger;
 using core::StarlumeController;
 
-struct State {
-  engine::Event<> connectClicked;
-  engine::Event<> disconnectClicked;
-};
-
-// The process's one state; tests put a fresh one in its place.
-using StateInstance = engine::StaticInstance<State, &engine::MakeShared<State, State>>;
-
 bool NftSelected() { return !StarlumeController::WalletData().SelectedNftData.NftId.empty(); }
 
 }  // namespace
 
-engine::Event<>& StarlumeViewController::ConnectClicked() { return StateInstance::Get()->connectClicked; }
-engine::Event<>& StarlumeViewController::DisconnectClicked() { return StateInstance::Get()->disconnectClicked; }
+engine::Event<>& StarlumeViewController::ConnectClicked() { return core::PanelRequests::ConnectClicked(); }
+engine::Event<>& StarlumeViewController::DisconnectClicked() { return core::PanelRequests::DisconnectClicked(); }
 
 // Numbers are written invariantly everywhere, so the main thread's culture needs no change here.
 void StarlumeViewController::Init() {
@@ -76,25 +68,11 @@ void StarlumeViewController::Subscribe() {
   UncollapseBehaviour::UncollapseClicked().Subscribe(this, "View", [this] { UnCollapseStarlumicOrbexPanel(); });
   OpenOrbexPanelUncollapsed::OpenOrbexPanelUncollapsedClicked().Subscribe(this, "View",
                                                                           [this] { UnCollapseStarlumicOrbexPanel(); });
-  ConnectWalletBehaviour::ConnectWalletCLicked().Subscribe(this, "View", [] { ConnectClicked().Invoke(); });
-  DisconnectWalletBehaviour::DisconnectWalletClicked().Subscribe(this, "View", [] { DisconnectClicked().Invoke(); });
   PopupBaseBehaviour::PopupOpened().Subscribe(this, "View", [this](PopupBaseBehaviour*) {
     if (_popupsContainer) _popupsContainer->SetActive(true);
   });
   PopupBaseBehaviour::PopupClosed().Subscribe(this, "View", [this](PopupBaseBehaviour*) {
     if (_popupsContainer) _popupsContainer->SetActive(false);
-  });
-
-  // What the SDK controller does on the panel's requests.
-  ConnectClicked().Subscribe(this, "Controller", [] {
-    if (auto* controller = StarlumeController::Instance()) controller->OpenDeepLink();
-  });
-  DisconnectClicked().Subscribe(this, "Controller", [] {
-    if (auto* controller = StarlumeController::Instance()) controller->DisconnectWallet();
-  });
-  NftImageBehaviour::NftSelected().Subscribe(this, "Controller", [](const core::NftData& nft) {
-    StarlumeController::SetSelectedNftData(nft);
-    StarlumeController::NftSelected().Invoke(StarlumeController::WalletData().SelectedNftData);
   });
 }
 
@@ -110,13 +88,8 @@ void StarlumeViewController::Unsubscribe() {
   CollapseBehaviour::CollapseClicked().UnsubscribeAll(this);
   UncollapseBehaviour::UncollapseClicked().UnsubscribeAll(this);
   OpenOrbexPanelUncollapsed::OpenOrbexPanelUncollapsedClicked().UnsubscribeAll(this);
-  ConnectWalletBehaviour::ConnectWalletCLicked().UnsubscribeAll(this);
-  DisconnectWalletBehaviour::DisconnectWalletClicked().UnsubscribeAll(this);
   PopupBaseBehaviour::PopupOpened().UnsubscribeAll(this);
   PopupBaseBehaviour::PopupClosed().UnsubscribeAll(this);
-  ConnectClicked().UnsubscribeAll(this);
-  DisconnectClicked().UnsubscribeAll(this);
-  NftImageBehaviour::NftSelected().UnsubscribeAll(this);
 }
 
 void StarlumeViewController::CollapseStarlumicOrbexPanel() { gameObject().SetActive(false); }
@@ -169,6 +142,9 @@ void StarlumeViewController::OnRewardsForLevelReceived(const std::string&, const
   reward->Init(earned);
 }
 
-void StarlumeViewController::Reset() { StateInstance::Reset(); }
+void StarlumeViewController::Reset() {
+  ConnectClicked().Clear();
+  DisconnectClicked().Clear();
+}
 
 }  // namespace starlume::ui

@@ -16,7 +16,8 @@ namespace starlume::ui {
 // SDK controller starts it after the platform login. Main thread.
 class StarlumeViewController : public engine::Component, public core::IViewController {
  public:
-  // The player asked to connect a wallet, or to disconnect it; the SDK controller acts on them.
+  // The player asked to connect a wallet, or to disconnect it: the connect and disconnect buttons raise
+  // these, and the SDK controller acts on them.
   static engine::Event<>& ConnectClicked();
   static engine::Event<>& DisconnectClicked();
 
@@ -45,7 +46,7 @@ class StarlumeViewController : public engine::Component, public core::IViewContr
   engine::GameObject* _topSideWidget = nullptr;
   NftImagesView* _nftImagesView = nullptr;
 
-  // Forgets the class-wide events' subscribers (tests).
+  // Forgets the subscribers of the connect and disconnect requests (tests).
   static void Reset();
 
  protected:

@@ -9,22 +9,24 @@
 #include "engine/ui/elements.h"
 #include "engine/ui/pointer.h"
 #include "starlume_sdk/api/starlume_event.h"
-#include "starlume_sdk/core/nft_data.h"
+#include "starlume_sdk/core/panel_requests.h"
+#include "starlume_sdk/core/wallet_data.h"
 
 // The panel's small behaviours: each sits on one object of the panel and turns its button's clicks into
 // a class-wide event, or keeps its text, picture or visibility in step with the wallet. Whatever follows a
 // class-wide event stops following it when its object goes. Main thread.
 namespace starlume::ui {
 
-// A button that raises its class's one event when clicked.
+// The class-wide event of a button behaviour whose clicks only the panel follows.
 template <class Behaviour>
-class ClickEventBehaviour : public engine::Component {
- public:
-  static engine::Event<>& Clicked() {
-    static engine::Event<> clicked;
-    return clicked;
-  }
+engine::Event<>& OwnClickEvent() {
+  static engine::Event<> clicked;
+  return clicked;
+}
 
+// A button that, when clicked, raises the class-wide event that `clicked` gives.
+template <engine::Event<>& (*clicked)()>
+class ClickEventBehaviour : public engine::Component {
  protected:
   void Awake() override {
     button_ = gameObject().GetComponent<engine::ui::Button>();
@@ -33,16 +35,16 @@ class ClickEventBehaviour : public engine::Component {
       if (auto* behaviour = ref.Get()) behaviour->OnClicked();
     });
   }
-  virtual void OnClicked() { Clicked().Invoke(); }
+  virtual void OnClicked() { clicked().Invoke(); }
 
   engine::ui::Button* button_ = nullptr;
 };
 
 // Interactable while the wallet socket is up and a supported wallet app is installed; a click makes it
-// not interactable until the wallet is ready again.
-class ConnectWalletBehaviour : public ClickEventBehaviour<ConnectWalletBehaviour> {
+// not interactable until the wallet is ready again. The SDK controller follows its clicks.
+class ConnectWalletBehaviour : public ClickEventBehaviour<&core::PanelRequests::ConnectClicked> {
  public:
-  static engine::Event<>& ConnectWalletCLicked() { return Clicked(); }
+  static engine::Event<>& ConnectWalletCLicked() { return core::PanelRequests::ConnectClicked(); }
 
  protected:
   void Awake() override;
@@ -50,29 +52,30 @@ class ConnectWalletBehaviour : public ClickEventBehaviour<ConnectWalletBehaviour
   void OnClicked() override;
 };
 
-class DisconnectWalletBehaviour : public ClickEventBehaviour<DisconnectWalletBehaviour> {
+// The SDK controller follows its clicks, and the disconnect popup closes on them.
+class DisconnectWalletBehaviour : public ClickEventBehaviour<&core::PanelRequests::DisconnectClicked> {
  public:
-  static engine::Event<>& DisconnectWalletClicked() { return Clicked(); }
+  static engine::Event<>& DisconnectWalletClicked() { return core::PanelRequests::DisconnectClicked(); }
 };
 
-class CollapseBehaviour : public ClickEventBehaviour<CollapseBehaviour> {
+class CollapseBehaviour : public ClickEventBehaviour<&OwnClickEvent<CollapseBehaviour>> {
  public:
-  static engine::Event<>& CollapseClicked() { return Clicked(); }
+  static engine::Event<>& CollapseClicked() { return OwnClickEvent<CollapseBehaviour>(); }
 };
 
-class UncollapseBehaviour : public ClickEventBehaviour<UncollapseBehaviour> {
+class UncollapseBehaviour : public ClickEventBehaviour<&OwnClickEvent<UncollapseBehaviour>> {
  public:
-  static engine::Event<>& UncollapseClicked() { return Clicked(); }
+  static engine::Event<>& UncollapseClicked() { return OwnClickEvent<UncollapseBehaviour>(); }
 };
 
-class OpenOrbexPanelUncollapsed : public ClickEventBehaviour<OpenOrbexPanelUncollapsed> {
+class OpenOrbexPanelUncollapsed : public ClickEventBehaviour<&OwnClickEvent<OpenOrbexPanelUncollapsed>> {
  public:
-  static engine::Event<>& OpenOrbexPanelUncollapsedClicked() { return Clicked(); }
+  static engine::Event<>& OpenOrbexPanelUncollapsedClicked() { return OwnClickEvent<OpenOrbexPanelUncollapsed>(); }
 };
 
-class CloseNftPanelBehaviour : public ClickEventBehaviour<CloseNftPanelBehaviour> {
+class CloseNftPanelBehaviour : public ClickEventBehaviour<&OwnClickEvent<CloseNftPanelBehaviour>> {
  public:
-  static engine::Event<>& CloseNftPanelClicked() { return Clicked(); }
+  static engine::Event<>& CloseNftPanelClicked() { return OwnClickEvent<CloseNftPanelBehaviour>(); }
 };
 
 // Opens the NFT list; interactable while a wallet is known, then while the wallet holds NFTs.

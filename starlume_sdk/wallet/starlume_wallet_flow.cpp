@@ -1,6 +1,7 @@
 #include "starlume_sdk/wallet/starlume_wallet_flow.h"
 
 #include "engine/invariant.h"
+#include "engine/prefs.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "starlume_sdk/core/extensions.h"
@@ -78,6 +79,13 @@ void StarlumeWalletFlow::HandleWalletConnectInit() {
 }
 
 void StarlumeWalletFlow::Subscribe() {
+  // The connected wallet's address is stored before the SDK's other controllers hear of the wallet.
+  StarlumeController::WalletConnectedToPolygon().Subscribe(this, "SaveWalletAddress", [](const std::string& address) {
+    nft::StarlumeDataController::SaveWalletAddress(address);
+  });
+  StarlumeController::WalletDisconnected().Subscribe(this, "DeleteWalletAddress", [](const std::string&) {
+    engine::Prefs::DeleteKey(nft::StarlumeDataController::KEY_WALLET_ADDRESS);
+  });
   WalletConnect::WalletPrepared().Subscribe(this, "OnWalletPrepared", [this] { OnWalletPrepared(); });
   StarlumeWalletCheckController::AnySupportedWalletInstalled().Subscribe(
       this, "AnySupportedWalletInstalled", [](bool installed) {
@@ -92,6 +100,8 @@ void StarlumeWalletFlow::Subscribe() {
 }
 
 void StarlumeWalletFlow::Unsubscribe() {
+  StarlumeController::WalletConnectedToPolygon().UnsubscribeAll(this);
+  StarlumeController::WalletDisconnected().UnsubscribeAll(this);
   WalletConnect::WalletPrepared().UnsubscribeAll(this);
   StarlumeWalletCheckController::AnySupportedWalletInstalled().UnsubscribeAll(this);
   nft::StarlumeDataController::SelectedNftGone().UnsubscribeAll(this);

@@ -11,9 +11,10 @@
 namespace starlume::wallet {
 
 // The controller's wallet flow: sets up and resets the wallet-connection host, follows its session's
-// connect and disconnect, checks the chain, restores a saved wallet and handles the return from the
-// wallet app. The session's events may arrive off the main thread: they only set the wallet state and
-// the flags, and every SDK event goes through the dispatcher.
+// connect and disconnect, checks the chain, stores the address of the wallet connected on Polygon and
+// restores that wallet at the next start, and handles the return from the wallet app. The session's
+// events may arrive off the main thread: they only set the wallet state and the flags, and every SDK
+// event goes through the dispatcher.
 class StarlumeWalletFlow : public core::IWalletFlow {
  public:
   explicit StarlumeWalletFlow(core::StarlumeController& controller) : controller_(controller) {}

@@ -300,9 +300,9 @@ TEST_F(HttpTransportTest, CancellingAnExchangeInFlightEndsItAtOnce) {
   std::jthread canceller([&] {
     if (wire_support::WaitUntil([&] { return server_->Waiting() == 1; })) source.request_stop();
   });
-  auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(FlushError(*transport), "The operation was canceled.");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  // The server still holds the request: the cancellation ended the exchange, not an answer or a time-out.
+  EXPECT_EQ(server_->Waiting(), 1);
   server_->ReleaseWaiters();
 }
 

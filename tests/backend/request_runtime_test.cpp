@@ -278,6 +278,7 @@ TEST_F(RequestRuntimeTest, ALoginAnswerWithoutTheServiceTimeOrABatchSizeKeepsThe
 }
 
 TEST_F(RequestRuntimeTest, AServerTimeThatTheClockCannotHoldIsReportedAndKeepsTheCorrection) {
+  UseManualClock();
   services::KeltoServiceSettings settings;
   settings.serverTimeOffsetMs = -5000;
   StartService(settings);
@@ -295,7 +296,7 @@ TEST_F(RequestRuntimeTest, AServerTimeThatTheClockCannotHoldIsReportedAndKeepsTh
     EXPECT_TRUE(log.Has("The login answer's server time " + std::to_string(serverTime) +
                         " is out of range; the time correction stays as it was"));
   }
-  EXPECT_LT(std::chrono::abs(engine::Clock::UtcNow() - DereRazureduClient::ServerTime() - delta), 250ms);
+  EXPECT_EQ(engine::Clock::UtcNow() - DereRazureduClient::ServerTime(), delta);
 }
 
 TEST_F(RequestRuntimeTest, CloseWhileABatchIsInFlightEndsBothLoopsAfterThatSendAndKeepsTheQueue) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct PressCase {
   std::vector<std::string> onPress;
   std::vector<std::string> onRelease;
 };
+
+void PrintTo(const PressCase& c, std::ostream* out) { *out << c.name; }
 
 class PressBehaviourTest : public ::testing::TestWithParam<PressCase> {
  protected:
@@ -120,6 +123,8 @@ struct BadDescription {
   std::string json;
   std::string error;
 };
+
+void PrintTo(const BadDescription& c, std::ostream* out) { *out << c.name; }
 
 class BadDescriptionTest : public ::testing::TestWithParam<BadDescription> {};
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs.h"
+#include "starlume_sdk/core/level_events.h"
 #include "starlume_sdk/core/starlume_controller.h"
-#include "starlume_sdk/core/starlume_event.h"
 #include "starlume_sdk/nft/starlume_calls_controller.h"
 #include "starlume_sdk/nft/starlume_data_controller.h"
 #include "tests/starlume/core/starlume_fixture.h"
@@ -10,8 +10,8 @@
 namespace nft_test {
 namespace {
 
+using starlume::core::LevelEvents;
 using starlume::core::StarlumeController;
-using starlume::core::StarlumeEvent;
 using starlume::nft::NftData;
 using starlume::nft::StarlumeCallsController;
 using starlume::nft::StarlumeDataController;
@@ -32,7 +32,7 @@ class DataControllerTest : public starlume_test::StarlumeLoginTest {
   DataControllerTest() {
     StarlumeDataController::Reset();
     StarlumeCallsController::Reset();
-    StarlumeEvent::Reset();
+    LevelEvents::Reset();
     service->Stop();
     services::SlService::Options options;
     options.dataDir = dir.File("sl-tables");
@@ -51,7 +51,7 @@ class DataControllerTest : public starlume_test::StarlumeLoginTest {
     controller.Dispose();
     StarlumeDataController::Reset();
     StarlumeCallsController::Reset();
-    StarlumeEvent::Reset();
+    LevelEvents::Reset();
   }
 
   void SetUp() override {
@@ -182,7 +182,7 @@ TEST_P(LevelReward, IsAskedForFiveSecondsAfterTheLevelAndAnnouncesWhatWasEarned)
   auto selected = Nft(GetParam().nftId, GetParam().oldBalance);
   StarlumeController::SetSelectedNftData(selected);
   double started = tw.world().time().unscaledTime;
-  StarlumeEvent::LevelCompleted().Invoke(3);
+  LevelEvents::LevelCompleted().Invoke(3);
   ASSERT_TRUE(StepUntil([&] { return tw.log().Contains("Token Balance Request Succeeded"); }));
   EXPECT_GE(tw.world().time().unscaledTime - started, 5.0);
   tw.Step(3);
@@ -198,21 +198,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelReward,
                                          RewardCase{"NoEarlierBalance", "", "1", {}, "12"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DataControllerTest, TheStoredKeysFollowTheConnectionAndTheSelection) {
+// The wallet's address is the wallet flow's to store (tests/starlume/wallet).
+TEST_F(DataControllerTest, TheStoredKeysFollowTheSelectionAndTheDisconnection) {
   StarlumeController::WalletConnectedToPolygon().Invoke(kWallet);
-  EXPECT_EQ(engine::Prefs::GetString(StarlumeDataController::KEY_WALLET_ADDRESS), kWallet);
+  EXPECT_FALSE(StarlumeDataController::HasWalletAddress());
   StarlumeController::SetSelectedNftData(Nft("5"));
   EXPECT_EQ(StarlumeDataController::GetSelectedNftId(), "5");
   EXPECT_EQ(StarlumeDataController::GetOwnerAddress(), kWallet);
   StarlumeController controllerObject;
   controllerObject.Disconnected();
-  ASSERT_TRUE(StepUntil([] { return !StarlumeDataController::HasWalletAddress(); }));
-  EXPECT_FALSE(StarlumeDataController::HasSelectedNft());
+  ASSERT_TRUE(StepUntil([] { return !StarlumeDataController::HasSelectedNft(); }));
   EXPECT_TRUE(StarlumeDataController::HasOwnerAddress());
   EXPECT_EQ(StarlumeDataController::GetOwnerAddress(), "");
   controller.Dispose();
-  StarlumeController::WalletConnectedToPolygon().Invoke(kWallet);
-  EXPECT_FALSE(StarlumeDataController::HasWalletAddress());
+  StarlumeController::SetSelectedNftData(Nft("5"));
+  EXPECT_FALSE(StarlumeDataController::HasSelectedNft());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/web_request.h"
-#include "starlume_sdk/core/starlume_event.h"
+#include "starlume_sdk/core/level_events.h"
 #include "starlume_sdk/nft/starlume_contract_methods.h"
 #include "starlume_sdk/nft/starlume_data_controller.h"
 #include "starlume_sdk/nft/starlume_request_task.h"
@@ -113,7 +113,7 @@ NftTest::NftTest(standin::contracts::LocalChain* chain) {
   EXPECT_EQ(StarlumeContractMethods::Settings().RPCS.size(), 6u) << "the game's contract settings are missing";
   StarlumeCallsController::Reset();
   StarlumeDataController::Reset();
-  starlume::core::StarlumeEvent::Reset();
+  starlume::core::LevelEvents::Reset();
   standin::contracts::LocalChainRelay::Options options;
   options.rpcUrls = StarlumeContractMethods::Settings().RPCS;
   options.metadataHost = standin::contracts::LocalChainRelay::kMetadataHost;
@@ -136,7 +136,7 @@ NftTest::~NftTest() {
   StarlumeContractMethods::Reset();
   StarlumeCallsController::Reset();
   StarlumeDataController::Reset();
-  starlume::core::StarlumeEvent::Reset();
+  starlume::core::LevelEvents::Reset();
 }
 
 void NftTest::UseRealGateway() {

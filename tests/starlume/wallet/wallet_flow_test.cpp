@@ -7,13 +7,19 @@
 
 #include "engine/device.h"
 #include "engine/prefs.h"
+#include "engine/ui/query.h"
 #include "engine/web_request.h"
 #include "platform/wallet/app_check.h"
 #include "platform/wallet/local_bridge_relay.h"
 #include "platform/wallet/local_wallet_app.h"
 #include "starlume_sdk/core/sl_platform_controller.h"
 #include "starlume_sdk/core/starlume_controller.h"
+#include "starlume_sdk/nft/starlume_calls_controller.h"
 #include "starlume_sdk/nft/starlume_data_controller.h"
+#include "starlume_sdk/ui/nft_images_view.h"
+#include "starlume_sdk/ui/panel_template.h"
+#include "starlume_sdk/ui/popups.h"
+#include "starlume_sdk/ui/starlume_view_controller.h"
 #include "starlume_sdk/wallet/starlume_wallet_check_controller.h"
 #include "starlume_sdk/wallet/starlume_wallet_flow.h"
 #include "tests/platform/wallet/wallet_fixture.h"
@@ -26,6 +32,7 @@ using namespace starlume::core;
 using standin::wallet::LocalAppCheck;
 using standin::wallet::LocalBridgeRelay;
 using standin::wallet::LocalWalletApp;
+using starlume::nft::StarlumeCallsController;
 using starlume::nft::StarlumeDataController;
 
 constexpr const char* kAccount = "0x3b7c4f2a9d1e8b6c5a4f3e2d1c0b9a8f7e6d5c4b";
@@ -240,6 +247,92 @@ TEST_F(WalletFlowTest, NeitherTheLogNorAnyStandInFileHoldsTheUriOrTheKey) {
     EXPECT_FALSE(tw.log().Contains(key));
     EXPECT_EQ(files.find(key), std::string::npos);
   }
+}
+
+// The wallet side keeps the connected wallet's address: stored when the wallet is announced on Polygon,
+// deleted when it disconnects, and nothing once the flow has stopped following the controller.
+TEST_F(WalletFlowTest, TheFlowStoresTheAddressOfTheWalletOnPolygonAndDeletesItOnTheDisconnect) {
+  StarlumeController controllerObject;
+  starlume::wallet::StarlumeWalletFlow flow(controllerObject);
+  flow.Subscribe();
+  StarlumeController::WalletConnectedToNotPolygon().Invoke(kAccount, 1);
+  EXPECT_FALSE(StarlumeDataController::HasWalletAddress());
+  StarlumeController::WalletConnectedToPolygon().Invoke(kAccount);
+  EXPECT_EQ(engine::Prefs::GetString("key-starlume-wallet-address"), kAccount);
+  StarlumeController::WalletDisconnected().Invoke(kAccount);
+  EXPECT_FALSE(engine::Prefs::HasKey("key-starlume-wallet-address"));
+  flow.Unsubscribe();
+  StarlumeController::WalletConnectedToPolygon().Invoke(kAccount);
+  EXPECT_FALSE(engine::Prefs::HasKey("key-starlume-wallet-address"));
+}
+
+starlume::nft::NftData Nft(const std::string& id) {
+  starlume::nft::NftData nft;
+  nft.NftId = id;
+  nft.OwnerAddress = kAccount;
+  nft.NftBalance = "10";
+  return nft;
+}
+
+// The controller with its panel: the player's taps reach it.
+class PanelWalletFlowTest : public WalletFlowTest {
+ protected:
+  PanelWalletFlowTest() {
+    ResetPanel();
+    starlume::ui::RegisterStarlumePanel();
+    StarlumeController::NftSelected().Subscribe(
+        [this](const starlume::nft::NftData& nft) { events.push_back("NftSelected " + nft.NftId); });
+  }
+  ~PanelWalletFlowTest() override {
+    if (controller) tw.world().Destroy(&controller->gameObject());
+    controller = nullptr;
+    tw.Step();
+    ResetPanel();
+  }
+  static void ResetPanel() {
+    starlume::ui::StarlumeViewController::Reset();
+    starlume::ui::PopupBaseBehaviour::Reset();
+    starlume::ui::NftImageBehaviour::Reset();
+    StarlumeDataController::Reset();
+    StarlumeCallsController::Reset();
+    StarlumeController::UsePanel(nullptr);
+  }
+  bool Tap(const std::string& name) {
+    tw.Step();
+    bool tapped = engine::ui::TapByNameOrText(tw.world(), name);
+    tw.Step();
+    return tapped;
+  }
+};
+
+TEST_F(PanelWalletFlowTest, ThePanelsConnectNftPickAndDisconnectActOnTheControllerAndTheAddressIsStored) {
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return prepared == 1; }));
+  ASSERT_TRUE(Tap("StarlumeOpenPanel"));
+  ASSERT_TRUE(Tap("StarlumeConnect"));
+  ASSERT_TRUE(StepUntil([&] { return Has(std::string("Polygon ") + kAccount); }));
+  EXPECT_EQ(wallet->LinksOpened(), 1);
+  EXPECT_EQ(engine::Prefs::GetString("key-starlume-wallet-address"), kAccount);
+  // The test assets name no contract endpoint: the discovery fails, and the error popup is closed.
+  ASSERT_TRUE(StepUntil([&] { return Has("Error Other"); }));
+  ASSERT_TRUE(Tap("StarlumePopupClose"));
+
+  // The wallet's NFTs as a discovery and the balance queries would announce them.
+  StarlumeCallsController::WalletNftCountReceived().Invoke(2);
+  ASSERT_TRUE(Tap("StarlumeNftList"));
+  StarlumeDataController::AllNftDatasUpdateCompleted().Invoke({Nft("7"), Nft("9")});
+  ASSERT_TRUE(Tap("Nft_9"));
+  EXPECT_TRUE(Has("NftSelected 9"));
+  EXPECT_EQ(StarlumeController::WalletData().SelectedNftData.NftId, "9");
+  EXPECT_EQ(StarlumeDataController::GetSelectedNftId(), "9");
+
+  ASSERT_TRUE(Tap("StarlumeCloseNftList"));
+  ASSERT_TRUE(Tap("StarlumeWalletMenu"));
+  ASSERT_TRUE(Tap("StarlumeDisconnect"));
+  ASSERT_TRUE(StepUntil([&] { return Has(std::string("Disconnected ") + kAccount); }));
+  EXPECT_FALSE(StarlumeController::IsConnected());
+  EXPECT_FALSE(engine::Prefs::HasKey("key-starlume-wallet-address"));
+  EXPECT_EQ(StarlumeController::WalletData().SelectedNftData.NftId, "");
 }
 
 }  // namespace

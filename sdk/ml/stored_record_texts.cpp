@@ -1,4 +1,4 @@
-#include "sdk/ml/stored_records.h"
+#include "sdk/ml/stored_record_texts.h"
 
 #include "sdk/ml/ad_containers.h"
 #include "sdk/ml/level_container.h"

@@ -1,4 +1,4 @@
-#include "starlume_sdk/core/starlume_event.h"
+#include "starlume_sdk/core/level_events.h"
 
 #include "engine/process_instance.h"
 
@@ -13,8 +13,8 @@ using EventInstance = engine::StaticInstance<EventState, &engine::MakeShared<Eve
 
 }  // namespace
 
-engine::Event<int>& StarlumeEvent::LevelCompleted() { return EventInstance::Get()->levelCompleted; }
+engine::Event<int>& LevelEvents::LevelCompleted() { return EventInstance::Get()->levelCompleted; }
 
-void StarlumeEvent::Reset() { EventInstance::Reset(); }
+void LevelEvents::Reset() { EventInstance::Reset(); }
 
 }  // namespace starlume::core

@@ -7,7 +7,7 @@ namespace engine::ui {
 // The UI toolkit's listener list (button clicks, value changes): listeners run in the order they were
 // added.
 template <class... Args>
-class UIEvent {
+class ControlEvent {
  public:
   EventToken AddListener(std::function<void(Args...)> listener) { return event_.Subscribe(std::move(listener)); }
   EventToken AddListener(const void* owner, std::string key, std::function<void(Args...)> listener) {
