@@ -118,6 +118,29 @@ TEST_F(BridgeTest, TrackedEventsAreStoredListedSentInBatchesAndDeletedOnceAccept
   for (const auto& [id, deliveries] : service->Store().ReplayIdDeliveries()) EXPECT_EQ(deliveries, 1) << id;
 }
 
+// Events tracked before the login are queued under the client's first batch size; every batch that
+// goes after the login answer has at most the answer's size (0 reads as 1).
+TEST_F(BridgeTest, EveryBatchAfterTheLoginAnswerHasTheAnswersSize) {
+  for (auto [answered, size] : {std::pair{2, 2u}, std::pair{0, 1u}}) {
+    SCOPED_TRACE(answered);
+    services::KeltoServiceSettings settings;
+    settings.batchSize = answered;
+    StartService(settings, "kelto-" + std::to_string(answered));
+    NewProcess();
+    Initialize();
+    for (int i = 0; i < 12; ++i)
+      DereRazuredu::TrackAnalyticsEvent("Before", AnalyticsParameters{{"n", std::to_string(i)}});
+    LogIn();
+    for (int i = 0; i < 3; ++i)
+      DereRazuredu::TrackAnalyticsEvent("After", AnalyticsParameters{{"n", std::to_string(i)}});
+    ASSERT_TRUE(StepUntil([&] { return service->Store().Events().size() == 15; }));
+    ASSERT_TRUE(StepUntil([] { return DereRazuredu::PendingAnalyticsEvents().empty(); }));
+
+    for (auto sent : BatchSizes(*service)) EXPECT_LE(sent, size);
+    for (const auto& [id, deliveries] : service->Store().ReplayIdDeliveries()) EXPECT_EQ(deliveries, 1) << id;
+  }
+}
+
 TEST_F(BridgeTest, ARunThatTracksNothingWritesNoLookup) {
   Initialize();
   LogIn();
