@@ -2,6 +2,10 @@
 // change it, write it to a temporary file, flush that to the disk and move it over the save file.
 // Goal: under 2 ms median, and within 3 times a plain write of the same bytes to a temporary file,
 // flushed and moved over the file the same way, measured in the same run (interleaved with it).
+//
+// The read of a hostile save of 1.3 MB: 30 000 pairs of one class whose name holds a 470 KB assembly
+// name. Goal: under 50 ms median, and within 3 times the parse of the same bytes into their object
+// graph alone (interleaved with it): the reader stays linear in the file's size.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,7 +21,10 @@
 #include "bench/durations.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "engine/nrbf.h"
 #include "sdk/economy/plix_shop_saver.h"
+#include "sdk/economy/shop_save.h"
+#include "tests/sdk/economy/shop_save_layouts.h"
 
 namespace {
 
@@ -95,6 +102,43 @@ void BM_SaveNewShopItem(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveNewShopItem)
     ->Iterations(500)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+constexpr double kLongNameGoalMilliseconds = 50;
+
+void BM_ReadLongNameSave(benchmark::State& state) {
+  auto bytes = economy_test::LongNameSave(30'000, 470'000, [](int i) { return i % 3; });
+  std::vector<bench::Duration> reads;
+  std::vector<bench::Duration> parses;
+  for (auto _ : state) {
+    auto start = SteadyClock::now();
+    auto save = plix::economy::ReadShopSave(bytes);
+    auto end = SteadyClock::now();
+    // The file is read to its end and refused for its repeated rarity.
+    if (save.ok()) {
+      state.SkipWithError("the hostile save was taken");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    reads.push_back(end - start);
+
+    state.PauseTiming();
+    auto parseStart = SteadyClock::now();
+    auto graph = engine::nrbf::Read(bytes);
+    parses.push_back(SteadyClock::now() - parseStart);
+    state.ResumeTiming();
+    if (!graph.ok()) {
+      state.SkipWithError(graph.error().c_str());
+      break;
+    }
+  }
+  bench::ReportAgainstBaseline(state, reads, parses, "parse", "ms", 1e3, kLongNameGoalMilliseconds, kGoalRatio);
+}
+BENCHMARK(BM_ReadLongNameSave)
+    ->Iterations(20)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->UseManualTime()

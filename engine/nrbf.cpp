@@ -111,11 +111,12 @@ class Parser {
 
   void ReadLibrary() {
     auto id = Int32();
-    auto name = String();
+    auto name = std::make_shared<const std::string>(String());
     if (!libraries_.emplace(id, std::move(name)).second) Fail(fmt::format("library {} is defined twice", id));
   }
 
-  const std::string& LibraryName(std::int32_t id) const {
+  // Shared, not copied: a library's objects may be many and its name long.
+  const std::shared_ptr<const std::string>& Library(std::int32_t id) const {
     auto it = libraries_.find(id);
     if (it == libraries_.end()) Fail(fmt::format("library {} is used before it is defined", id));
     return it->second;
@@ -137,7 +138,7 @@ class Parser {
       case BinaryType::Class:
         type.className = String();
         type.libraryId = Int32();
-        LibraryName(type.libraryId);
+        Library(type.libraryId);
         break;
       default: break;
     }
@@ -162,7 +163,7 @@ class Parser {
     for (auto& member : layout->members) AdditionalInfo(member.type);
     if (!systemClass) {
       layout->libraryId = Int32();
-      LibraryName(*layout->libraryId);
+      Library(*layout->libraryId);
     }
     return layout;
   }
@@ -211,7 +212,7 @@ class Parser {
   std::int32_t ReadClassValues(std::int32_t id, const std::shared_ptr<const ClassLayout>& layout, int depth) {
     ClassObject object;
     object.layout = layout;
-    if (layout->libraryId) object.libraryName = LibraryName(*layout->libraryId);
+    if (layout->libraryId) object.library = Library(*layout->libraryId);
     object.values.reserve(layout->members.size());
     for (const auto& member : layout->members) object.values.push_back(ReadValue(member.type, depth));
     graph_.objects.emplace(id, std::move(object));
@@ -258,7 +259,7 @@ class Parser {
   ReadLimits limits_;
   std::size_t pos_ = 0;
   Graph graph_;
-  std::map<std::int32_t, std::string> libraries_;
+  std::map<std::int32_t, std::shared_ptr<const std::string>> libraries_;
   std::map<std::int32_t, std::shared_ptr<const ClassLayout>> layouts_;
   std::set<std::int32_t> reserved_;
   std::vector<std::int32_t> references_;

@@ -94,8 +94,12 @@ using Value = std::variant<std::int32_t, Reference>;
 
 struct ClassObject {
   std::shared_ptr<const ClassLayout> layout;
-  std::string libraryName;    // empty for a system class
+  // Shared by the objects of the library; none for a system class.
+  std::shared_ptr<const std::string> library;
   std::vector<Value> values;  // one per member, in layout order
+
+  // Empty for a system class.
+  std::string_view LibraryName() const { return library ? std::string_view(*library) : std::string_view(); }
 
   // The value of the member with this name, or null.
   const Value* Find(std::string_view memberName) const;

@@ -169,8 +169,8 @@ class TrackAnalyticsEventsRequestHandler final : public ServiceRequestHandler<Tr
     {
       // From here on no top-up reaches this batch.
       auto lock = runtime->RequestQueue().Lock();
+      count = runtime->KeepWithinBatchSize(*this);
       this->StartTimeout();
-      count = analyticsEvents_.size();
     }
     engine::Console::WriteLine("[TRACK ANALYTICS EVENTS] Sending a batch of " + engine::invariant::ToString(count) +
                                " analytics events.");
@@ -278,6 +278,34 @@ auto ServiceRuntime<Traits>::TrackAnalyticsEvent(std::vector<AnalyticsEvent> ana
     RequestQueue().Add(batch);
   }
   return result;
+}
+
+template <class Traits>
+std::size_t ServiceRuntime<Traits>::KeepWithinBatchSize(Batch& batch) {
+  auto lock = RequestQueue().Lock();
+  auto& events = batch.analyticsEvents_;
+  const auto limit = static_cast<std::size_t>(std::max(1, Traits::MaxAnalyticsEventBatchCount()));
+  if (events.size() <= limit) return events.size();
+  // A batch sent from outside the queue goes as it is, with every event it holds.
+  bool queued = false;
+  RequestQueue().Walk([&](const HandlerQueue::Handler& handler) {
+    queued = handler.get() == &batch;
+    return !queued;
+  });
+  if (!queued) return events.size();
+  auto self = Self();
+  std::vector<HandlerQueue::Handler> rest;
+  for (auto first = events.begin() + static_cast<std::ptrdiff_t>(limit); first != events.end();) {
+    auto last = first + static_cast<std::ptrdiff_t>(std::min(limit, static_cast<std::size_t>(events.end() - first)));
+    rest.push_back(std::make_shared<Batch>(
+        self, std::vector<AnalyticsEvent>(std::make_move_iterator(first), std::make_move_iterator(last))));
+    first = last;
+  }
+  RequestQueue().InsertAfter(&batch, std::move(rest));
+  events.erase(events.begin() + static_cast<std::ptrdiff_t>(limit), events.end());
+  // The batches with room are found again in queue order at the next tracking.
+  batchesWithRoomLimit_ = 0;
+  return events.size();
 }
 
 template <class Traits>

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <typeinfo>
@@ -32,6 +34,15 @@ class HandlerQueue {
     std::lock_guard lock(mutex_);
     if (items_.empty() || items_.front() != head) return false;
     items_.pop_front();
+    return true;
+  }
+  // Puts `handlers` right behind `item`, in order; false (nothing added) when `item` is not queued.
+  bool InsertAfter(const RequestHandler* item, std::vector<Handler> handlers) {
+    std::lock_guard lock(mutex_);
+    auto it =
+        std::find_if(items_.begin(), items_.end(), [item](const Handler& queued) { return queued.get() == item; });
+    if (it == items_.end()) return false;
+    items_.insert(std::next(it), std::make_move_iterator(handlers.begin()), std::make_move_iterator(handlers.end()));
     return true;
   }
   std::size_t Count() const {

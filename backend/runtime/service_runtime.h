@@ -109,6 +109,10 @@ class ServiceRuntime : public RequestRuntime {
   // Puts the events into batches on the session queue: first topping up the queued batches that wait
   // to be sent, then new batches of at most the batch size; returns the new batches.
   std::vector<std::shared_ptr<Batch>> TrackAnalyticsEvent(std::vector<AnalyticsEvent> analyticsEvents);
+  // Under the session queue's lock, as a batch's send starts: a batch made under a larger batch size
+  // than the one now (a login's answer came since) keeps the first events of the size, and the rest go
+  // into batches queued right behind it, in order. Returns the batch's size now.
+  std::size_t KeepWithinBatchSize(Batch& batch);
 
   void OnLoginRequestCompleted(RequestStatus status);
 

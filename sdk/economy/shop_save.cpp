@@ -279,12 +279,20 @@ class GraphReader {
     return *number;
   }
 
-  const nrbf::ClassObject& ClassOf(std::int32_t id, std::string_view normalisedType, std::string_view what) const {
+  const nrbf::ClassObject& ClassOf(std::int32_t id, std::string_view normalisedType, std::string_view what) {
     const auto* object = std::get_if<nrbf::ClassObject>(graph_.Find(id));
-    if (!object || Normalised(object->layout->name) != normalisedType) {
+    if (!object || NormalisedName(*object->layout) != normalisedType) {
       Fail(fmt::format("{} (object {}) is not a {}", what, id, normalisedType));
     }
     return *object;
+  }
+
+  // Objects of one class share its layout: its name is normalised once, however many objects have it,
+  // so that the read stays linear in the file's size.
+  const std::string& NormalisedName(const nrbf::ClassLayout& layout) {
+    auto it = normalisedNames_.find(&layout);
+    if (it == normalisedNames_.end()) it = normalisedNames_.emplace(&layout, Normalised(layout.name)).first;
+    return it->second;
   }
 
   const nrbf::ArrayObject& ArrayOf(std::int32_t id, std::string_view what) const {
@@ -361,6 +369,7 @@ class GraphReader {
   std::string listMap_, intMap_, listPair_, intPair_, intList_;
   std::vector<std::int32_t> path_;
   std::map<std::int32_t, std::shared_ptr<std::vector<std::int32_t>>> storages_;
+  std::map<const nrbf::ClassLayout*, std::string> normalisedNames_;
 };
 
 }  // namespace

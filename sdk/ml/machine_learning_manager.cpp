@@ -8,6 +8,7 @@
 #include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/saturating.h"
 #include "sdk/core/plix_extensions.h"
 #include "sdk/core/plix_game_installer.h"
 #include "sdk/core/plix_game_manager.h"
@@ -132,13 +133,21 @@ void MachineLearningManager::OnModulesLoaded() {
 void MachineLearningManager::ReadInstallationTime() {
   if (engine::Prefs::HasKey(InstallationTimeKey)) {
     auto text = engine::Prefs::GetString(InstallationTimeKey);
-    if (auto stored = engine::invariant::ParseInt64(text)) {
+    auto stored = engine::invariant::ParseInt64(text);
+    if (stored && *stored >= 0 && *stored <= StoredTimes::Latest()) {
       installationTS = *stored;
       return;
     }
-    engine::Log::Error(fmt::format(
-        "[ML] The stored installation time \"{}\" is not a decimal 64-bit integer; the installation time is now.",
-        text));
+    if (stored) {
+      engine::Log::Warning(
+          fmt::format("[ML] The stored installation time {} under {} is out of range; the installation "
+                      "time is now.",
+                      text, InstallationTimeKey));
+    } else {
+      engine::Log::Error(fmt::format(
+          "[ML] The stored installation time \"{}\" is not a decimal 64-bit integer; the installation time is now.",
+          text));
+    }
   }
   installationTS = engine::Clock::UtcNowUnixMilliseconds();
   engine::Prefs::SetString(InstallationTimeKey, engine::invariant::ToString(installationTS));
@@ -291,7 +300,9 @@ void MachineLearningManager::Update(float deltaTime) {
 
 bool MachineLearningManager::Due(int& sent, std::string_view key) {
   if (sent > 0 || !BackendClient::LoginResponse()) return false;
-  if (engine::Clock::UtcNowUnixMilliseconds() - installationTS <= ResultDelayMilliseconds) return false;
+  if (engine::SaturatingSub(engine::Clock::UtcNowUnixMilliseconds(), installationTS) <= ResultDelayMilliseconds) {
+    return false;
+  }
   sent = 1;
   engine::Prefs::SetInt(key, 1);
   return true;

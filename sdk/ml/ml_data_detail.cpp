@@ -1,7 +1,14 @@
 #include "sdk/ml/ml_data_detail.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
+
+#include <fmt/format.h>
+
+#include "engine/clock.h"
+#include "engine/invariant.h"
+#include "engine/log.h"
 
 #include "sdk/ml/record_details.h"
 #include "sdk/ml/record_keys.h"
@@ -26,6 +33,28 @@ std::string_view Intern(std::string_view tag) {
 }
 
 }  // namespace
+
+std::int64_t StoredTimes::Latest() { return engine::ToUnixMilliseconds(engine::UtcTime::max()); }
+
+std::int64_t StoredTimes::InRange(std::int64_t time) { return std::clamp<std::int64_t>(time, -1, Latest()); }
+
+void StoredTimes::Check(std::string_view field, std::int64_t& time) const {
+  auto kept = InRange(time);
+  if (kept == time) return;
+  engine::Log::Warning(fmt::format("[ML] The detail {} holds the time {} in {}, out of range; it reads as {}.", key_,
+                                   engine::invariant::ToString(time), field, engine::invariant::ToString(kept)));
+  time = kept;
+}
+
+void StoredTimes::Check(std::string_view field, std::vector<std::int64_t>& times) const {
+  auto bad = std::find_if(times.begin(), times.end(), [](std::int64_t time) { return InRange(time) != time; });
+  if (bad == times.end()) return;
+  engine::Log::Warning(
+      fmt::format("[ML] The detail {} holds the time {} in {}, out of range; its times read within -1 "
+                  "and {}.",
+                  key_, engine::invariant::ToString(*bad), field, engine::invariant::ToString(Latest())));
+  for (auto& time : times) time = InRange(time);
+}
 
 MLDataDetail::MLDataDetail(std::string_view detailTag) : _detailTag(Intern(detailTag)) {}
 

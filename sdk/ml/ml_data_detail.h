@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "engine/json.h"
 #include "engine/prefs.h"
@@ -31,6 +33,9 @@ class MLDataDetail {
   // Reads the kind's own fields from a stored text (the tag and GUID it holds are the record's to
   // give); on failure the detail keeps its values.
   virtual engine::Status Read(std::string_view jsonData);
+  // After a stored text was read: brings its numbers within what the records' computations take, with a
+  // warning naming `key` and the field.
+  virtual void CheckRanges(std::string_view /*key*/) {}
 
   // Stores the detail among the documents of `folder` (its record's container key), over its earlier
   // text when it has one.
@@ -55,6 +60,23 @@ class MLDataDetail {
   std::string _entryGUID;
   // The stored text's document; 0 until the detail is first stored.
   engine::DocumentId document_ = 0;
+};
+
+// Times read from a stored detail: -1 (unset) for anything earlier, the clock's last instant for anything
+// later, each field that held one named in a warning with the detail's key.
+class StoredTimes {
+ public:
+  explicit StoredTimes(std::string_view key) : key_(key) {}
+  void Check(std::string_view field, std::int64_t& time) const;
+  void Check(std::string_view field, std::vector<std::int64_t>& times) const;
+
+  // The latest time a record holds: the clock's last instant.
+  static std::int64_t Latest();
+  // The time within [-1, Latest()].
+  static std::int64_t InRange(std::int64_t time);
+
+ private:
+  std::string_view key_;
 };
 
 // The detail kinds declare their own fields once, in `JsonFields`, for both directions.

@@ -6,6 +6,7 @@
 
 #include "engine/clock.h"
 #include "engine/invariant.h"
+#include "engine/saturating.h"
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/data/game_data.h"
 #include "sdk/data/tracking_data.h"
@@ -106,7 +107,7 @@ int Returned(const Records& left) {
   auto sessions = Sessions();
   int returned = 0;
   for (const auto& entry : left) {
-    auto from = AdOf(*entry)->_triggeredAt + kReturnDelay;
+    auto from = engine::SaturatingAdd(AdOf(*entry)->_triggeredAt, kReturnDelay);
     bool back = std::any_of(sessions.records().begin(), sessions.records().end(), [from](const auto& session) {
       auto* time = TimeOf(*session);
       return time && time->ActiveIn(from, kReturnWindow);
@@ -221,7 +222,8 @@ float MLFeaturesMVP::AvgDailyLevelsUpto() {
   });
   auto reached = static_cast<float>(LevelsReachedUpto());
   if (first == held.records().end()) return reached * 0.5f;
-  float elapsed = static_cast<float>(DeviceNow() - TimeOf(**first)->_startedAt) / static_cast<float>(kDayMilliseconds);
+  float elapsed = static_cast<float>(engine::SaturatingSub(DeviceNow(), TimeOf(**first)->_startedAt)) /
+                  static_cast<float>(kDayMilliseconds);
   // Halves go to the even neighbour (the default rounding mode).
   float days = std::nearbyint(elapsed);
   return reached / std::max(1.0f, days);
@@ -323,8 +325,8 @@ Records MLFeaturesMVP::RewardedAdsUserExittedOn() { return LeftAds(Rewarded()); 
 
 Records MLFeaturesMVP::LevelEntriesWithinTimeFrame(int from, int to) {
   auto installation = GetInstallationTime();
-  auto start = installation + from;
-  auto end = installation + to;
+  auto start = engine::SaturatingAdd(installation, from);
+  auto end = engine::SaturatingAdd(installation, to);
   Records within;
   auto held = Levels();
   for (const auto& entry : held.records()) {

@@ -52,6 +52,8 @@ class AdvertisementDetail final : public DetailFields<AdvertisementDetail> {
 
   AdvertisementDetail() : DetailFields(DefaultDetailTag) {}
 
+  void CheckRanges(std::string_view key) override;
+
   ml::AdType AdType() const { return _adType; }
   ml::AdState AdState() const { return _adState; }
   const std::string& AdUnitID() const { return _adUnitID; }

@@ -172,6 +172,8 @@ std::optional<RecordFolder::Loaded> RecordFolder::LoadDocuments() {
       if (auto status = detail.Read(document.text); !status) {
         unreadable.push_back(
             {document.id, std::string(document.key), std::string(document.text), Reason(status), &detail});
+      } else {
+        detail.CheckRanges(document.key);
       }
     }
   });
@@ -248,6 +250,8 @@ std::optional<RecordFolder::Loaded> RecordFolder::LoadKeyedTexts() {
             "its initial values.",
             key, Reason(status), aside));
         detailText = detail->ToJson();
+      } else {
+        detail->CheckRanges(key);
       }
       readKeys.push_back(std::move(key));
       moved.emplace_back(detail.get(), std::move(detailText));

@@ -9,10 +9,14 @@
 #include "engine/device.h"
 #include "engine/invariant.h"
 #include "engine/log.h"
+#include "engine/saturating.h"
 #include "sdk/data/record_services.h"
 
 namespace plix::ml {
 namespace {
+
+using engine::SaturatingAdd;
+using engine::SaturatingSub;
 
 std::int64_t Now() { return data::ServerNow(); }
 
@@ -20,13 +24,23 @@ std::int64_t LastOf(const std::vector<std::int64_t>& times) { return times.empty
 
 // Two times closer than the debounce, compared as the single-precision difference.
 bool WithinDebounce(std::int64_t time, std::int64_t earlier) {
-  return std::fabs(static_cast<float>(time - earlier)) < 100.0f;
+  return std::fabs(static_cast<float>(SaturatingSub(time, earlier))) < 100.0f;
 }
 
 }  // namespace
 
 bool TimeDetail::TimeFrame::Intersect(const TimeFrame& other) const {
   return (other.Start < Start && Start < other.End) || (Start < other.Start && other.Start < End);
+}
+
+void TimeDetail::CheckRanges(std::string_view key) {
+  StoredTimes times(key);
+  times.Check("_startedAt", _startedAt);
+  times.Check("_finishedAt", _finishedAt);
+  times.Check("_pausedAt", _pausedAt);
+  times.Check("_continuedAt", _continuedAt);
+  times.Check("_onlineAt", _onlineAt);
+  times.Check("_offlineAt", _offlineAt);
 }
 
 bool TimeDetail::IsStarted() const { return _startedAt > 0; }
@@ -100,8 +114,8 @@ void TimeDetail::UpdateOnlineStatus() {
 
 std::int64_t TimeDetail::GetTotalDuration() const {
   if (_startedAt == -1) return 0;
-  if (_finishedAt != -1) return _finishedAt - _startedAt;
-  return Now() - _startedAt;
+  if (_finishedAt != -1) return SaturatingSub(_finishedAt, _startedAt);
+  return SaturatingSub(Now(), _startedAt);
 }
 
 std::int64_t TimeDetail::GetDuration(bool forOnlineStatus) const {
@@ -120,7 +134,9 @@ std::int64_t TimeDetail::GetDuration(bool forOnlineStatus) const {
       candidates[i] = next[i] < steps[i]->size() ? (*steps[i])[next[i]] : end;
     }
     auto step = GetNextStep(candidates);
-    if (active && online == forOnlineStatus) sum += step.result - previous;
+    if (active && online == forOnlineStatus) sum = SaturatingAdd(sum, SaturatingSub(step.result, previous));
+    // Every candidate is the largest time: nothing comes after it.
+    if (step.index < 0) break;
     switch (step.stepType()) {
       case SmallestTimeEntry::StepType::PAUSE: active = false; break;
       case SmallestTimeEntry::StepType::CONTINUE: active = true; break;
@@ -135,8 +151,10 @@ std::int64_t TimeDetail::GetDuration(bool forOnlineStatus) const {
   return sum;
 }
 
+std::int64_t TimeDetail::GetActiveDuration() const { return SaturatingAdd(GetOnlineDuration(), GetOfflineDuration()); }
+
 std::int64_t TimeDetail::GetInactiveDuration() const {
-  return GetTotalDuration() - GetOnlineDuration() - GetOfflineDuration();
+  return SaturatingSub(SaturatingSub(GetTotalDuration(), GetOnlineDuration()), GetOfflineDuration());
 }
 
 TimeDetail::SmallestTimeEntry TimeDetail::GetNextStep(const std::array<std::int64_t, 4>& values) {
@@ -151,7 +169,7 @@ bool TimeDetail::ActiveIn(std::int64_t startFrom, int duration) const {
   // A timeline that never started was active in no window.
   if (!IsStarted()) return false;
   if (_finishedAt > 0 && _finishedAt < startFrom) return false;
-  TimeFrame window(startFrom, startFrom + duration);
+  TimeFrame window(startFrom, SaturatingAdd(startFrom, duration));
   if (window.End < _startedAt) return false;
   auto recordEnd = _finishedAt > 0 ? _finishedAt : engine::Clock::UtcNowUnixMilliseconds();
   auto pauseOr = [&](std::size_t i) { return i < _pausedAt.size() ? _pausedAt[i] : recordEnd; };

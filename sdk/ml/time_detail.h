@@ -38,6 +38,8 @@ class TimeDetail final : public DetailFields<TimeDetail> {
 
   TimeDetail() : DetailFields(DefaultDetailTag) {}
 
+  void CheckRanges(std::string_view key) override;
+
   std::int64_t StartedAt() const { return _startedAt; }
   std::int64_t FinishedAt() const { return _finishedAt; }
   const std::vector<std::int64_t>& PausedAt() const { return _pausedAt; }
@@ -67,7 +69,7 @@ class TimeDetail final : public DetailFields<TimeDetail> {
   std::int64_t GetDuration(bool forOnlineStatus) const;
   std::int64_t GetOnlineDuration() const { return GetDuration(true); }
   std::int64_t GetOfflineDuration() const { return GetDuration(false); }
-  std::int64_t GetActiveDuration() const { return GetOnlineDuration() + GetOfflineDuration(); }
+  std::int64_t GetActiveDuration() const;
   // The paused time: total minus online minus offline.
   std::int64_t GetInactiveDuration() const;
   static SmallestTimeEntry GetNextStep(const std::array<std::int64_t, 4>& values);

@@ -182,7 +182,6 @@ void KeltoDereRazuredu::Shutdown() {
     UnsubscribeAll(runner->ApplicationQuitting(), this, kOnAppQuitting);
     UnsubscribeAll(runner->PauseStatusChanged(), this, kOnPauseStatusChanged);
     if (_pendingLoginRoutine) runner->StopCoroutine(_pendingLoginRoutine);
-    if (_storeLoginRoutine) runner->StopCoroutine(_storeLoginRoutine);
   }
   if (_consoleRedirect && engine::Console::Out() == _consoleRedirect) engine::Console::SetOut(nullptr);
   _consoleRedirect.reset();
@@ -391,9 +390,7 @@ void KeltoDereRazuredu::ContinueLogin() {
 
   if (auto* runner = _runner.Get()) {
     if (_pendingLoginRoutine) runner->StopCoroutine(_pendingLoginRoutine);
-    if (_storeLoginRoutine) runner->StopCoroutine(_storeLoginRoutine);
     _pendingLoginRoutine = runner->StartCoroutine(PendingLoginRoutine(weak_from_this()));
-    _storeLoginRoutine = runner->StartCoroutine(StoreLoginAnswerRoutine(weak_from_this()));
   }
   SubscribeOnce(DereRazureduClient::LoginFailedEvent(), this, kOnLoginFailed,
                 Guarded(&KeltoDereRazuredu::OnDereRazureduLoginFailed));
@@ -427,32 +424,26 @@ engine::Routine KeltoDereRazuredu::PendingLoginRoutine(std::weak_ptr<KeltoDereRa
   DereRazuredu::DereRazureduInitialized().Invoke();
 }
 
-engine::Routine KeltoDereRazuredu::StoreLoginAnswerRoutine(std::weak_ptr<KeltoDereRazuredu> weak) {
-  engine::WaitUntil answered{[weak] {
-    auto self = weak.lock();
-    return !self || !self->_pendingLogin.load();
-  }};
-  co_await answered;
-  auto self = weak.lock();
-  if (!self || !self->_loggedIn.load()) co_return;
-  std::lock_guard lock(self->_loginRecordMutex);
-  self->_userLoginData.Save();
-}
-
 void KeltoDereRazuredu::OnDereRazureduLoginSuccessful() {
+  auto response = DereRazureduClient::LoginResponse();
+  {
+    std::lock_guard lock(_loginRecordMutex);
+    auto& record = *_userLoginData.DataOrDefault();
+    if (response) {
+      // An empty answer keeps what the record had.
+      if (!response->authToken.empty()) record.AuthToken = response->authToken;
+      if (!response->plixUserID.empty()) record.PlixUserID = response->plixUserID;
+      if (!response->deviceToken.empty()) record.DeviceToken = response->deviceToken;
+    }
+    // Stored here, on the client's thread, before the success line: a process killed at any moment
+    // after the line keeps the account. The store takes writes from any thread.
+    _userLoginData.Save();
+  }
   engine::Log::Info("[LOGIN] Login attempt #" + ToString(_loginAttempts.load()) + " successful!");
   UnsubscribeAll(DereRazureduClient::LoginFailedEvent(), this, kOnLoginFailed);
   UnsubscribeAll(DereRazureduClient::LoginSuccessfulEvent(), this, kOnLoginSuccessful);
-  auto response = DereRazureduClient::LoginResponse();
-  if (response) {
-    std::lock_guard lock(_loginRecordMutex);
-    auto& record = *_userLoginData.DataOrDefault();
-    // An empty answer keeps what the record had.
-    if (!response->authToken.empty()) record.AuthToken = response->authToken;
-    if (!response->plixUserID.empty()) record.PlixUserID = response->plixUserID;
-    if (!response->deviceToken.empty()) record.DeviceToken = response->deviceToken;
-  }
-  backend::kelto::DereRazureduConfig::MaxAnalyticsEventBatchCount(std::max(1, response ? response->batchSize : 0));
+  // The client has taken the answer's batch size before it reported the login, so no batch after the
+  // answer goes with the old size.
   _loggedIn.store(true);
   _loginAttempts.store(0);
   // Last: the routine reads the finished record once it sees the login answered.

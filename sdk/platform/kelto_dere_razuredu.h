@@ -80,9 +80,6 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   // Sends the events loaded from the store once the client is logged in.
   void ReplayAfterLogin(std::vector<AnalyticsEvent> replayed);
   static engine::Routine PendingLoginRoutine(std::weak_ptr<KeltoDereRazuredu> weak);
-  // Stores the login record in the first frame that sees the login answered, so that a process killed
-  // before the routine above looks again keeps the account.
-  static engine::Routine StoreLoginAnswerRoutine(std::weak_ptr<KeltoDereRazuredu> weak);
 
   // Queues `method` on the runner after `delaySeconds` of unscaled time; it runs only while this body
   // is alive.
@@ -100,7 +97,6 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   engine::Ref<PlixMainThreadRunner> _runner;
   std::shared_ptr<MainThreadQueue> _runnerQueue;
   engine::Coroutine _pendingLoginRoutine;
-  engine::Coroutine _storeLoginRoutine;
   std::shared_ptr<engine::TextWriter> _consoleRedirect;
 
   std::atomic<bool> _initialized{false};
@@ -119,7 +115,7 @@ class KeltoDereRazuredu final : public IDereRazuredu, public std::enable_shared_
   bool _loginScheduled = false;
   std::optional<plix::platform::AdvertisingInfo> _advertisingInfo;
 
-  // The login record is filled in by the client's worker thread after a login.
+  // The login record is filled in and stored by the client's worker thread after a login.
   mutable std::mutex _loginRecordMutex;
   StorableData<UserLoginData> _userLoginData;
   StorableData<UserConsentData> _userConsentData;

@@ -76,7 +76,7 @@ struct PlixEventLookup {
 inline constexpr std::string_view kStoredRecordPrefix = "plix_platform_";
 
 // One record of the platform bridge in the preferences store, as JSON under "plix_platform_" and the
-// record's type name. Main thread, as the store is.
+// record's type name. The holder is not locked: its owner guards it.
 template <class T>
 class StorableData {
  public:

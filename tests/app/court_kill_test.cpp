@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/json.h"
+#include "engine/prefs.h"
 #include "services/store.h"
 #include "tests/support/child_program.h"
 #include "tests/support/test_world.h"
@@ -182,6 +184,28 @@ TEST_F(CourtKillTest, EveryTrackedEventReachesKeltoOnceHoweverCourtIsKilled) {
   EXPECT_GE(tracked.size(), 8u);
   for (const auto& id : tracked) EXPECT_EQ(accepted[id], 1) << id;
   EXPECT_EQ(Deliveries(completed), 2) << "the batch in flight came again and was taken once";
+}
+
+// The account of a first login, as the data folder's preferences hold it; empty when none is stored.
+std::string StoredAccount(const std::string& dataDir) {
+  auto store = engine::SqlitePrefsStore::Open(dataDir + "/prefs.sqlite3");
+  if (!store) return {};
+  auto record = engine::json::Parse((*store)->GetString("plix_platform_UserLoginData"));
+  if (!record || !record->is_object() || !record->contains("_plixUserId")) return {};
+  return (*record)["_plixUserId"].get<std::string>();
+}
+
+TEST_F(CourtKillTest, AKillRightAfterTheLoginLineKeepsTheAccountForTheNextStart) {
+  auto first = Court("first", "1.5 tap YesButton\n", url_);
+  ASSERT_TRUE(WaitFor([&] { return Logged("[LOGIN] Login attempt #1 successful!"); })) << ReadFile(logs_.back());
+  first->Stop(SIGKILL);
+  auto account = StoredAccount(dir_.File("court"));
+  ASSERT_FALSE(account.empty()) << "the account was not stored before the line";
+
+  auto next = Court("next", "", url_);
+  ASSERT_TRUE(WaitFor([&] { return Logged("[LOGIN] Login attempt #1 successful!"); })) << ReadFile(logs_.back());
+  EXPECT_EQ(next->Stop(SIGTERM), 0);
+  EXPECT_EQ(StoredAccount(dir_.File("court")), account) << "the next start logged in as another player";
 }
 
 }  // namespace

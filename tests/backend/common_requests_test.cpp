@@ -219,6 +219,48 @@ TEST_F(BatchingTest, KeltoTakesItsBatchSizeFromEachLoginAndNeverLessThanOne) {
   }
 }
 
+// Batches queued before the login, under the size there was, go out in batches of the answer's size,
+// in the order the events were tracked; and so do the ones tracked after it.
+TEST_F(BatchingTest, EveryBatchSentAfterALoginAnswerHasAtMostTheAnswersSize) {
+  for (int answered : {2, 0}) {
+    SCOPED_TRACE(answered);
+    services::KeltoServiceSettings settings;
+    settings.batchSize = answered;
+    StartService(settings);
+    std::mutex mutex;
+    std::vector<std::vector<std::string>> sent;
+    auto recording =
+        DereRazureduClient::RequestSucceededEvent().Subscribe([&](const std::shared_ptr<RequestHandler>& handler) {
+          if (auto batch = std::dynamic_pointer_cast<TrackAnalyticsEventsRequestHandler>(handler)) {
+            std::lock_guard lock(mutex);
+            sent.push_back(Names(batch->AnalyticsEvents()));
+          }
+        });
+    ASSERT_EQ(Sizes(DereRazureduClient::TrackAnalyticsEvent(Events(13, "before"))), (std::vector<std::size_t>{10, 3}));
+
+    LogIn();
+    DereRazureduClient::TrackAnalyticsEvent(Events(3, "after"));
+    ASSERT_TRUE(WaitUntil([&] { return StoredNames().size() == 16; }));
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard lock(mutex);
+      return sent.size() == static_cast<std::size_t>(CallCount("trackEvents"));
+    }));
+
+    std::lock_guard lock(mutex);
+    std::vector<std::string> inOrder;
+    for (const auto& batch : sent) {
+      EXPECT_LE(batch.size(), static_cast<std::size_t>(std::max(1, answered)));
+      inOrder.insert(inOrder.end(), batch.begin(), batch.end());
+    }
+    auto tracked = Names(Events(13, "before"));
+    auto after = Names(Events(3, "after"));
+    tracked.insert(tracked.end(), after.begin(), after.end());
+    EXPECT_EQ(inOrder, tracked);
+    EXPECT_EQ(StoredNames(), tracked);
+    DereRazureduClient::RequestSucceededEvent().Unsubscribe(recording);
+  }
+}
+
 TEST_F(BatchingTest, ALargerBatchSizeTopsUpTheQueuedFullBatchesInQueueOrder) {
   DereRazureduConfig::MaxAnalyticsEventBatchCount(2);
   ASSERT_EQ(Sizes(DereRazureduClient::TrackAnalyticsEvent(Events(5, "old"))), (std::vector<std::size_t>{2, 2, 1}));

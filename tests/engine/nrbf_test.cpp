@@ -40,7 +40,7 @@ TEST(Nrbf, WrittenRecordsReadBackAsTheirGraph) {
   const auto& first = std::get<nrbf::ClassObject>(*graph->Find(1));
   const auto& second = std::get<nrbf::ClassObject>(*graph->Find(-3));
   EXPECT_EQ(first.layout, second.layout) << "the second record refers to the first one's layout";
-  EXPECT_EQ(first.libraryName, "Sample, Version=1.0.0.0");
+  EXPECT_EQ(first.LibraryName(), "Sample, Version=1.0.0.0");
   EXPECT_EQ(std::get<std::int32_t>(*first.Find("count")), 7);
   EXPECT_EQ(std::get<nrbf::Reference>(*first.Find("next")).id, -3);
   EXPECT_EQ(std::get<nrbf::Reference>(*second.Find("next")).id, 1);

@@ -14,6 +14,7 @@
 
 #include "engine/nrbf.h"
 #include "sdk/economy/plix_shop_saver.h"
+#include "tests/sdk/economy/shop_save_layouts.h"
 #include "tests/sdk/economy/shop_save_support.h"
 
 namespace economy_test {
@@ -371,18 +372,7 @@ Bytes Rare3InAnotherOrder() {
   const std::string intPair =
       "System.Collections.Generic.KeyValuePair`2[[" + rarity + ", Other],[System.Int32, mscorlib]]";
   const std::string comparer = "System.Collections.Generic.EnumEqualityComparer`1[[" + rarity + ", Other]]";
-  auto map = [&](const std::string& name, const std::string& pair) {
-    return nrbf::ClassLayout{name,
-                             {{"Version", MemberType::Int32()},
-                              {"Comparer", MemberType::SystemClass(comparer)},
-                              {"HashSize", MemberType::Int32()},
-                              {"KeyValuePairs", MemberType::SystemClass(pair + "[]")}},
-                             std::nullopt};
-  };
-  nrbf::ClassLayout listLayout{
-      list,
-      {{"_items", MemberType::Int32Array()}, {"_size", MemberType::Int32()}, {"_version", MemberType::Int32()}},
-      std::nullopt};
+  auto listLayout = ListLayout(list);
   nrbf::ClassLayout rarityLayout{rarity, {{"value__", MemberType::Int32()}}, 7};
   nrbf::ClassLayout listPairLayout{
       listPair, {{"key", MemberType::Class(rarity, 7)}, {"value", MemberType::SystemClass(list)}}, std::nullopt};
@@ -430,7 +420,7 @@ Bytes Rare3InAnotherOrder() {
                   listPair, 3, 7},
         MapRecord{4, "System.Collections.Generic.Dictionary`2[[" + rarity + ", Other],[System.Int32, mscorlib]]",
                   intPair, 4, 9}}) {
-    w.Class(record.id, map(record.name, record.pair));
+    w.Class(record.id, MapLayout(record.name, record.pair, comparer));
     w.Int32(record.version);
     w.MemberReference(6);
     w.Int32(3);
@@ -454,6 +444,24 @@ TEST(ShopSaveRead, ResolvesReferencesInAnyOrderAndWritesTheReferenceForm) {
   ASSERT_TRUE(save.ok()) << save.error();
   EXPECT_EQ(Describe(*save), kRare3);
   EXPECT_EQ(WriteShopSave(*save), Fixture("rare3"));
+}
+
+// A pair class that names its rarity's assembly with a long text, met by every pair of the file: read
+// as with the short name, and in one pass over the file (bench/shop_save_bench times the large one).
+TEST(ShopSaveRead, APairClassWithALongAssemblyNameReadsAsWithTheShortOne) {
+  struct Case {
+    const char* name;
+    int pairs;
+    int (*rarity)(int);
+    std::string content;
+  };
+  for (const auto& c : {Case{"ThreeRarities", 3, [](int i) { return i; }, kFresh},
+                        Case{"ThirtyThousandPairs", 30'000, [](int i) { return i % 3; },
+                             "error: UnlockedShopItems: the rarity Common occurs twice"}}) {
+    SCOPED_TRACE(c.name);
+    auto bytes = LongNameSave(c.pairs, 470'000, c.rarity);
+    EXPECT_EQ(ContentOf(bytes), c.content);
+  }
 }
 
 TEST(ShopSaveModel, ANewRecordHoldsTheThreeRaritiesInOrder) {

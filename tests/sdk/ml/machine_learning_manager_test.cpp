@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "engine/prefs.h"
 #include "sdk/core/context_selector.h"
 #include "sdk/events/integration_events.h"
 #include "sdk/ml/ml_features_mvp.h"
+#include "tests/sdk/ml/ml_fixture.h"
 #include "tests/sdk/ml/ml_module_fixture.h"
 
 namespace ml_test {
@@ -79,6 +81,45 @@ TEST_F(ModuleTest, AStoredInstallationTimeThatIsNotAnIntegerIsLoggedAndReplacedB
     EXPECT_TRUE(tw.log().Contains("[ML] The stored installation time \"" + std::string(stored) +
                                   "\" is not a decimal 64-bit integer; the installation time is now."));
   }
+}
+
+// An installation time no device clock gives (before 1970, or past the clock's last instant) would
+// send the results at once, never, or overflow the wait: it is taken as now.
+TEST_F(ResultsTest, AStoredInstallationTimeOutOfRangeIsLoggedAndReplacedByNow) {
+  Start();
+  LogIn();
+  for (const char* stored : {"-9223372036854775808", "-1", "9223372036854775807"}) {
+    SCOPED_TRACE(stored);
+    engine::Prefs::SetString(kInstallationKey, stored);
+    auto now = engine::Clock::UtcNowUnixMilliseconds();
+    auto restarted = Restarted();
+    EXPECT_GE(restarted->InstallationTime(), now);
+    EXPECT_LT(restarted->InstallationTime(), now + kMinute);
+    EXPECT_EQ(engine::Prefs::GetString(kInstallationKey), std::to_string(restarted->InstallationTime()));
+    EXPECT_TRUE(tw.log().Has("[ML] The stored installation time " + std::string(stored) +
+                             " under plix_ml_module_installation_tstamp is out of range; the installation time is "
+                             "now."));
+    restarted->Update(0);
+    EXPECT_TRUE(Results().empty());
+  }
+}
+
+// Records whose times are at the ends of the 64-bit range (tests/fixtures/ml/extreme-times.json): the
+// module starts, the records go on, and every feature reads as a number.
+TEST_F(ModuleTest, RecordsWithTimesAtTheEndsOfTheRangeStartAndGiveEveryFeature) {
+  for (const auto& [key, text] : KeyedTexts("extreme-times.json")) engine::Prefs::SetString(key, text);
+  Start();
+  LogIn();
+  StartSession(2);
+  Level(4, LevelState::Success);
+  Interstitial(true);
+  After(kDay);
+  for (int key = static_cast<int>(Key::ScoreUpto); key <= static_cast<int>(Key::PadChurnNoReturnMax); ++key) {
+    auto value = MLFeaturesMVP::GetFeatureValue(static_cast<Key>(key));
+    EXPECT_TRUE(std::isfinite(value)) << engine::EnumName(static_cast<Key>(key)) << " " << value;
+  }
+  EXPECT_EQ(ml->LevelCollectionContainer()->Collection()->Entries().size(), 4u);
+  EXPECT_TRUE(tw.log().Contains("out of range"));
 }
 
 TEST_F(ResultsTest, NothingIsSentBeforeFortyEightHours) {

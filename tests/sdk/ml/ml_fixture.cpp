@@ -40,7 +40,7 @@ void MlTest::Reopen() {
   UseSqlite();
 }
 
-std::map<std::string, std::string> MlTest::KeyedTexts(const std::string& fixture) {
+std::map<std::string, std::string> KeyedTexts(const std::string& fixture) {
   std::map<std::string, std::string> texts;
   auto text = engine::ReadFileText(std::string(COURT_TEST_FIXTURES) + "/ml/" + fixture);
   EXPECT_TRUE(text.ok()) << fixture;

@@ -18,6 +18,9 @@ using namespace plix::ml;
 
 constexpr std::int64_t kStart = 1'700'000'000'000;
 
+// Each key's text of a fixture file of tests/fixtures/ml (an object of key to document).
+std::map<std::string, std::string> KeyedTexts(const std::string& fixture);
+
 // The five containers over the test world's store, with server time on the test clock at kStart, the
 // hub with its data module (whose session tracking gives the focus losses) and the bridge's
 // main-thread runner.
@@ -38,8 +41,6 @@ class MlTest : public sdk_test::SdkTest {
   // The SQLite preferences store in a temporary folder; `Reopen` closes and opens it again.
   void UseSqlite();
   void Reopen();
-  // Puts each key's text of the fixture file (key to document) in the store.
-  static std::map<std::string, std::string> KeyedTexts(const std::string& fixture);
   // The container's stored form, key to text.
   static std::map<std::string, std::string> Stored(std::string_view containerKey);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -197,6 +198,61 @@ TEST_F(RecordStoreTest, AStoreThatKeepsEachTextUnderItsOwnKeyLoadsUnchangedAndMo
   Reopen();
   EXPECT_EQ(LoadAll(), lengths);
   EXPECT_EQ(Texts(*levels), before);
+}
+
+// Times at the ends of the 64-bit range read as unset below -1 and as the clock's last instant above
+// it, each field named with its key; the same from keyed texts and from the folders.
+TEST_F(RecordStoreTest, StoredTimesOutOfRangeReadWithinItAndAreNamedInAWarning) {
+  UseSqlite();
+  for (const auto& [key, text] : KeyedTexts("extreme-times.json")) sqlite->SetString(key, text);
+  const std::string session = "ml-detail-5e1f0a2b-3c4d-4e5f-8a6b-7c8d9e0f1a2b-plix-time-detail";
+  const std::string level = "ml-detail-6f2a1b3c-4d5e-4f6a-9b7c-8d9e0f1a2b3c-plix-time-detail";
+  const std::string ad = "ml-detail-7a3b2c4d-5e6f-4a7b-8c8d-9e0f1a2b3c4d-plix-advertisement-detail";
+  const auto latest = StoredTimes::Latest();
+  ASSERT_EQ(latest, 9'223'372'036'854);
+  for (bool fromFolders : {false, true}) {
+    SCOPED_TRACE(fromFolders ? "from the folders" : "from keyed texts");
+    if (fromFolders) {
+      Restart();
+      Reopen();
+      tw.log().Clear();
+    }
+    LoadAll();
+
+    auto sessionTime = sessions->Collection()->Entries().front()->GetDetail<TimeDetail>();
+    EXPECT_EQ(sessionTime->_finishedAt, latest);
+    EXPECT_EQ(sessionTime->_pausedAt, std::vector<std::int64_t>{latest});
+    EXPECT_EQ(sessionTime->_continuedAt, std::vector<std::int64_t>{-1});
+    EXPECT_EQ(sessionTime->GetTotalDuration(), latest - 1'699'990'000'000);
+    EXPECT_EQ(sessions->Collection()->Entries().front()->GetDetail<IdentifierDetail>()->EntryID(),
+              std::numeric_limits<std::int64_t>::max())
+        << "an id is not a time";
+    const auto& levelRecords = levels->Collection()->Entries();
+    ASSERT_EQ(levelRecords.size(), 2u);
+    auto levelTime = levelRecords[0]->GetDetail<TimeDetail>();
+    EXPECT_EQ(levelTime->_startedAt, -1);
+    EXPECT_EQ(levelTime->_onlineAt, std::vector<std::int64_t>{-1});
+    EXPECT_EQ(levelTime->_offlineAt, std::vector<std::int64_t>{latest});
+    EXPECT_EQ(levelTime->GetTotalDuration(), 0);
+    EXPECT_EQ(levelRecords[1]->GetDetail<TimeDetail>()->GetActiveDuration(), latest - 1'699'990'100'000);
+    auto advertisement = interstitials->Collection()->Entries().front()->GetDetail<AdvertisementDetail>();
+    EXPECT_EQ(advertisement->TriggeredAt(), latest);
+    EXPECT_EQ(advertisement->RequestedAt(), -1);
+    EXPECT_EQ(advertisement->DismissedAt(), -1);
+
+    EXPECT_TRUE(tw.log().Has("[ML] The detail " + session +
+                             " holds the time 9223372036854775807 in _finishedAt, out of range; it reads as "
+                             "9223372036854."));
+    EXPECT_TRUE(tw.log().Has("[ML] The detail " + session +
+                             " holds the time -9223372036854775808 in _continuedAt, out of range; its times read "
+                             "within -1 and 9223372036854."));
+    EXPECT_TRUE(tw.log().Has("[ML] The detail " + level +
+                             " holds the time -9223372036854775808 in _startedAt, out of range; it reads as -1."));
+    EXPECT_TRUE(tw.log().Has("[ML] The detail " + ad +
+                             " holds the time 9223372036854775807 in _triggeredAt, out of range; it reads as "
+                             "9223372036854."));
+    EXPECT_EQ(tw.log().Count("out of range"), 10);
+  }
 }
 
 TEST_F(RecordStoreTest, ASecondDetailOfTheSameKindIsRefused) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/device.h"
+#include "engine/saturating.h"
 #include "sdk/ml/time_detail.h"
 #include "tests/sdk/ml/ml_fixture.h"
 
@@ -12,6 +14,9 @@ namespace ml_test {
 namespace {
 
 using Times = std::vector<std::int64_t>;
+
+constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kSmallest = std::numeric_limits<std::int64_t>::min();
 
 void Reachable(bool reachable) {
   engine::Device::Update([reachable](engine::DeviceFacts& facts) {
@@ -198,6 +203,53 @@ const TimelineCase kTimelines[] = {
      2'000,
      0,
      false},
+    // Times at the ends of the range, as a damaged record or a stray event may hold them: the
+    // durations stop at the range's ends.
+    {"FinishedAtTheLargestTime",
+     [](TimeDetail& t, MlTest&) {
+       t._startedAt = 1;
+       t._finishedAt = kLargest;
+     },
+     {},
+     {},
+     {},
+     {},
+     kLargest - 1,
+     kLargest - 1,
+     0,
+     0,
+     false},
+    {"FromTheSmallestToTheLargestTime",
+     [](TimeDetail& t, MlTest&) {
+       t._startedAt = kSmallest;
+       t._finishedAt = kLargest;
+       t._onlineAt = {kSmallest};
+       t._offlineAt = {0};
+     },
+     {},
+     {},
+     {kSmallest},
+     {0},
+     kLargest,
+     kLargest,
+     kLargest,
+     kSmallest + 1,
+     false},
+    {"ADebounceAcrossTheWholeRange",
+     [](TimeDetail& t, MlTest&) {
+       t.Start();
+       t._continuedAt = {kLargest};
+       t.PauseAt(kSmallest);
+     },
+     {kSmallest},
+     {kLargest},
+     {kStart},
+     {},
+     0,
+     0,
+     0,
+     0,
+     false},
 };
 
 class TimelineCases : public MlTest, public ::testing::WithParamInterface<TimelineCase> {};
@@ -215,7 +267,7 @@ TEST_P(TimelineCases, HoldAndRead) {
   EXPECT_EQ(t.GetOnlineDuration(), c.onlineDuration);
   EXPECT_EQ(t.GetOfflineDuration(), c.offlineDuration);
   EXPECT_EQ(t.GetInactiveDuration(), c.inactive);
-  EXPECT_EQ(t.GetActiveDuration(), c.onlineDuration + c.offlineDuration);
+  EXPECT_EQ(t.GetActiveDuration(), engine::SaturatingAdd(c.onlineDuration, c.offlineDuration));
   EXPECT_EQ(t.IsPaused(), c.isPaused);
 }
 
@@ -284,6 +336,7 @@ TEST_F(MlTest, ARunningTimelineIsActiveUpToTheDevicesNow) {
   EXPECT_FALSE(t.ActiveIn(kStart - 7'500, 1'000));
   // Past the device's now nothing was active.
   EXPECT_FALSE(t.ActiveIn(kStart + 1'000, 1'000));
+  EXPECT_FALSE(t.ActiveIn(kLargest - 10, 600'000)) << "a window that ends past the range ends at its end";
 }
 
 TEST(TimeDetailSteps, TheSmallestValueWinsAndTiesGoToTheFirst) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <set>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "backend/kelto/Kelto.h"
 #include "engine/device.h"
 #include "engine/json.h"
+#include "engine/log.h"
 #include "engine/prefs.h"
 #include "platform/android/local_android_bridge.h"
 #include "sdk/platform/stored_event.h"
@@ -116,6 +118,29 @@ TEST_F(BridgeTest, TrackedEventsAreStoredListedSentInBatchesAndDeletedOnceAccept
   EXPECT_TRUE(tw.log().Has("Analytics event removed from queue. Level_Start(" + first.replay_id + ")"));
   EXPECT_EQ(announced.size(), 7u);
   for (const auto& [id, deliveries] : service->Store().ReplayIdDeliveries()) EXPECT_EQ(deliveries, 1) << id;
+}
+
+// Events tracked before the login are queued under the client's first batch size; every batch that
+// goes after the login answer has at most the answer's size (0 reads as 1).
+TEST_F(BridgeTest, EveryBatchAfterTheLoginAnswerHasTheAnswersSize) {
+  for (auto [answered, size] : {std::pair{2, 2u}, std::pair{0, 1u}}) {
+    SCOPED_TRACE(answered);
+    services::KeltoServiceSettings settings;
+    settings.batchSize = answered;
+    StartService(settings, "kelto-" + std::to_string(answered));
+    NewProcess();
+    Initialize();
+    for (int i = 0; i < 12; ++i)
+      DereRazuredu::TrackAnalyticsEvent("Before", AnalyticsParameters{{"n", std::to_string(i)}});
+    LogIn();
+    for (int i = 0; i < 3; ++i)
+      DereRazuredu::TrackAnalyticsEvent("After", AnalyticsParameters{{"n", std::to_string(i)}});
+    ASSERT_TRUE(StepUntil([&] { return service->Store().Events().size() == 15; }));
+    ASSERT_TRUE(StepUntil([] { return DereRazuredu::PendingAnalyticsEvents().empty(); }));
+
+    for (auto sent : BatchSizes(*service)) EXPECT_LE(sent, size);
+    for (const auto& [id, deliveries] : service->Store().ReplayIdDeliveries()) EXPECT_EQ(deliveries, 1) << id;
+  }
 }
 
 TEST_F(BridgeTest, ARunThatTracksNothingWritesNoLookup) {
@@ -436,11 +461,20 @@ TEST(PendingEventsAcrossAKill, EveryEventIsDeliveredExactlyOnceAfterTheNextStart
   service->Stop();
 }
 
-// A first start in a child process: logs in, and dies in the frame after the login answer, before the
-// pending-login routine's next check could store the record.
-[[noreturn]] void KilledAfterTheLoginAnswer(const std::string& prefsFile, int fromParent) {
+// Where a first start dies after its login answer: killed as the success line is written, or ended in
+// the frame after the answer, before the pending-login routine's next check could store the record.
+enum class LoginEnd { KilledAtTheSuccessLine, EndedTheFrameAfter };
+
+// The first start, in a child process: logs in and ends as `end` says.
+[[noreturn]] void KilledAfterTheLoginAnswer(const std::string& prefsFile, int fromParent, LoginEnd end) {
   auto transport = TransportFromParent(fromParent);
   auto* run = new AppRun(prefsFile, transport);
+  if (end == LoginEnd::KilledAtTheSuccessLine) {
+    // The line is written before the listeners hear it.
+    engine::Log::AddListener([](engine::LogLevel, std::string_view line) {
+      if (line == "[LOGIN] Login attempt #1 successful!") raise(SIGKILL);
+    });
+  }
   // Frames until the login request is on its way, then none until its answer is in.
   if (!run->StepUntil([] { return DereRazuredu::PendingLogin(); })) _exit(10);
   auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -455,7 +489,9 @@ TEST(PendingEventsAcrossAKill, EveryEventIsDeliveredExactlyOnceAfterTheNextStart
   _exit(0);
 }
 
-TEST(LoginAcrossAKill, TheAnswerIsStoredInTheFrameItArrivesAndTheNextStartKeepsTheAccount) {
+class LoginAcrossAKill : public ::testing::TestWithParam<LoginEnd> {};
+
+TEST_P(LoginAcrossAKill, TheAccountIsStoredBeforeTheSuccessLineAndTheNextStartKeepsIt) {
   testing_support::TempDir dir;
   auto prefsFile = dir.File("prefs.sqlite3");
   int down[2];
@@ -465,7 +501,7 @@ TEST(LoginAcrossAKill, TheAnswerIsStoredInTheFrameItArrivesAndTheNextStartKeepsT
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(down[1]);
-    KilledAfterTheLoginAnswer(prefsFile, down[0]);
+    KilledAfterTheLoginAnswer(prefsFile, down[0], GetParam());
   }
   close(down[0]);
   services::KeltoServiceSettings serviceSettings;
@@ -480,8 +516,12 @@ TEST(LoginAcrossAKill, TheAnswerIsStoredInTheFrameItArrivesAndTheNextStartKeepsT
   WriteAll(down[1], std::to_string(service->Port()) + "\n" + service->CaFile().string() + "\n");
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the first start stopped early";
+  if (GetParam() == LoginEnd::KilledAtTheSuccessLine) {
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the first start did not reach the line";
+  } else {
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the first start stopped early";
+  }
 
   std::string account;
   {
@@ -504,6 +544,13 @@ TEST(LoginAcrossAKill, TheAnswerIsStoredInTheFrameItArrivesAndTheNextStartKeepsT
   EXPECT_EQ(requests[1].plixUserID, account);
   service->Stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, LoginAcrossAKill,
+                         ::testing::Values(LoginEnd::KilledAtTheSuccessLine, LoginEnd::EndedTheFrameAfter),
+                         [](const auto& info) {
+                           return info.param == LoginEnd::KilledAtTheSuccessLine ? "KilledAtTheSuccessLine"
+                                                                                 : "EndedTheFrameAfter";
+                         });
 
 }  // namespace
 }  // namespace bridge_test
