@@ -6,6 +6,18 @@ namespace engine {
 
 int Animator::StringToHash(std::string_view name) { return NameToId(name); }
 
+std::vector<AnimatorControllerParameter> Animator::parameters() const {
+  const RuntimeAnimatorController* controller = runtimeAnimatorController.get();
+  // An override of an override is followed down to the controller that declares the states; a loop of
+  // overrides declares nothing.
+  for (int depth = 0; controller && depth < 16; ++depth) {
+    auto* overrides = dynamic_cast<const AnimatorOverrideController*>(controller);
+    if (!overrides) return controller->parameters;
+    controller = overrides->runtimeAnimatorController.get();
+  }
+  return {};
+}
+
 void Animator::SetTrigger(int id) {
   triggers_[id] = true;
   fired_.push_back(NameOfId(id).value_or("#" + std::to_string(id)));

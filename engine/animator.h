@@ -10,18 +10,29 @@
 
 namespace engine {
 
-// A designer's state machine of animations, known here by its name only.
-class RuntimeAnimatorController {
- public:
-  explicit RuntimeAnimatorController(std::string name = {}) : name(std::move(name)) {}
-  virtual ~RuntimeAnimatorController() = default;
+// The kinds of value an animator parameter holds.
+enum class AnimatorControllerParameterType { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
+
+struct AnimatorControllerParameter {
   std::string name;
+  AnimatorControllerParameterType type = AnimatorControllerParameterType::Float;
 };
 
-// Plays the states of another controller with some of its clips replaced (clip name to clip name).
+// A designer's state machine of animations, known here by its name and the parameters it declares.
+class RuntimeAnimatorController {
+ public:
+  explicit RuntimeAnimatorController(std::string name = {}, std::vector<AnimatorControllerParameter> parameters = {})
+      : name(std::move(name)), parameters(std::move(parameters)) {}
+  virtual ~RuntimeAnimatorController() = default;
+  std::string name;
+  std::vector<AnimatorControllerParameter> parameters;
+};
+
+// Plays the states of another controller with some of its clips replaced (clip name to clip name); the
+// parameters are those of the controller it plays.
 class AnimatorOverrideController : public RuntimeAnimatorController {
  public:
-  using RuntimeAnimatorController::RuntimeAnimatorController;
+  explicit AnimatorOverrideController(std::string name = {}) : RuntimeAnimatorController(std::move(name)) {}
   std::shared_ptr<RuntimeAnimatorController> runtimeAnimatorController;
   std::map<std::string, std::string> overrides;
 };
@@ -34,6 +45,10 @@ class Animator : public Component {
   static int StringToHash(std::string_view name);
 
   std::shared_ptr<RuntimeAnimatorController> runtimeAnimatorController;
+
+  // The parameters the controller declares (through an override controller, those of the one it
+  // plays); none without a controller.
+  std::vector<AnimatorControllerParameter> parameters() const;
 
   void SetTrigger(std::string_view name) { SetTrigger(StringToHash(name)); }
   void SetTrigger(int id);

@@ -92,6 +92,25 @@ Result<json::Json> Resources::LoadJson(std::string_view path) {
   return parsed;
 }
 
+Result<std::shared_ptr<const Sprite>> Resources::LoadSprite(std::string_view path) {
+  if (auto cached = Cached(typeid(Sprite), path)) return std::static_pointer_cast<const Sprite>(cached);
+  if (!IsSafePath(path)) return Error{"invalid resource path '" + std::string(path) + "'"};
+  for (const char* extension : {".png", ".jpg"}) {
+    auto file = Root() / (std::string(path) + extension);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    auto bytes = ReadFileText(file);
+    if (!bytes) return Error{"resource " + std::string(path) + ": " + bytes.error()};
+    auto texture = DecodeImage(*bytes, std::string(path));
+    if (!texture) return Error{"resource " + std::string(path) + ": " + texture.error()};
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = std::move(*texture);
+    Store(typeid(Sprite), path, sprite);
+    return std::shared_ptr<const Sprite>(sprite);
+  }
+  return Error{"resource not found: " + std::string(path)};
+}
+
 std::shared_ptr<const void> Resources::Cached(std::type_index type, std::string_view path) {
   auto& state = State();
   std::lock_guard lock(state.mutex);

@@ -13,6 +13,7 @@
 #include "engine/files.h"
 #include "engine/json.h"
 #include "engine/result.h"
+#include "engine/texture.h"
 
 namespace engine {
 
@@ -49,6 +50,9 @@ class Resources {
     Store(typeid(T), path, value);
     return std::shared_ptr<const T>(value);
   }
+
+  // A picture by resource path: the file <assets>/<path>.png (or .jpg) decoded; loaded once and shared.
+  static Result<std::shared_ptr<const Sprite>> LoadSprite(std::string_view path);
 
   // An empty builder takes the template away.
   static void RegisterTemplate(std::string path, TemplateBuilder builder);

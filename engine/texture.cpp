@@ -15,15 +15,41 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
 namespace {
 
-constexpr int kMaxSide = 8192;
+std::uint8_t ToByte(float channel) { return static_cast<std::uint8_t>(std::lround(Clamp01(channel) * 255.0f)); }
 
 }  // namespace
+
+Color Texture::GetPixel(int x, int y) const {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+    return Color{0, 0, 0, 0};
+  auto at = (static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * static_cast<std::size_t>(width) +
+             static_cast<std::size_t>(std::clamp(x, 0, width - 1))) *
+            4;
+  return {rgba[at] / 255.0f, rgba[at + 1] / 255.0f, rgba[at + 2] / 255.0f, rgba[at + 3] / 255.0f};
+}
+
+Result<std::shared_ptr<Texture>> MakeTexture(int width, int height, Color fill) {
+  if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide)
+    return Error{"a texture has 1 to 8192 pixels a side, not " + std::to_string(width) + " by " +
+                 std::to_string(height)};
+  auto texture = std::make_shared<Texture>();
+  texture->width = width;
+  texture->height = height;
+  std::array<std::uint8_t, 4> pixel{ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+  texture->rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  for (std::size_t i = 0, n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height); i < n; ++i)
+    texture->rgba.insert(texture->rgba.end(), pixel.begin(), pixel.end());
+  return texture;
+}
 
 Result<std::shared_ptr<Texture>> DecodeImage(std::string_view bytes, std::string name) {
   if (bytes.empty()) return Error{"the image is empty"};
@@ -36,7 +62,7 @@ Result<std::shared_ptr<Texture>> DecodeImage(std::string_view bytes, std::string
   if (!stbi_info_from_memory(data, size, &width, &height, &channels)) {
     return Error{std::string("the image does not decode: ") + stbi_failure_reason()};
   }
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+  if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
     return Error{"the image is larger than 8192 pixels a side"};
   }
   stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);

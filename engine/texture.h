@@ -17,7 +17,18 @@ struct Texture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;
+
+  // The pixel at column `x` of row `y` (from the top), each channel byte over 255; the pixel is clamped
+  // to the texture, and a texture without pixels reads as clear.
+  Color GetPixel(int x, int y) const;
 };
+
+// The most pixels a texture has a side, whether decoded or made.
+inline constexpr int kMaxTextureSide = 8192;
+
+// A `width` by `height` texture with every pixel set to `fill` (each channel clamped to 0-1 and
+// rounded to a byte). A side below 1 or above `kMaxTextureSide` is an error value.
+Result<std::shared_ptr<Texture>> MakeTexture(int width, int height, Color fill);
 
 // A picture cut from a texture: here always the full texture, with its pivot and scale.
 struct Sprite {

@@ -289,8 +289,7 @@ void World::ProcessDestroys() {
   }
 }
 
-void World::DestroyNow(GameObject& root) {
-  auto keep = root.shared_from_this();
+std::vector<GameObject*> World::EndHooks(GameObject& root) {
   std::vector<GameObject*> subtree{&root};
   for (std::size_t i = 0; i < subtree.size(); ++i) {
     for (auto* child : subtree[i]->children_) subtree.push_back(child);
@@ -299,6 +298,7 @@ void World::DestroyNow(GameObject& root) {
     object->destroyRequested_ = true;
     for (auto& c : object->components_) {
       c->destroyRequested_ = true;
+      if (c->creating_) c->silent_ = true;
       Deactivate(*c);
     }
   }
@@ -306,8 +306,27 @@ void World::DestroyNow(GameObject& root) {
     auto components = object->components_;
     for (auto& c : components) {
       if (c->awoken_ && !c->silent_) Guarded("OnDestroy", [&] { c->OnDestroy(); });
+      c->silent_ = true;
     }
   }
+  return subtree;
+}
+
+void World::DestroyImmediate(GameObject* object) {
+  if (!object) return;
+  auto keep = object->shared_from_this();
+  EndHooks(*object);
+  if (object->parent_) std::erase(object->parent_->children_, object);
+  object->parent_ = nullptr;
+  // A hook further up the stack may belong to the subtree, or be walking the lists it is in: its memory
+  // goes with the frame's other destroys.
+  if (std::find(destroyQueue_.begin(), destroyQueue_.end(), object) == destroyQueue_.end())
+    destroyQueue_.push_back(object);
+}
+
+void World::DestroyNow(GameObject& root) {
+  auto keep = root.shared_from_this();
+  auto subtree = EndHooks(root);
   SweepRoutines();
 
   std::unordered_set<const Component*> dead;
@@ -711,6 +730,7 @@ GameObject* Instantiate(std::string name, GameObject* parent) {
 }
 void Destroy(GameObject* object, double delaySeconds) { World::Get().Destroy(object, delaySeconds); }
 void Destroy(Component* component) { World::Get().Destroy(component); }
+void DestroyImmediate(GameObject* object) { World::Get().DestroyImmediate(object); }
 void DontDestroyOnLoad(GameObject* object) { World::Get().DontDestroyOnLoad(object); }
 
 }  // namespace engine

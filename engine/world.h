@@ -76,6 +76,10 @@ class World {
   GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
   void Destroy(GameObject* object, double delaySeconds = 0);
   void Destroy(Component* component);
+  // Destroys at once: the object and its subtree leave the tree and get their OnDisable and OnDestroy
+  // hooks now, and no hook after; their memory is released with the frame's destroys (handles read
+  // them as alive until then).
+  void DestroyImmediate(GameObject* object);
   void DontDestroyOnLoad(GameObject* object);
   // The first active object with this name, or null.
   GameObject* Find(std::string_view name) const;
@@ -205,6 +209,8 @@ class World {
   void RequestDestroy(GameObject& object);
   void ProcessDestroys();
   void DestroyNow(GameObject& object);
+  // Marks the subtree destroyed and runs its last hooks (OnDisable, OnDestroy) once; the subtree.
+  std::vector<GameObject*> EndHooks(GameObject& root);
   void ProcessSceneLoads();
   void DoLoadScene(int buildIndex, LoadSceneMode mode);
   void DoUnloadScene(int buildIndex);
@@ -285,6 +291,7 @@ class SceneManager {
 GameObject* Instantiate(std::string name, GameObject* parent = nullptr);
 void Destroy(GameObject* object, double delaySeconds = 0);
 void Destroy(Component* component);
+void DestroyImmediate(GameObject* object);
 void DontDestroyOnLoad(GameObject* object);
 
 }  // namespace engine

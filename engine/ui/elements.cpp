@@ -46,6 +46,24 @@ void RectTransform::SetSizeDelta(Vector2 size) {
     listener->OnRectTransformDimensionsChange();
 }
 
+std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
+  auto centre = transform().position();
+  auto scale = transform().lossyScale();
+  float left = centre.x - sizeDelta.x * pivot.x * scale.x;
+  float bottom = centre.y - sizeDelta.y * pivot.y * scale.y;
+  float right = left + sizeDelta.x * scale.x;
+  float top = bottom + sizeDelta.y * scale.y;
+  return {Vector3{left, bottom, centre.z}, Vector3{left, top, centre.z}, Vector3{right, top, centre.z},
+          Vector3{right, bottom, centre.z}};
+}
+
+bool RectTransform::ContainsScreenPoint(Vector2 screenPoint) const {
+  auto corners = GetWorldCorners();
+  auto [left, right] = std::minmax(corners[0].x, corners[2].x);
+  auto [bottom, top] = std::minmax(corners[0].y, corners[2].y);
+  return screenPoint.x >= left && screenPoint.x <= right && screenPoint.y >= bottom && screenPoint.y <= top;
+}
+
 void VertexHelper::Clear() {
   vertices_.clear();
   indices_.clear();

@@ -38,6 +38,12 @@ class RectTransform : public Component {
   Vector2 size() const { return sizeDelta; }
   // Resizes and tells the object's dimension listeners when the size changed.
   void SetSizeDelta(Vector2 size);
+  // The rectangle's corners in world space (bottom-left, top-left, top-right, bottom-right): the size
+  // around the object's position at the pivot, scaled as the object is.
+  std::array<Vector3, 4> GetWorldCorners() const;
+  // Whether a point, in screen pixels, lies in the rectangle (its edges included). The world units of a
+  // canvas over the screen are its pixels.
+  bool ContainsScreenPoint(Vector2 screenPoint) const;
 };
 
 class Canvas : public Component {

@@ -184,6 +184,21 @@ std::string CaptionOf(const GameObject& object) {
   return {};
 }
 
+std::vector<GameObject*> RaycastAll(World& world, Vector2 screenPosition) {
+  std::vector<GameObject*> hits;
+  for (auto* object : UiObjects(world)) {
+    if (!object->activeInHierarchy() || object->IsDestroying() || IsScaledToZero(*object)) continue;
+    auto* graphic = object->GetComponent<Graphic>();
+    auto* rect = object->GetComponent<RectTransform>();
+    if (!graphic || !graphic->enabled() || !graphic->raycastTarget || !rect) continue;
+    auto* canvas = CanvasOf(*object);
+    if (!canvas || !canvas->enabled() || canvas->renderMode != Canvas::RenderMode::ScreenSpaceOverlay) continue;
+    if (!GroupsAbove(*object).blocksRaycasts) continue;
+    if (rect->ContainsScreenPoint(screenPosition)) hits.push_back(object);
+  }
+  return hits;
+}
+
 ScreenView Snapshot(World& world) {
   ScreenView view;
   // Walked drawn first to last, so that the lines read in that order.

@@ -56,6 +56,11 @@ struct ScreenView {
 
 ScreenView Snapshot(World& world);
 
+// The UI elements under a point in screen pixels, topmost canvas first, as a tap there would find them:
+// each active graphic that is a raycast target, on a canvas drawn over the screen, under no canvas
+// group that lets rays through, whose rectangle holds the point.
+std::vector<GameObject*> RaycastAll(World& world, Vector2 screenPosition);
+
 // The first visible, interactable control whose object name or caption is `nameOrText` (topmost
 // canvas first), or null.
 GameObject* FindTappable(World& world, std::string_view nameOrText);

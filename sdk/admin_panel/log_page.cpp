@@ -52,7 +52,7 @@ std::string LogPageElement::EntryText(std::string_view condition, engine::LogTyp
 }
 
 void LogPageElement::Init() {
-  if (_visibleContentContainer) _worldCornersOfVisibleContentContainer = GetWorldCorners(*_visibleContentContainer);
+  if (_visibleContentContainer) _worldCornersOfVisibleContentContainer = _visibleContentContainer->GetWorldCorners();
   if (listener_) return;
   engine::Ref<LogPageElement> self(this);
   listener_ = engine::Log::AddMessageListener(

@@ -82,17 +82,4 @@ std::optional<engine::Color> ParseHtmlColor(std::string_view text) {
   return engine::Color{channels[0], channels[1], channels[2], channels[3]};
 }
 
-std::array<engine::Vector3, 4> GetWorldCorners(const engine::ui::RectTransform& rect) {
-  auto& transform = rect.transform();
-  auto centre = transform.position();
-  auto scale = transform.lossyScale();
-  auto size = rect.size();
-  float left = centre.x - size.x * rect.pivot.x * scale.x;
-  float bottom = centre.y - size.y * rect.pivot.y * scale.y;
-  float right = left + size.x * scale.x;
-  float top = bottom + size.y * scale.y;
-  return {engine::Vector3{left, bottom, centre.z}, engine::Vector3{left, top, centre.z},
-          engine::Vector3{right, top, centre.z}, engine::Vector3{right, bottom, centre.z}};
-}
-
 }  // namespace plix::admin_panel

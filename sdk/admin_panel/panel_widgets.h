@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,8 +71,5 @@ class CustomVerticalLayoutGroup : public engine::ui::VerticalLayoutGroup {
 
 // "#rrggbb" or "#rrggbbaa"; none for anything else.
 std::optional<engine::Color> ParseHtmlColor(std::string_view text);
-
-// The rectangle's corners in world space: bottom-left, top-left, top-right, bottom-right.
-std::array<engine::Vector3, 4> GetWorldCorners(const engine::ui::RectTransform& rect);
 
 }  // namespace plix::admin_panel

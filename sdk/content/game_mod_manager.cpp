@@ -1,6 +1,7 @@
 #include "sdk/content/game_mod_manager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -49,7 +50,7 @@ void GameModManager::Initialize(std::shared_ptr<core::IGameModSettings> given) {
     addedToken_ = settings->ContentItemAdded().Subscribe([this](const ContentItemPtr&) { RebuildIndexes(); });
     deletedToken_ = settings->ContentItemsDeleted().Subscribe([this](const ContentItemPtrList&) { RebuildIndexes(); });
   }
-  CompleteInit();
+  if (!initCompleted) CompleteInit();
 }
 
 void GameModManager::Dispose() {
@@ -119,5 +120,10 @@ std::vector<int> GameModManager::GetExcludedLevels() {
 }
 
 std::vector<int> GameModManager::GetLevelSequence() { return RemoteLevels("levelSequence"); }
+
+void GameModManager::OnModulesLoaded() {
+  if (auto grant = std::exchange(defaultContentGrant_, nullptr)) grant();
+  if (!initCompleted) CompleteInit();
+}
 
 }  // namespace plix::content

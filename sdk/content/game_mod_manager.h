@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,12 +42,20 @@ class GameModManager : public core::ModuleBase<core::IGameModManager, core::IGam
   // The remote text "levelSequence" as numbers, in order; empty with the global A/B switch off.
   std::vector<int> GetLevelSequence() override;
 
+  // The grant that gives a new player the default currencies and inventory items. It writes the data
+  // records and gifts through the shop offers, so the shop-offer module hands it over.
+  void DefaultContentGrant(std::function<void()> grant) { defaultContentGrant_ = std::move(grant); }
+  // Runs the grant handed over last, once, and completes the module's start when `Initialize` has not:
+  // the start completes, and `InitCompleted` is raised, once, whichever of the two comes first.
+  void OnModulesLoaded();
+
  private:
   void RebuildIndexes();
 
   std::map<int, ContentItemPtr> contentItemCacheById;
   std::map<std::string, ContentItemPtr> contentItemCacheByName;
   std::map<int, std::shared_ptr<RewardContentItem>> rewardsIDCache;
+  std::function<void()> defaultContentGrant_;
   engine::EventToken addedToken_;
   engine::EventToken deletedToken_;
 };

@@ -4,19 +4,57 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/input.h"
 #include "engine/invariant.h"
 #include "engine/log.h"
+#include "engine/ui/query.h"
 #include "engine/world.h"
 
 namespace plix::core {
 namespace {
 
-// Writes `number` rounded to `significant` digits in plain fixed-point form.
+// What the formatter reads of a number pattern: the integer digits always written (each '0' before the
+// point) and the most decimals written (each '0' or '#' after it).
+struct DecimalPattern {
+  std::size_t integerDigits = 0;
+  std::size_t maxDecimals = 0;
+};
+
+DecimalPattern ReadPattern(std::string_view pattern) {
+  DecimalPattern read;
+  auto point = pattern.find('.');
+  for (char c : pattern.substr(0, point)) read.integerDigits += c == '0';
+  if (point != std::string_view::npos) {
+    for (char c : pattern.substr(point + 1)) read.maxDecimals += c == '0' || c == '#';
+  }
+  return read;
+}
+
+const DecimalPattern& NumberPattern() {
+  static const DecimalPattern pattern = ReadPattern(PlixExtensions::formatDecimalPart);
+  return pattern;
+}
+
+// The integer and decimal digits of `number` rounded at the pattern's last decimal.
+template <class F>
+std::pair<std::string, std::string> FixedDigits(F number, std::size_t decimals) {
+  // The longest double has 309 integer digits.
+  std::string buffer(330 + decimals, '\0');
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::fixed,
+                              static_cast<int>(decimals));
+  std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  auto point = text.find('.');
+  return {std::string(text.substr(0, point)),
+          point == std::string_view::npos ? std::string() : std::string(text.substr(point + 1))};
+}
+
+// Writes `number` rounded to `significant` digits in the plain fixed-point form of `formatDecimalPart`.
 template <class F>
 std::string FixedPoint(F number, int significant) {
   if (std::isnan(number)) return "NaN";
   if (std::isinf(number)) return number > 0 ? "Infinity" : "-Infinity";
-  if (number == 0) return "0";
+  const auto& pattern = NumberPattern();
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific, significant - 1);
   std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
@@ -31,7 +69,9 @@ std::string FixedPoint(F number, int significant) {
 
   std::string integer;
   std::string fraction;
-  if (exponent >= 0) {
+  if (number == 0) {
+    integer = "0";
+  } else if (exponent >= 0) {
     auto integerDigits = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= integerDigits) {
       integer = digits + std::string(integerDigits - digits.size(), '0');
@@ -43,8 +83,12 @@ std::string FixedPoint(F number, int significant) {
     integer = "0";
     fraction = std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
   }
+  // More decimals than the pattern writes: the number is rounded at its last decimal instead.
+  if (fraction.size() > pattern.maxDecimals) std::tie(integer, fraction) = FixedDigits(number, pattern.maxDecimals);
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  std::string text = negative ? "-" : "";
+  if (integer.size() < pattern.integerDigits) integer.insert(0, pattern.integerDigits - integer.size(), '0');
+  bool zero = integer.find_first_not_of('0') == std::string::npos && fraction.empty();
+  std::string text = negative && !zero ? "-" : "";
   text += integer;
   if (!fraction.empty()) text += "." + fraction;
   return text;
@@ -118,6 +162,30 @@ std::string PlixExtensions::ToAlphanumericUnderscore(std::string_view s) {
   return kept;
 }
 
+std::shared_ptr<engine::Texture> PlixExtensions::ToTexture(engine::Color color, int width, int height) {
+  auto texture = engine::MakeTexture(width, height, color);
+  if (!texture) {
+    engine::Log::Error("ToTexture: " + texture.error());
+    return nullptr;
+  }
+  return std::move(*texture);
+}
+
+bool PlixExtensions::IsPointerOverUIObject() {
+  auto* world = engine::World::Current();
+  if (!world) return false;
+  auto pointer = engine::Input::mousePosition();
+  return !engine::ui::RaycastAll(*world, {pointer.x, pointer.y}).empty();
+}
+
+bool PlixExtensions::HasParameter(const engine::Animator& animator, std::string_view paramName,
+                                  engine::AnimatorControllerParameterType paramType) {
+  for (const auto& parameter : animator.parameters()) {
+    if (parameter.name == paramName && parameter.type == paramType) return true;
+  }
+  return false;
+}
+
 engine::Vector3 PlixExtensions::GetGroupCenterPosition(const engine::Transform& transform) {
   engine::Vector3 sum;
   auto count = transform.childCount();
@@ -145,10 +213,22 @@ void PlixExtensions::TransferAllChildren(engine::Transform& source, engine::Tran
   for (auto* child : children) child->SetParent(&destination, true);
 }
 
-void PlixExtensions::DestroyAllChildren(engine::Transform& transform) {
+namespace {
+
+std::vector<engine::GameObject*> ChildrenOf(const engine::Transform& transform) {
   std::vector<engine::GameObject*> children;
   for (std::size_t i = 0; i < transform.childCount(); ++i) children.push_back(&transform.GetChild(i)->gameObject());
-  for (auto* child : children) child->world().Destroy(child);
+  return children;
+}
+
+}  // namespace
+
+void PlixExtensions::DestroyAllChildren(engine::Transform& transform) {
+  for (auto* child : ChildrenOf(transform)) child->world().Destroy(child);
+}
+
+void PlixExtensions::DestroyAllChildrenImmediate(engine::Transform& transform) {
+  for (auto* child : ChildrenOf(transform)) child->world().DestroyImmediate(child);
 }
 
 }  // namespace plix::core

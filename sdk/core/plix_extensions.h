@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/animator.h"
 #include "engine/clock.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/random.h"
+#include "engine/texture.h"
 
 namespace plix::core {
 
@@ -19,8 +21,12 @@ namespace plix::core {
 // locale never changes them.
 class PlixExtensions {
  public:
-  // Fixed-point text with at most 15 (double) or 7 (float) significant digits: no exponent, no group
-  // separators, no trailing zeros and no trailing point ("0.5", "100", "0.00000001").
+  // The pattern fractional numbers are written with: at least one integer digit, a point, and up to
+  // 339 decimals of which none is a trailing zero.
+  static inline const std::string formatDecimalPart = "0." + std::string(339, '#');
+
+  // `formatDecimalPart` text with at most 15 (double) or 7 (float) significant digits: no exponent, no
+  // group separators, no trailing zeros and no trailing point ("0.5", "100", "0.00000001").
   static std::string ToInvariantFixedPointString(double number);
   static std::string ToInvariantFixedPointString(float number);
   // 0, with an error line, when the text is not a number.
@@ -35,6 +41,14 @@ class PlixExtensions {
   // The text without any character but ASCII letters, digits and '_'.
   static std::string ToAlphanumericUnderscore(std::string_view s);
 
+  // A `width` by `height` texture of one colour; none, with an error line, for a side below 1 or above
+  // 8192 pixels.
+  static std::shared_ptr<engine::Texture> ToTexture(engine::Color color, int width, int height);
+  // Whether a UI element of a canvas over the screen is under the pointer.
+  static bool IsPointerOverUIObject();
+  static bool HasParameter(const engine::Animator& animator, std::string_view paramName,
+                           engine::AnimatorControllerParameterType paramType);
+
   // The mean world position of the direct children (not a number without children).
   static engine::Vector3 GetGroupCenterPosition(const engine::Transform& transform);
   // Per axis: limited to `maxClip`, then raised to `minClip`.
@@ -44,6 +58,8 @@ class PlixExtensions {
   static void TransferAllChildren(engine::Transform& source, engine::Transform& destination);
   // Destroys every direct child at the end of the frame.
   static void DestroyAllChildren(engine::Transform& transform);
+  // Destroys every direct child at once (`World::DestroyImmediate`).
+  static void DestroyAllChildrenImmediate(engine::Transform& transform);
 
   // The components of type T on the direct children, in child order.
   template <class T>

@@ -146,11 +146,26 @@ void PlixGameManager::InitializeModule(const std::shared_ptr<Manager>& manager,
 }
 
 void PlixGameManager::OnRootInitialized() {
-  if (started_) return;
-  // Set before the callbacks run, so that one subscribing from inside a callback is called at once
-  // instead of waiting for an event that never comes again.
-  started_ = true;
-  if (onPlixSDKStartedEvent_.HasSubscribers()) onPlixSDKStartedEvent_.Invoke();
+  if (started_ || raisingStartedEvent_) return;
+  {
+    // The callbacks still read `Started` as false; the SDK has started after them even when one throws.
+    struct Starting {
+      PlixGameManager& hub;
+      ~Starting() {
+        hub.raisingStartedEvent_ = false;
+        hub.started_ = true;
+      }
+    } starting{*this};
+    raisingStartedEvent_ = true;
+    if (onPlixSDKStartedEvent_.HasSubscribers()) onPlixSDKStartedEvent_.Invoke();
+  }
+  // The event does not come again: a callback subscribed from inside one of the callbacks is called
+  // now, once, as any callback subscribed after the start is.
+  for (std::size_t i = 0; i < subscribedWhileStarting_.size(); ++i) {
+    auto callback = subscribedWhileStarting_[i];
+    callback();
+  }
+  subscribedWhileStarting_.clear();
 }
 
 void PlixGameManager::SubscribeToPlixSDKStartedEvent(OnPlixSDKStartedDelegate callback) {
@@ -158,10 +173,21 @@ void PlixGameManager::SubscribeToPlixSDKStartedEvent(OnPlixSDKStartedDelegate ca
     callback();
     return;
   }
+  if (raisingStartedEvent_) {
+    if (callback) subscribedWhileStarting_.push_back(std::move(callback));
+    return;
+  }
   Add(onPlixSDKStartedEvent_, callback);
 }
 
 void PlixGameManager::UnSubscribeToPlixSDKStartedEvent(OnPlixSDKStartedDelegate callback) {
+  // The most recent equal subscription goes, whether it waits for the event or for the event's end.
+  for (auto it = subscribedWhileStarting_.rbegin(); it != subscribedWhileStarting_.rend(); ++it) {
+    if (*it == callback) {
+      subscribedWhileStarting_.erase(std::next(it).base());
+      return;
+    }
+  }
   Remove(onPlixSDKStartedEvent_, callback);
 }
 

@@ -72,7 +72,8 @@ class PlixGameManager : public engine::Component, public engine::IInjectable {
   void Started(bool started) { started_ = started; }
   bool IdfaReceived() const { return _idfaReceived; }
 
-  // Called at once, and not kept, when the SDK has already started.
+  // Called at once, and not kept, when the SDK has already started; subscribed from inside an SDK-started
+  // callback, called once right after the last of them.
   void SubscribeToPlixSDKStartedEvent(OnPlixSDKStartedDelegate callback);
   void UnSubscribeToPlixSDKStartedEvent(OnPlixSDKStartedDelegate callback);
   engine::Event<>& OnPlixSDKStartedEvent() { return onPlixSDKStartedEvent_; }
@@ -129,6 +130,8 @@ class PlixGameManager : public engine::Component, public engine::IInjectable {
   std::vector<std::pair<std::shared_ptr<IModule>, std::shared_ptr<void>>> appModules;
   bool _idfaReceived = false;
   bool started_ = false;
+  bool raisingStartedEvent_ = false;
+  std::vector<OnPlixSDKStartedDelegate> subscribedWhileStarting_;
   bool debugPanelCreated_ = false;
   bool isInstance_ = false;
   engine::Event<> onPlixSDKStartedEvent_;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/object.h"
+
 namespace plix::device {
 
 // One vibration of the device, done by the publisher's Android plug-in. A device without the plug-in
@@ -17,6 +19,9 @@ class PlixVibration {
   static void VibrateMedium() { Vibrate(250); }
   static void VibrateHard() { Vibrate(500); }
 };
+
+// The iOS side's bridge: on Android it has nothing to do.
+class PlixVibrationiOSBridge : public engine::Component {};
 
 // Run by the hub when it wakes; vibration needs no object of its own.
 class PlixVibrationInitializer {

@@ -31,6 +31,26 @@ TEST_F(EngineAnimationTest, TheAnimatorRecordsTriggersAndBoolsAndTakesAnOverride
   EXPECT_EQ(animator->runtimeAnimatorController->name, "Clown");
 }
 
+TEST_F(EngineAnimationTest, TheParametersAreThoseOfTheControllerThatDeclaresTheStates) {
+  using Type = engine::AnimatorControllerParameterType;
+  auto* animator = object->AddComponent<engine::Animator>();
+  EXPECT_TRUE(animator->parameters().empty()) << "no controller";
+  auto judge = std::make_shared<engine::RuntimeAnimatorController>(
+      "Judge", std::vector<engine::AnimatorControllerParameter>{{"Talking", Type::Trigger}, {"Speed", Type::Float}});
+  animator->runtimeAnimatorController = judge;
+  ASSERT_EQ(animator->parameters().size(), 2u);
+  EXPECT_EQ(animator->parameters()[1].name, "Speed");
+  EXPECT_EQ(animator->parameters()[1].type, Type::Float);
+
+  auto clown = std::make_shared<engine::AnimatorOverrideController>("Clown");
+  auto sadClown = std::make_shared<engine::AnimatorOverrideController>("Sad clown");
+  sadClown->runtimeAnimatorController = clown;
+  animator->runtimeAnimatorController = sadClown;
+  EXPECT_TRUE(animator->parameters().empty()) << "an override of nothing";
+  clown->runtimeAnimatorController = judge;
+  EXPECT_EQ(animator->parameters().size(), 2u) << "through both overrides";
+}
+
 TEST_F(EngineAnimationTest, BlendShapesAndMaterialFloatsAreKeptAndAMissingShapeChangesNothing) {
   auto* body = object->AddComponent<engine::SkinnedMeshRenderer>();
   body->blendShapeCount(3);

@@ -48,6 +48,21 @@ TEST_F(ResourcesTest, MissingBrokenAndEscapingPathsAreErrors) {
   EXPECT_TRUE(engine::Resources::Exists("Tests/Sample"));
 }
 
+TEST_F(ResourcesTest, APictureLoadsOnceByPathAsASpriteOfItsSize) {
+  auto frame = engine::Resources::LoadSprite("Tests/Frame");
+  ASSERT_TRUE(frame.ok()) << frame.error();
+  ASSERT_NE((*frame)->texture, nullptr);
+  EXPECT_EQ((*frame)->texture->width, 3);
+  EXPECT_EQ((*frame)->texture->height, 5);
+  EXPECT_EQ((*frame)->texture->name, "Tests/Frame");
+  EXPECT_EQ(engine::Resources::LoadSprite("Tests/Frame")->get(), frame->get());
+
+  EXPECT_NE(engine::Resources::LoadSprite("Tests/Nothing").error().find("resource not found"), std::string::npos);
+  EXPECT_NE(engine::Resources::LoadSprite("Tests/Sample").error().find("resource not found"), std::string::npos)
+      << "a settings asset is no picture";
+  EXPECT_NE(engine::Resources::LoadSprite("../x").error().find("invalid resource path"), std::string::npos);
+}
+
 TEST_F(ResourcesTest, AFolderListsItsAssetsInNameOrder) {
   EXPECT_EQ(engine::Resources::PathsIn("Tests"),
             (std::vector<std::string>{"Tests/Broken", "Tests/Device", "Tests/Sample"}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,6 +40,47 @@ TEST(DecodeImage, AJpegBecomesRgbaPixelsWithItsSizeAndName) {
   EXPECT_EQ((*texture)->width, 128);
   EXPECT_EQ((*texture)->height, 128);
   EXPECT_EQ((*texture)->rgba.size(), 128u * 128u * 4u);
+}
+
+TEST(MakeTexture, EveryPixelHoldsTheColourAsBytes) {
+  struct Case {
+    const char* what;
+    engine::Color fill;
+    std::array<std::uint8_t, 4> bytes;
+  };
+  for (const auto& c : {Case{"opaque red", {1, 0, 0, 1}, {255, 0, 0, 255}},
+                        Case{"half grey, half clear", {0.5f, 0.5f, 0.5f, 0.5f}, {128, 128, 128, 128}},
+                        Case{"out of range clamped", {2, -1, 0.2f, 1}, {255, 0, 51, 255}}}) {
+    auto texture = engine::MakeTexture(4, 2, c.fill);
+    ASSERT_TRUE(texture) << c.what << ": " << texture.error();
+    EXPECT_EQ((*texture)->width, 4);
+    EXPECT_EQ((*texture)->height, 2);
+    ASSERT_EQ((*texture)->rgba.size(), 4u * 2u * 4u) << c.what;
+    for (std::size_t i = 0; i < (*texture)->rgba.size(); ++i) EXPECT_EQ((*texture)->rgba[i], c.bytes[i % 4]) << c.what;
+    auto pixel = (*texture)->GetPixel(3, 1);
+    EXPECT_EQ(
+        (std::array<float, 4>{pixel.r, pixel.g, pixel.b, pixel.a}),
+        (std::array<float, 4>{c.bytes[0] / 255.0f, c.bytes[1] / 255.0f, c.bytes[2] / 255.0f, c.bytes[3] / 255.0f}))
+        << c.what;
+  }
+}
+
+TEST(MakeTexture, RefusesASideOutsideOneTo8192) {
+  for (auto [width, height] : {std::pair{0, 4}, std::pair{4, -1}, std::pair{8193, 1}, std::pair{1, 8193}}) {
+    auto texture = engine::MakeTexture(width, height, {});
+    ASSERT_FALSE(texture) << width << " by " << height;
+    EXPECT_NE(texture.error().find("1 to 8192 pixels a side"), std::string::npos) << texture.error();
+  }
+  EXPECT_TRUE(engine::MakeTexture(8192, 1, {}));
+}
+
+TEST(Texture, GetPixelReadsRowsFromTheTopAndClampsToTheTexture) {
+  engine::Texture texture{"two rows", 1, 2, {255, 0, 0, 255, 0, 0, 255, 255}};
+  EXPECT_EQ(texture.GetPixel(0, 0), (engine::Color{1, 0, 0, 1}));
+  EXPECT_EQ(texture.GetPixel(0, 1), (engine::Color{0, 0, 1, 1}));
+  EXPECT_EQ(texture.GetPixel(5, 9), (engine::Color{0, 0, 1, 1}));
+  EXPECT_EQ(texture.GetPixel(-1, -1), (engine::Color{1, 0, 0, 1}));
+  EXPECT_EQ(engine::Texture{}.GetPixel(0, 0), (engine::Color{0, 0, 0, 0}));
 }
 
 struct BadImage {

@@ -338,4 +338,72 @@ TEST_F(UiTest, ARawImageShowsADecodedTextureUntilItIsGivenNone) {
   EXPECT_EQ(image->pixels, nullptr);
 }
 
+TEST(Ui, ARaycastFindsTheGraphicsWhoseRectangleHoldsThePointTopmostCanvasFirst) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* canvas, GameObject* panel)> change;
+    engine::Vector2 point;
+    std::vector<std::string> hits;
+  };
+  auto None = [](GameObject*, GameObject*) {};
+  std::vector<Case> cases{
+      {"inside both", None, {110, 210}, {"Popup", "Panel"}},
+      {"on the panel's edge", None, {150, 250}, {"Panel"}},
+      {"beside both", None, {10, 10}, {}},
+      {"panel no raycast target",
+       [](GameObject*, GameObject* p) { p->GetComponent<Image>()->raycastTarget = false; },
+       {110, 210},
+       {"Popup"}},
+      {"panel's image disabled",
+       [](GameObject*, GameObject* p) { p->GetComponent<Image>()->enabled(false); },
+       {110, 210},
+       {"Popup"}},
+      {"panel inactive", [](GameObject*, GameObject* p) { p->SetActive(false); }, {110, 210}, {"Popup"}},
+      {"group lets rays through",
+       [](GameObject* c, GameObject*) { c->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+       {110, 210},
+       {"Popup"}},
+      {"faded out still blocks",
+       [](GameObject* c, GameObject*) { c->AddComponent<CanvasGroup>()->alpha = 0; },
+       {110, 210},
+       {"Popup", "Panel"}},
+      {"canvas disabled",
+       [](GameObject* c, GameObject*) { c->GetComponent<Canvas>()->enabled(false); },
+       {110, 210},
+       {"Popup"}},
+      {"world-space canvas",
+       [](GameObject* c, GameObject*) { c->GetComponent<Canvas>()->renderMode = Canvas::RenderMode::WorldSpace; },
+       {110, 210},
+       {"Popup"}},
+      {"panel scaled up",
+       [](GameObject*, GameObject* p) {
+         p->transform().localScale = {2, 2, 1};
+       },
+       {170, 270},
+       {"Panel"}},
+  };
+  for (const auto& c : cases) {
+    TestWorld t;
+    auto* game = t.world().CreateGameObject("GameCanvas");
+    game->AddComponent<Canvas>();
+    auto* panel = t.world().CreateGameObject("Panel", game);
+    panel->AddComponent<RectTransform>()->sizeDelta = {100, 100};
+    panel->AddComponent<Image>();
+    panel->transform().localPosition = {100, 200, 0};
+    auto* overlay = t.world().CreateGameObject("OverlayCanvas");
+    overlay->AddComponent<Canvas>()->sortingOrder = 5;
+    auto* popup = t.world().CreateGameObject("Popup", overlay);
+    auto* rect = popup->AddComponent<RectTransform>();
+    rect->sizeDelta = {20, 20};
+    rect->pivot = {0, 0};
+    popup->AddComponent<Text>();
+    popup->transform().localPosition = {100, 200, 0};
+    c.change(game, panel);
+
+    std::vector<std::string> hits;
+    for (auto* hit : RaycastAll(t.world(), c.point)) hits.push_back(hit->name());
+    EXPECT_EQ(hits, c.hits) << c.what;
+  }
+}
+
 }  // namespace

@@ -122,6 +122,43 @@ TEST(World, ChildrenAreDestroyedWithTheirParent) {
   EXPECT_EQ(journal.back(), "c:OnDestroy");
 }
 
+TEST(World, DestroyImmediateTakesTheSubtreeOutAtOnceAndItsMemoryAtTheEndOfTheFrame) {
+  Journal journal;
+  TestWorld t;
+  auto* parent = t.world().CreateGameObject("Parent");
+  auto* doomed = t.world().CreateGameObject("Doomed", parent);
+  auto* child = t.world().CreateGameObject("Child", doomed);
+  auto* self = doomed->AddComponent<Recorder>(journal, "d");
+  child->AddComponent<Recorder>(journal, "c");
+  t.world().CreateGameObject("Next")->AddComponent<Recorder>(journal, "n");
+  engine::Ref<GameObject> doomedRef(doomed);
+  t.Step();
+  journal.clear();
+
+  // Destroyed from its own Update: the hook that is running belongs to the subtree.
+  self->onUpdate = [&](Recorder&) {
+    t.world().DestroyImmediate(doomed);
+    EXPECT_EQ(parent->transform().childCount(), 0u);
+    EXPECT_EQ(t.world().Find("Child"), nullptr);
+    journal.push_back("destroyed");
+  };
+  t.Step();
+  EXPECT_EQ(journal, (Journal{"d:Update", "d:OnDisable", "c:OnDisable", "d:OnDestroy", "c:OnDestroy", "destroyed",
+                              "n:Update", "n:LateUpdate"}))
+      << "no hook after the destroy, and the next component still updated";
+  EXPECT_FALSE(doomedRef.IsAlive());
+
+  // Outside a frame too, and an end-of-frame destroy asked for before gives no second OnDestroy.
+  journal.clear();
+  auto* other = t.world().CreateGameObject("Other", parent);
+  other->AddComponent<Recorder>(journal, "o");
+  t.world().Destroy(other);
+  t.world().DestroyImmediate(other);
+  EXPECT_EQ(journal, (Journal{"o:Awake", "o:OnEnable", "o:OnDisable", "o:OnDestroy"}));
+  t.Step();
+  EXPECT_EQ(journal.size(), 4u + 2u) << "only the next component's hooks";
+}
+
 TEST(World, BatchSetsDesignerValuesBeforeAwake) {
   Journal journal;
   TestWorld t;

@@ -7,6 +7,7 @@
 #include "engine/prefs.h"
 #include "sdk/content/content_item_details.h"
 #include "sdk/content/content_item_type.h"
+#include "sdk/content/game_mod_manager.h"
 #include "sdk/content/plix_content_item.h"
 #include "sdk/core/plix_game_manager.h"
 #include "sdk/data/currency_data.h"
@@ -128,7 +129,12 @@ void GameEconomicsManager::Initialize(std::shared_ptr<core::IGameEconomicsSettin
   FillCaches();
   initRequested = true;
   CompleteInit();
-  GrantDefaultContent(*this);
+  // A new player's default items are gifted through the offers, so the content module's grant runs
+  // once they are loaded.
+  if (auto content = std::dynamic_pointer_cast<content::GameModManager>(HubContent())) {
+    content->DefaultContentGrant([this] { GrantDefaultContent(*this); });
+    content->OnModulesLoaded();
+  }
 }
 
 void GameEconomicsManager::LoadRecords() {

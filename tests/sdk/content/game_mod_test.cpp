@@ -81,6 +81,33 @@ TEST_F(GameModTest, TheModuleCompletesAsSoonAsTheHubInitialisesIt) {
   EXPECT_EQ(hub->GameModManager(), manager);
 }
 
+TEST_F(GameModTest, OnModulesLoadedRunsTheHandedGrantOnceAndCompletesTheStartOnce) {
+  struct Case {
+    const char* what;
+    bool initializedFirst;
+    int grantsHanded;
+    int loadedCalls;
+    int grants;
+  };
+  for (auto c : {Case{"after Initialize, a grant", true, 1, 1, 1}, Case{"after Initialize, no grant", true, 0, 1, 0},
+                 Case{"called twice for one grant", true, 1, 2, 1},
+                 Case{"a grant handed again runs again", true, 2, 2, 2}, Case{"before Initialize", false, 1, 1, 1}}) {
+    GameModManager module;
+    int completions = 0;
+    int grants = 0;
+    module.InitCompleted().Subscribe([&] { ++completions; });
+    if (c.initializedFirst) module.Initialize(settings);
+    for (int call = 0; call < c.loadedCalls; ++call) {
+      if (call < c.grantsHanded) module.DefaultContentGrant([&] { ++grants; });
+      module.OnModulesLoaded();
+    }
+    if (!c.initializedFirst) module.Initialize(settings);
+    EXPECT_EQ(grants, c.grants) << c.what;
+    EXPECT_TRUE(module.IsInitCompleted()) << c.what;
+    EXPECT_EQ(completions, 1) << c.what;
+  }
+}
+
 TEST_F(GameModTest, ItemsAreFoundByIdAndNameAndRewardsById) {
   auto coin = Named(1, "Coin", content_tags::Currency);
   auto hat = Named(5, "Hat");

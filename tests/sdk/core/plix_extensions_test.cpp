@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "engine/ui/elements.h"
 #include "sdk/core/plix_collection_extensions.h"
 #include "tests/support/comma_locale.h"
 #include "tests/support/test_world.h"
@@ -47,6 +48,34 @@ TEST_F(ExtensionsTest, FixedPointTextOfFloatsKeepsSevenDigits) {
   for (auto c : {Case{0.1f, "0.1"}, Case{0.25f, "0.25"}, Case{1e-8f, "0.00000001"}, Case{16777217.0f, "16777220"},
                  Case{3.14159265f, "3.141593"}, Case{-100.0f, "-100"}}) {
     EXPECT_EQ(PlixExtensions::ToInvariantFixedPointString(c.number), c.text) << c.text;
+  }
+}
+
+TEST_F(ExtensionsTest, TheNumberTextsFollowTheDecimalPattern) {
+  const auto& pattern = PlixExtensions::formatDecimalPart;
+  EXPECT_EQ(pattern.size(), 341u);
+  EXPECT_EQ(pattern, "0." + std::string(339, '#'));
+
+  // One integer digit below one, and never more decimals than the pattern has places.
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t decimals;
+  };
+  auto DecimalsOf = [](const std::string& text) {
+    auto point = text.find('.');
+    return point == std::string::npos ? 0 : text.size() - point - 1;
+  };
+  for (const auto& c :
+       {Case{"a half", PlixExtensions::ToInvariantFixedPointString(0.5), 1},
+        Case{"a float half", PlixExtensions::ToInvariantFixedPointString(-0.5f), 1},
+        Case{"the smallest float", PlixExtensions::ToInvariantFixedPointString(1e-45f), 51},
+        Case{"the smallest double",
+             PlixExtensions::ToInvariantFixedPointString(std::numeric_limits<double>::denorm_min()), 338}}) {
+    EXPECT_EQ(DecimalsOf(c.text), c.decimals) << c.what;
+    EXPECT_LE(DecimalsOf(c.text), pattern.size() - 2) << c.what;
+    auto magnitude = c.text.substr(c.text.front() == '-' ? 1 : 0);
+    EXPECT_EQ(magnitude.substr(0, magnitude.find('.')), "0") << c.what;
   }
 }
 
@@ -135,6 +164,100 @@ TEST(Extensions, SceneTreeHelpers) {
   EXPECT_EQ(destination->transform().childCount(), 3u) << "destroyed at the end of the frame";
   tw.Step();
   EXPECT_EQ(destination->transform().childCount(), 0u);
+}
+
+TEST(Extensions, DestroyAllChildrenImmediateTakesTheDirectChildrenAtOnce) {
+  struct Watch : engine::Component {
+    std::vector<std::string>* gone = nullptr;
+    void OnDestroy() override { gone->push_back(gameObject().name()); }
+  };
+  testing_support::TestWorld tw;
+  std::vector<std::string> gone;
+  auto* parent = tw.world().CreateGameObject("Parent");
+  for (const char* name : {"A", "B"}) tw.world().CreateGameObject(name, parent)->AddComponent<Watch>()->gone = &gone;
+  auto* b = &parent->transform().GetChild(1)->gameObject();
+  tw.world().CreateGameObject("Grandchild", b)->AddComponent<Watch>()->gone = &gone;
+  auto* keeper = tw.world().CreateGameObject("Keeper");
+
+  PlixExtensions::DestroyAllChildrenImmediate(parent->transform());
+  EXPECT_EQ(parent->transform().childCount(), 0u);
+  EXPECT_EQ(gone, (std::vector<std::string>{"A", "B", "Grandchild"}));
+  EXPECT_EQ(tw.world().Find("Grandchild"), nullptr);
+  tw.Step();
+  EXPECT_EQ(gone.size(), 3u);
+  EXPECT_EQ(tw.world().Find("Keeper"), keeper);
+  EXPECT_EQ(tw.world().Find("Parent"), parent);
+}
+
+TEST(Extensions, ToTextureFillsEveryPixelWithTheColour) {
+  testing_support::TestWorld tw;
+  struct Case {
+    const char* what;
+    engine::Color color;
+    int width;
+    int height;
+  };
+  for (const auto& c : {Case{"one red pixel", {1, 0, 0, 1}, 1, 1}, Case{"a wide clear strip", {0, 0, 0, 0}, 16, 2},
+                        Case{"a tall half-white bar", {1, 1, 1, 0.2f}, 3, 40}}) {
+    auto texture = PlixExtensions::ToTexture(c.color, c.width, c.height);
+    ASSERT_NE(texture, nullptr) << c.what;
+    EXPECT_EQ(texture->width, c.width) << c.what;
+    EXPECT_EQ(texture->height, c.height) << c.what;
+    ASSERT_EQ(texture->rgba.size(), static_cast<std::size_t>(c.width * c.height * 4)) << c.what;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        auto pixel = texture->GetPixel(x, y);
+        EXPECT_NEAR(pixel.r, c.color.r, 0.5 / 255) << c.what;
+        EXPECT_NEAR(pixel.a, c.color.a, 0.5 / 255) << c.what;
+      }
+    }
+  }
+  EXPECT_EQ(PlixExtensions::ToTexture({}, 0, 4), nullptr);
+  EXPECT_TRUE(tw.log().Contains("ToTexture: a texture has 1 to 8192 pixels a side, not 0 by 4"));
+}
+
+TEST(Extensions, HasParameterMatchesTheNameAndTheType) {
+  using Type = engine::AnimatorControllerParameterType;
+  testing_support::TestWorld tw;
+  auto* animator = tw.world().CreateGameObject("Judge")->AddComponent<engine::Animator>();
+  EXPECT_FALSE(PlixExtensions::HasParameter(*animator, "Talking", Type::Trigger)) << "no controller";
+  animator->runtimeAnimatorController = std::make_shared<engine::RuntimeAnimatorController>(
+      "Judge", std::vector<engine::AnimatorControllerParameter>{
+                   {"Talking", Type::Trigger}, {"Speed", Type::Float}, {"Angry", Type::Bool}, {"Mood", Type::Int}});
+  struct Case {
+    const char* name;
+    Type type;
+    bool has;
+  };
+  for (auto c :
+       {Case{"Talking", Type::Trigger, true}, Case{"Talking", Type::Bool, false}, Case{"Speed", Type::Float, true},
+        Case{"Angry", Type::Bool, true}, Case{"Mood", Type::Int, true}, Case{"Mood", Type::Float, false},
+        Case{"talking", Type::Trigger, false}, Case{"Walking", Type::Trigger, false}}) {
+    EXPECT_EQ(PlixExtensions::HasParameter(*animator, c.name, c.type), c.has) << c.name;
+  }
+}
+
+TEST(Extensions, IsPointerOverUIObjectWhenAUIElementIsUnderThePointer) {
+  testing_support::TestWorld tw;
+  auto* canvas = tw.world().CreateGameObject("Canvas");
+  canvas->AddComponent<engine::ui::Canvas>();
+  auto* button = tw.world().CreateGameObject("Button", canvas);
+  button->AddComponent<engine::ui::RectTransform>()->sizeDelta = {200, 80};
+  auto* image = button->AddComponent<engine::ui::Image>();
+  button->transform().localPosition = {540, 300, 0};
+  struct Case {
+    const char* what;
+    engine::Vector2 pointer;
+    bool over;
+  };
+  for (auto c : {Case{"on the button", {540, 300}, true}, Case{"at its corner", {440, 260}, true},
+                 Case{"just beside it", {439, 300}, false}, Case{"far away", {0, 1900}, false}}) {
+    tw.world().MovePointer(c.pointer);
+    EXPECT_EQ(PlixExtensions::IsPointerOverUIObject(), c.over) << c.what;
+  }
+  tw.world().MovePointer({540, 300});
+  image->raycastTarget = false;
+  EXPECT_FALSE(PlixExtensions::IsPointerOverUIObject()) << "a graphic that takes no rays";
 }
 
 TEST(Extensions, GetAllChildrenFindsTheComponentsOfDirectChildren) {

@@ -129,10 +129,10 @@ TEST_F(HubTest, QuitBeforeTheStartReachesNoModule) {
   EXPECT_TRUE(journal->empty());
 }
 
-TEST_F(HubTest, SdkStartedSubscribersBeforeTheStartHearItOnceWithStartedSet) {
+TEST_F(HubTest, SdkStartedSubscribersBeforeTheStartHearItOnceWhileStartedIsStillFalse) {
   auto* hub = StartHub();
   int calls = 0;
-  bool startedInside = false;
+  bool startedInside = true;
   hub->SubscribeToPlixSDKStartedEvent([&] {
     ++calls;
     startedInside = hub->Started();
@@ -145,7 +145,8 @@ TEST_F(HubTest, SdkStartedSubscribersBeforeTheStartHearItOnceWithStartedSet) {
   ReportRoot(hub);
   tw.Step(3);
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(startedInside);
+  EXPECT_FALSE(startedInside);
+  EXPECT_TRUE(hub->Started());
   EXPECT_EQ(removed, 0);
 }
 
@@ -160,12 +161,29 @@ TEST_F(HubTest, ASubscriberAfterTheStartIsCalledAtOnceOnceAndNotKept) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST_F(HubTest, ASubscriptionMadeInsideAStartedCallbackIsCalledAtOnce) {
+TEST_F(HubTest, ASubscriptionMadeInsideAStartedCallbackIsCalledOnceAfterTheCallbacks) {
   auto* hub = StartHub();
-  int inner = 0;
-  hub->SubscribeToPlixSDKStartedEvent([&] { hub->SubscribeToPlixSDKStartedEvent([&] { ++inner; }); });
+  Journal heard;
+  auto Note = [&](const std::string& who) { heard.push_back(who + (hub->Started() ? " started" : " starting")); };
+  int owner = 0;
+  hub->SubscribeToPlixSDKStartedEvent([&] {
+    Note("first");
+    hub->SubscribeToPlixSDKStartedEvent([&] {
+      Note("inner");
+      hub->SubscribeToPlixSDKStartedEvent([&] { Note("innermost"); });
+    });
+    hub->SubscribeToPlixSDKStartedEvent({&owner, "OnStarted", [&] { Note("withdrawn"); }});
+  });
+  hub->SubscribeToPlixSDKStartedEvent([&] {
+    Note("second");
+    hub->UnSubscribeToPlixSDKStartedEvent({&owner, "OnStarted"});
+  });
+
   ReportRoot(hub);
-  EXPECT_EQ(inner, 1);
+  EXPECT_EQ(heard, (Journal{"first starting", "second starting", "inner started", "innermost started"}));
+  EXPECT_EQ(hub->OnPlixSDKStartedEvent().Count(), 2u) << "only the two made before the start are kept";
+  tw.Step(3);
+  EXPECT_EQ(heard.size(), 4u);
 }
 
 TEST_F(HubTest, ASecondHubDestroysItselfAndDoesNothingMore) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 
+#include "engine/json.h"
 #include "platform/android/local_android_bridge.h"
 #include "sdk/device/notification_data_dispatcher.h"
 #include "sdk/device/plix_android_bridge.h"
+#include "sdk/device/plix_notification_settings.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -68,6 +71,25 @@ TEST_F(VibrationTest, ADeviceWithoutThePlugInDoesNotVibrateAndSaysWhy) {
   EXPECT_TRUE(
       tw.log().Has("[Vibration] The device cannot vibrate: java.lang.ClassNotFoundException: "
                    "dez.uriderezoviv.plixvibrationlibrary.PlixVibrationClass"));
+}
+
+TEST_F(VibrationTest, TheIOSBridgeIsAComponentWithNothingOfItsOwn) {
+  static_assert(std::is_base_of_v<engine::Component, plix::device::PlixVibrationiOSBridge>);
+  static_assert(sizeof(plix::device::PlixVibrationiOSBridge) == sizeof(engine::Component));
+  auto* object = tw.world().CreateGameObject("Vibration");
+  EXPECT_NE(object->AddComponent<plix::device::PlixVibrationiOSBridge>(), nullptr);
+  tw.Step(2);
+  EXPECT_TRUE(android->Created().empty()) << "it makes no plug-in object";
+}
+
+TEST(PlixNotificationSettings, AnAssetOfItReadsWhateverItHoldsAsNothing) {
+  for (const char* text : {"{}", R"({"channel": "Plix_Notifications", "delay": 24})"}) {
+    plix::device::PlixNotificationSettings settings;
+    auto json = engine::json::Parse(text);
+    ASSERT_TRUE(json) << text;
+    EXPECT_TRUE(engine::json::FromJson(*json, settings)) << text;
+    EXPECT_EQ(engine::json::Serialize(settings), "{}") << text;
+  }
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "engine/prefs.h"
 #include "sdk/data/currency_data.h"
 #include "sdk/data/inventory_data.h"
-#include "sdk/modules/game_economics/default_content_grant.h"
 #include "tests/sdk/game_economics/economics_fixture.h"
 
 namespace economics_test {
@@ -379,8 +378,11 @@ TEST_F(ShopOfferTest, ANewPlayerGetsTheDefaultCurrenciesAndTheGiftedDefaultItems
   items[4] = Inventory(kHat, kCategory, true);
   AddOffer(Offer(30, kCategory, {{kHat, 1}}, 200));
   AddOffer(Offer(31, kCategory, {{kCap, 1}}, 100));
+  int contentStarts = 0;
+  content->InitCompleted().Subscribe([&] { ++contentStarts; });
   Start();
 
+  EXPECT_EQ(contentStarts, 1) << "the grant does not start the content module again";
   EXPECT_EQ(CurrencyAmount(kCoin), 500);
   EXPECT_EQ(CurrencyAmount(kGem), 3);
   EXPECT_EQ(InventoryAmount(kHat), 1);
@@ -390,10 +392,13 @@ TEST_F(ShopOfferTest, ANewPlayerGetsTheDefaultCurrenciesAndTheGiftedDefaultItems
   EXPECT_FALSE(dataModule->IsCurrencyNeedsInitialization());
   EXPECT_FALSE(dataModule->IsInventoryNeedsInitialization());
 
-  // Once given, never again.
-  plix::modules::game_economics::GrantDefaultContent(*economics);
+  // Once given, never again: not by the content module's entry point, nor by the next start's grant.
+  content->OnModulesLoaded();
+  Restart();
   EXPECT_EQ(CurrencyAmount(kCoin), 500);
-  EXPECT_EQ(economics->GetAllTransactions().size(), 1u);
+  EXPECT_EQ(economics->GetAllTransactions().size(), 1u) << "the stored gift only";
+  EXPECT_EQ(InventoryAmount(kHat), 1);
+  EXPECT_EQ(contentStarts, 1);
 }
 
 // --- Stored records that cannot be read --------------------------------------------------------

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/resources.h"
+#include "engine/ui/builder.h"
 #include "sdk/content/content_item_utility.h"
 #include "sdk/content/plix_content_item.h"
 #include "sdk/modules/ui/global_ui_configurations.h"
+#include "sdk/modules/ui/ui_device_preview_canvases.h"
 #include "sdk/modules/ui/ui_settings.h"
 #include "tests/support/test_world.h"
 
@@ -145,6 +147,67 @@ TEST(GlobalUIConfigurations, CreatesPopupItemsWithRandomIds) {
   EXPECT_GE(item->ItemID(), 0);
   EXPECT_TRUE(item->HasTags({"qmt_ui_popup"}));
   EXPECT_TRUE(config.UIContentItems().empty()) << "made, not added";
+}
+
+// The editable canvas and, when it is made, the device frame canvas, each with a scaler as a canvas has.
+struct PreviewCanvases {
+  explicit PreviewCanvases(bool withFrame) {
+    editable = engine::ui::MakeCanvas(tw.world(), "PlixEditableCanvas", 0)
+                   ->AddComponent<plix::modules::ui::UIPlixEditableCanvas>();
+    if (!withFrame) return;
+    auto* canvas = engine::ui::MakeCanvas(tw.world(), "MobileDeviceFrameCanvas", 1);
+    frame = canvas->AddComponent<plix::modules::ui::UIMobileDeviceFrameCanvas>();
+    frame->frameImage = engine::ui::MakeImage(*canvas, "Frame");
+    frame->frameImage->gameObject().GetComponent<engine::ui::RectTransform>()->sizeDelta = {10, 10};
+  }
+  static engine::Vector2 Reference(engine::Component* canvas) {
+    return canvas->gameObject().GetComponent<engine::ui::CanvasScaler>()->referenceResolution;
+  }
+
+  testing_support::TestWorld tw;
+  plix::modules::ui::UIPlixEditableCanvas* editable = nullptr;
+  plix::modules::ui::UIMobileDeviceFrameCanvas* frame = nullptr;
+};
+
+TEST(PreviewCanvases, TakeTheReferenceResolutionAndTheFrameOfEachDevice) {
+  auto previousRoot = engine::Resources::Root();
+  engine::Resources::SetRoot(std::string(COURT_TEST_FIXTURES) + "/assets");
+  struct Case {
+    const char* what;
+    plix::modules::ui::MobileDeviceSpecs specs;
+    engine::Vector2 reference;
+    engine::Vector2 frameSize;
+  };
+  using Specs = plix::modules::ui::MobileDeviceSpecs;
+  for (const auto& c : {
+           Case{"an iPhone 8 without a frame",
+                Specs{MobileDeviceType::iPhone_8, {750, 1334}, ""},
+                {750, 1334},
+                {10, 10}},
+           Case{"an iPhone XR with a frame picture",
+                Specs{MobileDeviceType::iPhone_XR, {828, 1792}, "Tests/Frame"},
+                {828, 1792},
+                {3, 5}},
+           Case{"a Galaxy S9+ whose frame has no picture",
+                Specs{MobileDeviceType::galaxy_s9_plus, {1440, 2960}, "Tests/NoFrame"},
+                {1440, 2960},
+                {10, 10}},
+       }) {
+    PreviewCanvases preview(true);
+    preview.editable->ChangeDeviceType(c.specs);
+    EXPECT_EQ(PreviewCanvases::Reference(preview.editable), c.reference) << c.what;
+    EXPECT_EQ(PreviewCanvases::Reference(preview.frame), c.reference) << c.what;
+    EXPECT_EQ(preview.frame->frameImage->sprite, c.specs.deviceFrame) << c.what;
+    EXPECT_EQ(preview.frame->frameImage->gameObject().GetComponent<engine::ui::RectTransform>()->sizeDelta, c.frameSize)
+        << c.what;
+  }
+  engine::Resources::SetRoot(previousRoot);
+}
+
+TEST(PreviewCanvases, TheEditableCanvasAloneNeedsNoFrame) {
+  PreviewCanvases preview(false);
+  preview.editable->ChangeDeviceType({MobileDeviceType::iPhone_XR, {828, 1792}, "Tests/Frame"});
+  EXPECT_EQ(PreviewCanvases::Reference(preview.editable), (engine::Vector2{828, 1792}));
 }
 
 }  // namespace
