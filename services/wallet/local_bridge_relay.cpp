@@ -1,4 +1,4 @@
-#include "platform/wallet/local_bridge_relay.h"
+#include "services/wallet/local_bridge_relay.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -16,7 +16,7 @@
 #include "engine/resources.h"
 #include "platform/wallet/wallet_connect_session.h"
 
-namespace standin::wallet {
+namespace services::wallet {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -25,6 +25,8 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+using standin::wallet::BridgeMessage;
 
 using SslStream = beast::ssl_stream<beast::tcp_stream>;
 using WebSocket = websocket::stream<SslStream>;
@@ -349,4 +351,4 @@ void LocalBridgeRelay::Stop() {
   if (server_) server_->Stop();
 }
 
-}  // namespace standin::wallet
+}  // namespace services::wallet
