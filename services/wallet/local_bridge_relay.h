@@ -19,7 +19,7 @@
 // topic; a message published to a topic nobody follows waits for its first subscriber) and the
 // wallet registry (GET "/data/wallets.json" and the logos "/logo/{size}/{id}.jpeg", files of a
 // folder). Each relayed message is recorded in wallet_bridge.jsonl by topic and size, never by content.
-namespace standin::wallet {
+namespace services::wallet {
 
 class LocalBridgeRelay {
  public:
@@ -69,4 +69,4 @@ class LocalBridgeRelay {
   std::shared_ptr<Server> server_;
 };
 
-}  // namespace standin::wallet
+}  // namespace services::wallet

@@ -19,7 +19,7 @@
 // game (signing, transactions) is answered with an error: it signs nothing. Opening it sends the game
 // the application pause, and its answer is followed by the resume, as switching apps would. What it
 // did goes to wallet_app.jsonl in the data folder (never the URI or the key).
-namespace standin::wallet {
+namespace services::wallet {
 
 class LocalWalletApp {
  public:
@@ -28,7 +28,7 @@ class LocalWalletApp {
   struct Settings {
     std::string account = "0x3b7c4f2a9d1e8b6c5a4f3e2d1c0b9a8f7e6d5c4b";
     int chainId = 137;
-    ClientMeta meta{"Local Wallet", "The simulated wallet app", "https://wallet.local.test", {}};
+    standin::wallet::ClientMeta meta{"Local Wallet", "The simulated wallet app", "https://wallet.local.test", {}};
     engine::WebSettings web;
   };
 
@@ -64,7 +64,7 @@ class LocalWalletApp {
 
  private:
   struct Link;
-  void Join(const ConnectionUri& uri, const GameNotice& notice, int link);
+  void Join(const standin::wallet::ConnectionUri& uri, const GameNotice& notice, int link);
   void Handled(int link);
   void OnMessage(const std::string& text);
   void Answer(const engine::json::Json& request);
@@ -75,8 +75,8 @@ class LocalWalletApp {
   Mode mode_ = Mode::Approve;
   GameNotice notice_;
   engine::EventToken linkToken_;
-  std::shared_ptr<BridgeSocket> socket_;
-  SessionKey key_{};
+  std::shared_ptr<standin::wallet::BridgeSocket> socket_;
+  standin::wallet::SessionKey key_{};
   std::string walletId_;
   std::string handshakeTopic_;
   std::string peerId_;
@@ -92,4 +92,4 @@ class LocalWalletApp {
   standin::SentLog sent_{"wallet_app.jsonl"};
 };
 
-}  // namespace standin::wallet
+}  // namespace services::wallet

@@ -10,7 +10,7 @@
 
 #include "engine/result.h"
 
-namespace standin::contracts {
+namespace services::chain {
 
 // The local development chain, a node process started by the project's chain script (tools/chain):
 // a ganache node on 127.0.0.1 with a fixed seed and chain id 137, the NFT contract deployed by its
@@ -64,4 +64,4 @@ class LocalChain {
   std::string contract_;
 };
 
-}  // namespace standin::contracts
+}  // namespace services::chain

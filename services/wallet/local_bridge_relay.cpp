@@ -1,22 +1,17 @@
-#include "platform/wallet/local_bridge_relay.h"
+#include "services/wallet/local_bridge_relay.h"
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include <algorithm>
 #include <deque>
 #include <set>
 
 #include "engine/log.h"
+#include "engine/net/tls_streams.h"
 #include "engine/resources.h"
 #include "platform/wallet/wallet_connect_session.h"
 
-namespace standin::wallet {
+namespace services::wallet {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -26,8 +21,10 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-using SslStream = beast::ssl_stream<beast::tcp_stream>;
-using WebSocket = websocket::stream<SslStream>;
+using standin::wallet::BridgeMessage;
+
+using SslStream = engine::net::TlsStream;
+using WebSocket = engine::net::TlsWebSocket;
 
 std::string HostOf(std::string_view header) {
   auto colon = header.rfind(':');
@@ -157,17 +154,17 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
   }
 
   void Handshake(std::shared_ptr<SslStream> stream) {
-    stream->async_handshake(asio::ssl::stream_base::server,
-                            [self = shared_from_this(), stream](boost::system::error_code error) {
-                              if (error) return;
-                              self->ReadRequest(stream);
-                            });
+    engine::net::AsyncHandshake(*stream, asio::ssl::stream_base::server,
+                                [self = shared_from_this(), stream](boost::system::error_code error) {
+                                  if (error) return;
+                                  self->ReadRequest(stream);
+                                });
   }
 
   void ReadRequest(std::shared_ptr<SslStream> stream) {
     auto buffer = std::make_shared<beast::flat_buffer>();
-    auto request = std::make_shared<http::request<http::string_body>>();
-    http::async_read(
+    auto request = std::make_shared<engine::net::HttpRequest>();
+    engine::net::AsyncReadRequest(
         *stream, *buffer, *request,
         [self = shared_from_this(), stream, buffer, request](boost::system::error_code error, std::size_t) {
           if (error) return;
@@ -175,11 +172,11 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
         });
   }
 
-  void Route(std::shared_ptr<SslStream> stream, http::request<http::string_body>& request) {
+  void Route(std::shared_ptr<SslStream> stream, engine::net::HttpRequest& request) {
     auto host = HostOf(std::string(request[http::field::host]));
     if (host == options_.bridgeHost && websocket::is_upgrade(request)) {
       auto peer = std::make_shared<Peer>(std::move(*stream));
-      peer->ws.async_accept(request, [self = shared_from_this(), peer](boost::system::error_code error) {
+      engine::net::AsyncAccept(peer->ws, request, [self = shared_from_this(), peer](boost::system::error_code error) {
         if (error) return;
         {
           std::lock_guard lock(self->mutex_);
@@ -190,7 +187,7 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
       });
       return;
     }
-    auto response = std::make_shared<http::response<http::string_body>>();
+    auto response = std::make_shared<engine::net::HttpResponse>();
     response->version(request.version());
     response->keep_alive(false);
     std::string path(request.target());
@@ -211,22 +208,23 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
       response->result(http::status::not_found);
     }
     response->prepare_payload();
-    http::async_write(*stream, *response, [stream, response](boost::system::error_code, std::size_t) {
-      stream->async_shutdown([stream](boost::system::error_code) {});
+    engine::net::AsyncWriteResponse(*stream, *response, [stream, response](boost::system::error_code, std::size_t) {
+      engine::net::AsyncShutdown(*stream, [stream](boost::system::error_code) {});
     });
   }
 
   void Read(std::shared_ptr<Peer> peer) {
-    peer->ws.async_read(peer->buffer, [self = shared_from_this(), peer](boost::system::error_code error, std::size_t) {
-      if (error) {
-        self->Forget(peer);
-        return;
-      }
-      auto text = beast::buffers_to_string(peer->buffer.data());
-      peer->buffer.consume(peer->buffer.size());
-      self->Handle(peer, text);
-      self->Read(peer);
-    });
+    engine::net::AsyncRead(peer->ws, peer->buffer,
+                           [self = shared_from_this(), peer](boost::system::error_code error, std::size_t) {
+                             if (error) {
+                               self->Forget(peer);
+                               return;
+                             }
+                             auto text = beast::buffers_to_string(peer->buffer.data());
+                             peer->buffer.consume(peer->buffer.size());
+                             self->Handle(peer, text);
+                             self->Read(peer);
+                           });
   }
 
   void Handle(const std::shared_ptr<Peer>& peer, const std::string& text) {
@@ -274,12 +272,12 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
 
   void Write(std::shared_ptr<Peer> peer) {
     peer->ws.text(true);
-    peer->ws.async_write(asio::buffer(peer->outbox.front()),
-                         [self = shared_from_this(), peer](boost::system::error_code error, std::size_t) {
-                           if (error) return;
-                           peer->outbox.pop_front();
-                           if (!peer->outbox.empty()) self->Write(peer);
-                         });
+    engine::net::AsyncWrite(peer->ws, asio::buffer(peer->outbox.front()),
+                            [self = shared_from_this(), peer](boost::system::error_code error, std::size_t) {
+                              if (error) return;
+                              peer->outbox.pop_front();
+                              if (!peer->outbox.empty()) self->Write(peer);
+                            });
   }
 
   void Forget(const std::shared_ptr<Peer>& peer) {
@@ -349,4 +347,4 @@ void LocalBridgeRelay::Stop() {
   if (server_) server_->Stop();
 }
 
-}  // namespace standin::wallet
+}  // namespace services::wallet

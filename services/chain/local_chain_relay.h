@@ -13,7 +13,7 @@
 #include "engine/web_request.h"
 #include "services/https_server.h"
 
-namespace standin::contracts {
+namespace services::chain {
 
 class LocalChain;
 
@@ -91,4 +91,4 @@ class LocalChainRelay {
 // The host of an "https://host[:port]/path" URL, lower case; empty when it is none.
 std::string HostOf(const std::string& url);
 
-}  // namespace standin::contracts
+}  // namespace services::chain

@@ -1,4 +1,4 @@
-#include "platform/contracts/local_chain_relay.h"
+#include "services/chain/local_chain_relay.h"
 
 #include <httplib.h>
 
@@ -9,10 +9,10 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/contracts/local_chain.h"
 #include "services/certificate.h"
+#include "services/chain/local_chain.h"
 
-namespace standin::contracts {
+namespace services::chain {
 namespace {
 
 services::HttpReply Reply(int status, std::string body, std::string contentType = "application/json") {
@@ -159,4 +159,4 @@ services::HttpReply LocalChainRelay::Metadata(const services::HttpRequest& reque
   return Reply(200, bytes.str(), ContentTypeOf(file));
 }
 
-}  // namespace standin::contracts
+}  // namespace services::chain

@@ -1,4 +1,4 @@
-#include "platform/wallet/local_wallet_app.h"
+#include "services/wallet/local_wallet_app.h"
 
 #include <algorithm>
 
@@ -6,10 +6,20 @@
 #include "engine/log.h"
 #include "engine/world.h"
 
-namespace standin::wallet {
+namespace services::wallet {
 namespace {
 
 using engine::json::Json;
+// The wallet speaks the game's own protocol: the client's messages, payloads and socket.
+using standin::wallet::BridgeMessage;
+using standin::wallet::BridgeSocket;
+using standin::wallet::ConnectionUri;
+using standin::wallet::NewPeerId;
+using standin::wallet::NewRequestId;
+using standin::wallet::OpenPayload;
+using standin::wallet::SealPayload;
+using standin::wallet::SessionKey;
+using standin::wallet::SessionKeyFromHex;
 
 LocalWalletApp::GameNotice DefaultNotice() {
   engine::World* world = engine::World::Current();
@@ -262,4 +272,4 @@ bool LocalWalletApp::HasSession() const {
   return sessionOpen_;
 }
 
-}  // namespace standin::wallet
+}  // namespace services::wallet

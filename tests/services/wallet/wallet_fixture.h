@@ -4,17 +4,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "engine/device.h"
-#include "platform/wallet/local_bridge_relay.h"
-#include "platform/wallet/local_wallet_app.h"
 #include "platform/wallet/wallet_connect_session.h"
+#include "services/wallet/local_bridge_relay.h"
+#include "services/wallet/local_wallet_app.h"
 #include "tests/support/test_world.h"
 
-namespace standin::wallet::testing_wallet {
+namespace services::wallet::testing_wallet {
 
 // Waits for something another thread does (a socket's answer), at most `limit` of real time.
 template <class Pred>
@@ -37,7 +38,11 @@ class WalletServicesTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  WalletConnectSession::Options SessionOptions(int chainId = 1) const;
+  standin::wallet::WalletConnectSession::Options SessionOptions(int chainId = 1) const;
+  // Starts the session's connect on a worker and hands its link to the wallet once the session
+  // request waits at the bridge.
+  std::future<engine::Result<standin::wallet::SessionData>> ConnectThroughWallet(
+      standin::wallet::WalletConnectSession& session);
 
   testing_support::TempDir temp_;
   std::unique_ptr<LocalBridgeRelay> relay_;
@@ -45,4 +50,4 @@ class WalletServicesTest : public testing::Test {
   std::string previousDataPath_;
 };
 
-}  // namespace standin::wallet::testing_wallet
+}  // namespace services::wallet::testing_wallet

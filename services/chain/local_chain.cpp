@@ -1,4 +1,4 @@
-#include "platform/contracts/local_chain.h"
+#include "services/chain/local_chain.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace standin::contracts {
+namespace services::chain {
 namespace {
 
 constexpr const char* kReadyFile = "chain-ready.json";
@@ -139,4 +139,4 @@ void LocalChain::Stop() {
   exited_ = true;
 }
 
-}  // namespace standin::contracts
+}  // namespace services::chain

@@ -1,11 +1,11 @@
-#include "tests/platform/wallet/wallet_fixture.h"
+#include "tests/services/wallet/wallet_fixture.h"
 
 #include <fstream>
 #include <iterator>
 
 #include "engine/resources.h"
 
-namespace standin::wallet::testing_wallet {
+namespace services::wallet::testing_wallet {
 
 std::string AllFileText(const std::filesystem::path& folder) {
   std::string all;
@@ -38,8 +38,8 @@ void WalletServicesTest::TearDown() {
   engine::Device::Update([&](engine::DeviceFacts& facts) { facts.persistentDataPath = previousDataPath_; });
 }
 
-WalletConnectSession::Options WalletServicesTest::SessionOptions(int chainId) const {
-  WalletConnectSession::Options options;
+standin::wallet::WalletConnectSession::Options WalletServicesTest::SessionOptions(int chainId) const {
+  standin::wallet::WalletConnectSession::Options options;
   options.clientMeta = {"Court", "The court game", "https://court.example", {}};
   options.bridgeUrl = relay_->BridgeUrl();
   options.chainId = chainId;
@@ -47,4 +47,12 @@ WalletConnectSession::Options WalletServicesTest::SessionOptions(int chainId) co
   return options;
 }
 
-}  // namespace standin::wallet::testing_wallet
+std::future<engine::Result<standin::wallet::SessionData>> WalletServicesTest::ConnectThroughWallet(
+    standin::wallet::WalletConnectSession& session) {
+  auto connecting = std::async(std::launch::async, [&session] { return session.Connect(); });
+  EXPECT_TRUE(WaitUntil([&] { return relay_->Waiting(session.HandshakeTopic()) == 1; }));
+  wallet_->Open(session.ConnectURL());
+  return connecting;
+}
+
+}  // namespace services::wallet::testing_wallet
