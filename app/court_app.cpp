@@ -32,7 +32,7 @@
 #include "engine/ui/query.h"
 #include "engine/web_request.h"
 #include "engine/world.h"
-#include "game/game_scenes.h"
+#include "game/level/game_scenes.h"
 #include "platform/contracts/local_chain.h"
 #include "platform/contracts/local_chain_relay.h"
 #include "platform/wallet/local_bridge_relay.h"

@@ -1,7 +1,7 @@
 #include "tests/game/scene_fixture.h"
 
 #include "engine/ui/elements.h"
-#include "game/game_c.h"
+#include "game/level/game_c.h"
 #include "sdk/economy/game_economics_controller.h"
 
 namespace game_test {
