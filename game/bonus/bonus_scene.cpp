@@ -7,7 +7,6 @@
 #include "engine/resources.h"
 #include "engine/tween.h"
 #include "game/characters/custom_vfx.h"
-#include "game/core/first_live.h"
 #include "game/core/routine_template.h"
 #include "game/core/tween_extensions.h"
 #include "game/level/base_analytics.h"
@@ -242,10 +241,10 @@ void CustomUIControll::Leave(bool showInterstitial) {
 
 // --- controller ---
 
-CustomGameC* CustomGameC::Instance() { return FirstLive<CustomGameC>::Get(); }
+CustomGameC* CustomGameC::Instance() { return Holder::Get(); }
 
 void CustomGameC::Awake() {
-  FirstLive<CustomGameC>::Claim(this);
+  Holder::Claim(this);
   mainCamera_ = engine::Camera::main();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/camera.h"
 #include "engine/easing.h"
 #include "engine/event.h"
+#include "engine/scene_instance.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
 #include "game/core/event_bus_system.h"
@@ -137,6 +138,7 @@ class CustomGameC : public engine::Component {
   static constexpr float LevelEndDelay = 3.5f;
   static constexpr int WinCoins = 50;
 
+  // The first live one.
   static CustomGameC* Instance();
   engine::Camera* MainCamera() const { return mainCamera_.Get(); }
 
@@ -154,6 +156,8 @@ class CustomGameC : public engine::Component {
   void Start() override;
 
  private:
+  using Holder = engine::SceneInstance<CustomGameC, engine::InstancePolicy::FirstWins>;
+
   engine::Ref<engine::Camera> mainCamera_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene_instance.h"
 #include "engine/world.h"
 
 namespace game {
@@ -11,7 +12,7 @@ namespace game {
 template <class T>
 class SceneSingletons : public engine::Component {
  public:
-  static T* Instance() { return instance_.Get(); }
+  static T* Instance() { return Holder::Get(); }
 
   // Designer flag.
   bool keepAcrossScenes = false;
@@ -19,22 +20,17 @@ class SceneSingletons : public engine::Component {
  protected:
   // Subclasses that override it call it first.
   void Awake() override {
-    T* self = static_cast<T*>(this);
-    T* current = Instance();
-    if (keepAcrossScenes) {
-      if (current && current != self) {
-        engine::Destroy(&gameObject());
-        return;
-      }
-      instance_ = engine::Ref<T>(self);
+    bool isInstance = Holder::Claim(static_cast<T*>(this));
+    if (!keepAcrossScenes) return;
+    if (isInstance) {
       engine::DontDestroyOnLoad(&gameObject());
-      return;
+    } else {
+      engine::Destroy(&gameObject());
     }
-    if (!current) instance_ = engine::Ref<T>(self);
   }
 
  private:
-  static inline engine::Ref<T> instance_;
+  using Holder = engine::SceneInstance<T, engine::InstancePolicy::FirstWins>;
 };
 
 }  // namespace game

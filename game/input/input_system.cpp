@@ -3,16 +3,15 @@
 #include <cmath>
 
 #include "engine/log.h"
-#include "game/core/first_live.h"
 #include "game/level/game_c.h"
 
 namespace game {
 
 // --- pointer ---
 
-InputSystem* InputSystem::Instance() { return FirstLive<InputSystem>::Get(); }
+InputSystem* InputSystem::Instance() { return Holder::Get(); }
 
-void InputSystem::Awake() { FirstLive<InputSystem>::Claim(this); }
+void InputSystem::Awake() { Holder::Claim(this); }
 
 void InputSystem::Start() {
   if (auto* controller = GameC::Instance()) _mainCamera = controller->MainCamera();

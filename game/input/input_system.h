@@ -9,6 +9,7 @@
 #include "engine/event.h"
 #include "engine/input_actions.h"
 #include "engine/result.h"
+#include "engine/scene_instance.h"
 #include "engine/ui/pointer.h"
 #include "engine/world.h"
 #include "game/core/scene_singletons.h"
@@ -45,6 +46,8 @@ class InputSystem : public engine::Component,
   void Start() override;
 
  private:
+  using Holder = engine::SceneInstance<InputSystem, engine::InstancePolicy::FirstWins>;
+
   engine::Vector3 ToWorld(engine::Vector2 screen) const;
 
   engine::Ref<engine::Camera> _mainCamera;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/event.h"
+#include "engine/scene_instance.h"
 #include "engine/world.h"
 #include "sdk/events/integration_events.h"
 
@@ -90,16 +91,16 @@ class AnalyticsBridge : public engine::Component {
 template <class T>
 class BaseAnalytics : public AnalyticsBridge {
  public:
-  static T* Instance() { return instance_.Get(); }
+  static T* Instance() { return Holder::Get(); }
 
  protected:
   void Awake() override {
-    instance_ = engine::Ref<T>(static_cast<T*>(this));
+    Holder::Claim(static_cast<T*>(this));
     AnalyticsBridge::Awake();
   }
 
  private:
-  static inline engine::Ref<T> instance_;
+  using Holder = engine::SceneInstance<T, engine::InstancePolicy::NewestWins>;
 };
 
 // The case scene's bridge: the level is the one-based case index, reported once the consent module has

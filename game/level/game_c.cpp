@@ -1,7 +1,6 @@
 #include "game/level/game_c.h"
 
 #include "engine/prefs.h"
-#include "game/core/first_live.h"
 #include "game/core/routine_template.h"
 #include "game/core/tween_extensions.h"
 #include "game/level/ab_test_controlles.h"
@@ -15,10 +14,10 @@
 #include "sdk/economy/game_economics_controller.h"
 
 namespace game {
-GameC* GameC::Instance() { return FirstLive<GameC>::Get(); }
+GameC* GameC::Instance() { return Holder::Get(); }
 
 void GameC::Awake() {
-  FirstLive<GameC>::Claim(this);
+  Holder::Claim(this);
   mainCamera_ = engine::Camera::main();
 }
 

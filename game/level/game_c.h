@@ -2,6 +2,7 @@
 
 #include "engine/camera.h"
 #include "engine/event.h"
+#include "engine/scene_instance.h"
 #include "engine/world.h"
 
 namespace game {
@@ -49,6 +50,8 @@ class GameC : public engine::Component {
   void Start() override;
 
  private:
+  using Holder = engine::SceneInstance<GameC, engine::InstancePolicy::FirstWins>;
+
   void UnloadLevel(bool nextLvl);
   static void WinLogic();
   static void LoseLogic();

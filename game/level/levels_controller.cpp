@@ -1,7 +1,6 @@
 #include "game/level/levels_controller.h"
 
 #include "engine/log.h"
-#include "game/core/first_live.h"
 #include "game/level/game_c.h"
 
 namespace game {
@@ -11,10 +10,10 @@ constexpr const char* kLoadLevel = "LoadLevel";
 
 }  // namespace
 
-LevelsController* LevelsController::Instance() { return FirstLive<LevelsController>::Get(); }
+LevelsController* LevelsController::Instance() { return Holder::Get(); }
 
 void LevelsController::Awake() {
-  FirstLive<LevelsController>::Claim(this);
+  Holder::Claim(this);
   levelProvider = gameObject().GetComponent<ILevelProvider>();
   if (!levelProvider) engine::Log::Warning("Провайдер не выбран! Так это не работает");
 }

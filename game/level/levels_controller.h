@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene_instance.h"
 #include "engine/world.h"
 
 namespace game {
@@ -19,6 +20,7 @@ class ILevelProvider {
 // controller starts a level.
 class LevelsController : public engine::Component {
  public:
+  // The first live one.
   static LevelsController* Instance();
 
   // The provider's level `levelNumber` modulo its count; nothing without a provider or levels.
@@ -32,6 +34,8 @@ class LevelsController : public engine::Component {
   void OnDestroy() override;
 
  private:
+  using Holder = engine::SceneInstance<LevelsController, engine::InstancePolicy::FirstWins>;
+
   ILevelProvider* levelProvider = nullptr;
   engine::Ref<GameC> subscribedTo_;
 };

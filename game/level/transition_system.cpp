@@ -1,13 +1,12 @@
 #include "game/level/transition_system.h"
 
 #include "engine/world.h"
-#include "game/core/first_live.h"
 
 namespace game {
-TransitionSystem* TransitionSystem::Instance() { return FirstLive<TransitionSystem>::Get(); }
+TransitionSystem* TransitionSystem::Instance() { return Holder::Get(); }
 
 void TransitionSystem::Start() {
-  if (!FirstLive<TransitionSystem>::Claim(this)) engine::Destroy(&gameObject());
+  if (!Holder::Claim(this)) engine::Destroy(&gameObject());
   engine::DontDestroyOnLoad(&gameObject());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/curve.h"
+#include "engine/scene_instance.h"
 #include "engine/ui/elements.h"
 
 namespace game {
@@ -26,6 +27,8 @@ class TransitionSystem : public engine::Component {
   void Start() override;
 
  private:
+  using Holder = engine::SceneInstance<TransitionSystem, engine::InstancePolicy::FirstWins>;
+
   engine::Routine Fade(bool show);
   void Alpha(float alpha);
 };

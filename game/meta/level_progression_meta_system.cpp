@@ -7,7 +7,6 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/tween.h"
-#include "game/core/first_live.h"
 #include "game/core/routine_template.h"
 #include "game/level/level_asset_holder.h"
 #include "game/save/save_keys.h"
@@ -24,11 +23,9 @@ void SetActive(engine::GameObject* object, bool active) {
 
 }  // namespace
 
-LevelProgressionMetaSystem* LevelProgressionMetaSystem::Instance() {
-  return FirstLive<LevelProgressionMetaSystem>::Get();
-}
+LevelProgressionMetaSystem* LevelProgressionMetaSystem::Instance() { return Holder::Get(); }
 
-void LevelProgressionMetaSystem::Awake() { FirstLive<LevelProgressionMetaSystem>::Claim(this); }
+void LevelProgressionMetaSystem::Awake() { Holder::Claim(this); }
 
 void LevelProgressionMetaSystem::Start() {
   EventBusSystem::Subscribe(this);

@@ -5,6 +5,7 @@
 
 #include "engine/easing.h"
 #include "engine/math.h"
+#include "engine/scene_instance.h"
 #include "engine/tween.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
@@ -56,6 +57,8 @@ class LevelProgressionMetaSystem : public engine::Component, public IFinishLevel
   void OnDestroy() override;
 
  private:
+  using Holder = engine::SceneInstance<LevelProgressionMetaSystem, engine::InstancePolicy::FirstWins>;
+
   void CheckData() const;
   void SetBonusPictures();
   void Pulse(int icon);

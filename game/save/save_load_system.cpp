@@ -7,11 +7,6 @@
 namespace game {
 namespace {
 
-engine::Ref<SaveLoadSystem>& CurrentInstance() {
-  static engine::Ref<SaveLoadSystem> instance;
-  return instance;
-}
-
 std::unique_ptr<SaveLoadData> Load() {
   auto text = engine::Prefs::GetString(SaveKeys::Data);
   if (text.empty()) return std::make_unique<SaveLoadData>();
@@ -30,14 +25,13 @@ void RequestSave() {
   if (auto* system = SaveLoadSystem::Instance()) system->Save();
 }
 
-SaveLoadSystem* SaveLoadSystem::Instance() { return CurrentInstance().Get(); }
+SaveLoadSystem* SaveLoadSystem::Instance() { return Holder::Get(); }
 
 void SaveLoadSystem::Awake() {
-  if (auto* current = Instance(); current && current != this) {
+  if (!Holder::Claim(this)) {
     engine::Destroy(&gameObject());
     return;
   }
-  CurrentInstance() = engine::Ref<SaveLoadSystem>(this);
   auto loaded = Load();
   data_ = std::move(loaded);
   engine::DontDestroyOnLoad(&gameObject());

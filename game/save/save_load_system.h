@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/scene_instance.h"
 #include "engine/world.h"
 #include "game/save/save_load_data.h"
 
@@ -38,6 +39,8 @@ class SaveLoadSystem : public engine::Component {
   void OnApplicationQuit() override;
 
  private:
+  using Holder = engine::SceneInstance<SaveLoadSystem, engine::InstancePolicy::FirstWins>;
+
   void Write();
   engine::Routine Window();
   void WritePending();

@@ -1,7 +1,6 @@
 #include "game/screens/menu_ui.h"
 
 #include "engine/log.h"
-#include "game/core/first_live.h"
 #include "game/core/routine_template.h"
 #include "game/core/tween_extensions.h"
 #include "game/level/base_analytics.h"
@@ -277,7 +276,7 @@ void StartForm::ShowInternal() {
 
 // --- menu ---
 
-MenuUI* MenuUI::Instance() { return FirstLive<MenuUI>::Get(); }
+MenuUI* MenuUI::Instance() { return Holder::Get(); }
 
 void MenuUI::ShowToast() {
   auto* menu = Instance();
@@ -288,7 +287,7 @@ void MenuUI::ShowToast() {
   }
 }
 
-void MenuUI::Awake() { FirstLive<MenuUI>::Claim(this); }
+void MenuUI::Awake() { Holder::Claim(this); }
 
 void MenuUI::Start() { WhenSceneReady(this, &MenuUI::Init); }
 

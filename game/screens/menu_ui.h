@@ -6,6 +6,7 @@
 
 #include "engine/event.h"
 #include "engine/particle_system.h"
+#include "engine/scene_instance.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
 #include "game/level/scene_services.h"
@@ -168,6 +169,9 @@ class MenuUI : public engine::Component, public IBlackScreenFades {
  protected:
   void Awake() override;
   void Start() override;
+
+ private:
+  using Holder = engine::SceneInstance<MenuUI, engine::InstancePolicy::FirstWins>;
 };
 
 }  // namespace game
