@@ -33,6 +33,7 @@
 #include "engine/web_request.h"
 #include "engine/world.h"
 #include "game/level/game_scenes.h"
+#include "game/scene_registration.h"
 #include "platform/contracts/local_chain.h"
 #include "platform/contracts/local_chain_relay.h"
 #include "platform/wallet/local_bridge_relay.h"

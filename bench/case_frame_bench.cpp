@@ -27,6 +27,7 @@
 #include "engine/ui/query.h"
 #include "engine/world.h"
 #include "game/level/game_scenes.h"
+#include "game/scene_registration.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/level/game_scenes.h"
+#include "game/scene_registration.h"
 
 #include <optional>
 #include <string>
@@ -10,6 +10,7 @@
 #include "engine/particle_system.h"
 #include "engine/resources.h"
 #include "engine/ui/builder.h"
+#include "game/bonus/bonus_building.h"
 #include "game/characters/game_templates.h"
 #include "game/characters/hummer_system.h"
 #include "game/characters/level_spawn_system.h"
@@ -19,16 +20,14 @@
 #include "game/dialog/dialog_system.h"
 #include "game/dialog/speaker_labels.h"
 #include "game/dialog/ui_system.h"
-#include "game/judge_room/judge_room.h"
-#include "game/level/ab_test_controlles.h"
+#include "game/judge_room/judge_room_building.h"
 #include "game/level/base_analytics.h"
 #include "game/level/environment_spawn_system.h"
 #include "game/level/game_c.h"
+#include "game/level/game_scenes.h"
 #include "game/level/level_asset_holder.h"
-#include "game/level/starlume_helper.h"
-#include "game/level/transition_system.h"
 #include "game/level/vfx_system.h"
-#include "game/save/save_load_system.h"
+#include "game/meta/case_meta_building.h"
 #include "game/screens/menu_ui.h"
 #include "game/screens/text_typing_system.h"
 
@@ -121,8 +120,7 @@ engine::GameObject* Bubble(engine::GameObject& canvas, std::string name, Vector3
   bubble->transform().position(at);
   bubble->transform().localScale = Vector3::zero();
   speaker = engine::ui::MakeText(*bubble, "Speaker", "");
-  label = engine::ui::MakeText(*bubble, "Text", "");
-  label->gameObject().AddComponent<TextTypingSystem>()->displayDelayTime = d.displayDelayTime;
+  MakeTypedLabel(*bubble, "Text", d.displayDelayTime, label);
   return bubble;
 }
 
@@ -313,13 +311,7 @@ void BuildCase(engine::World& world, const engine::Scene&) {
   auto* effects = engine::ui::MakeCanvas(world, "EffectsCanvas", settings.effectsSortingOrder);
   auto* vfx = effects->AddComponent<VFXSystem>();
   vfx->diamonds.diamondTemplate = settings.diamondTemplate;
-  vfx->diamonds.diamondUiParent = engine::ui::MakeRect(*effects, "Diamonds");
-  auto* spawn = engine::ui::MakeRect(*effects, "DiamondSpawnPosition");
-  spawn->transform().position(settings.diamondSpawnPosition);
-  vfx->diamonds.diamondSpawnPosition = spawn;
-  auto* target = engine::ui::MakeRect(*effects, "TargetDiamondPosition");
-  target->transform().position(settings.targetDiamondPosition);
-  vfx->diamonds.targetDiamondPosition = target;
+  vfx->diamonds.MakeMarkers(*effects, settings.diamondSpawnPosition, settings.targetDiamondPosition);
 
   BuildDialog(world, settings.dialog, camera, gavel->hummerTransform.Get());
 }

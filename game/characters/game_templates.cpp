@@ -10,7 +10,7 @@
 #include "engine/ui/elements.h"
 #include "engine/world.h"
 #include "game/characters/interactions.h"
-#include "game/judge_room/judge_room.h"
+#include "game/characters/secretary_mimics.h"
 
 namespace game {
 namespace {

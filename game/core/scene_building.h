@@ -6,13 +6,10 @@
 #include "engine/log.h"
 #include "engine/math.h"
 #include "engine/resources.h"
+#include "engine/ui/elements.h"
 #include "engine/world.h"
 
 // What the builders of the game's scenes share.
-namespace game {
-class WinUI;
-}
-
 namespace game::scene_building {
 
 // The scene's designer data; the built-in values (and an error line) when the asset cannot be read.
@@ -39,12 +36,9 @@ T* Single(engine::World& world, std::string name) {
 engine::Camera* MainCamera(engine::World& world, engine::Vector3 position, engine::Vector3 eulerAngles,
                            float fieldOfView);
 
-// The case scene's coins (their counter in `coinsPanel`), skin progression, gavel looks, skin panel and
-// progression map.
-void BuildCaseMeta(engine::World& world, engine::GameObject& dialogCanvas, engine::GameObject& menuCanvas,
-                   engine::GameObject& coinsPanel, WinUI& win, engine::GameObject* gavel);
-
-void BuildJudgeRoom(engine::World& world, const engine::Scene& scene);
-void BuildBonus(engine::World& world, const engine::Scene& scene);
+// A white panel popped in from scale zero.
+engine::GameObject* Popped(engine::GameObject& parent, std::string name, engine::Vector3 at);
+engine::ui::RectTransform* RectOf(engine::GameObject* object);
+engine::ui::Image* ImageOf(engine::ui::Button* button);
 
 }  // namespace game::scene_building

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/tween.h"
-#include "game/core/extensions_methods.h"
 #include "game/core/routine_template.h"
 #include "game/level/ab_test_controlles.h"
 #include "game/level/base_analytics.h"
@@ -66,33 +64,6 @@ engine::Result<std::shared_ptr<const JudgeRoomLevelAsset>> JudgeRoomLevelAsset::
   if (auto trigger = SecretaryMimics::TriggerOf((*asset)->MimicsState); !trigger) return fail(trigger.error());
   (*asset)->name = std::string(path);
   return std::shared_ptr<const JudgeRoomLevelAsset>(std::move(*asset));
-}
-
-// --- secretary's face ---
-
-engine::Result<std::string_view> SecretaryMimics::TriggerOf(MIMICS_STATE mimicsState) {
-  switch (mimicsState) {
-    case MIMICS_STATE::TALKING: return Talking;
-    case MIMICS_STATE::HAPPY: return Smile;
-    case MIMICS_STATE::SAD: return Sad;
-    case MIMICS_STATE::ANGRY: return Angry;
-  }
-  return engine::Error{"ShowEmotions: argument out of range, mimicsState " +
-                       engine::invariant::ToString(static_cast<int>(mimicsState))};
-}
-
-engine::Status SecretaryMimics::ShowEmotions(MIMICS_STATE mimicsState) {
-  auto trigger = TriggerOf(mimicsState);
-  if (!trigger) {
-    engine::Log::Error(trigger.error());
-    return engine::Error{trigger.error()};
-  }
-  if (_mimicAnimator) _mimicAnimator->SetTrigger(*trigger);
-  return {};
-}
-
-void SecretaryMimics::Awake() {
-  if (_animator && !_override.empty()) _animator->runtimeAnimatorController = ExtensionsMethods::GetRandom(_override);
 }
 
 // --- outfit offer ---

@@ -3,6 +3,7 @@
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/tween.h"
+#include "engine/ui/builder.h"
 #include "game/core/tween_extensions.h"
 #include "platform/haptics/haptics.h"
 
@@ -40,6 +41,16 @@ void DiamondFlight::Generate() const {
       if (made) Fly(*made, target);
     });
   }
+}
+
+void DiamondFlight::MakeMarkers(engine::GameObject& canvas, engine::Vector3 spawnAt, engine::Vector3 targetAt) {
+  diamondUiParent = engine::ui::MakeRect(canvas, "Diamonds");
+  auto* spawn = engine::ui::MakeRect(canvas, "DiamondSpawnPosition");
+  spawn->transform().position(spawnAt);
+  diamondSpawnPosition = spawn;
+  auto* target = engine::ui::MakeRect(canvas, "TargetDiamondPosition");
+  target->transform().position(targetAt);
+  targetDiamondPosition = target;
 }
 
 }  // namespace game

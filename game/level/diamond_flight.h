@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/math.h"
 #include "engine/object.h"
 
 namespace game {
@@ -16,6 +17,9 @@ struct DiamondFlight {
 
   static constexpr int DiamondCount = 5;
 
+  // Makes the diamonds' parent and the spawn and target markers under `canvas`, the markers at the given
+  // places.
+  void MakeMarkers(engine::GameObject& canvas, engine::Vector3 spawnAt, engine::Vector3 targetAt);
   void Generate() const;
 };
 

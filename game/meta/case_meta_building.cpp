@@ -1,3 +1,5 @@
+#include "game/meta/case_meta_building.h"
+
 #include <string>
 #include <vector>
 
@@ -20,10 +22,6 @@ using engine::Vector3;
 
 engine::ui::Image* ImageIn(engine::GameObject& parent, std::string name) {
   return engine::ui::MakePanel(parent, std::move(name))->GetComponent<engine::ui::Image>();
-}
-
-engine::ui::Image* ImageOf(engine::ui::Button* button) {
-  return button->gameObject().GetComponent<engine::ui::Image>();
 }
 
 void BuildSkinProgression(engine::World& world, const CaseMetaScene& s, WinUI& win) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ui/builder.h"
+
 namespace game {
 namespace {
 
@@ -42,6 +44,13 @@ void TextTypingSystem::Awake() { label_ = gameObject().GetComponent<engine::ui::
 
 engine::Routine TextTypingSystem::StartTyping(std::string dialogText) {
   return Type(engine::Ref<TextTypingSystem>(this), label_, std::move(dialogText));
+}
+
+TextTypingSystem* MakeTypedLabel(engine::GameObject& parent, std::string name, float delay, engine::ui::Text*& label) {
+  label = engine::ui::MakeText(parent, std::move(name), "");
+  auto* typing = label->gameObject().AddComponent<TextTypingSystem>();
+  typing->displayDelayTime = delay;
+  return typing;
 }
 
 }  // namespace game

@@ -28,6 +28,10 @@ class TextTypingSystem : public engine::Component {
   engine::Ref<engine::ui::Text> label_;
 };
 
+// A new label under `parent`, typed by a typing component of its own that waits `delay` after each
+// character.
+TextTypingSystem* MakeTypedLabel(engine::GameObject& parent, std::string name, float delay, engine::ui::Text*& label);
+
 // The length in bytes of the UTF-8 character that starts at `at` (1 for a byte that starts none, and no
 // more than what is left of the text).
 std::size_t Utf8CharacterLength(const std::string& text, std::size_t at);

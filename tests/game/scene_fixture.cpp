@@ -2,6 +2,7 @@
 
 #include "engine/ui/elements.h"
 #include "game/level/game_c.h"
+#include "game/scene_registration.h"
 #include "sdk/economy/game_economics_controller.h"
 
 namespace game_test {

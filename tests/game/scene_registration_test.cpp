@@ -1,4 +1,4 @@
-#include "game/level/game_scenes.h"
+#include "game/scene_registration.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "game/characters/level_spawn_system.h"
 #include "game/level/ab_test_controlles.h"
 #include "game/level/game_c.h"
+#include "game/level/game_scenes.h"
 #include "game/level/level_asset_holder.h"
 #include "game/level/starlume_helper.h"
 #include "game/level/transition_system.h"
