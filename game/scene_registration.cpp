@@ -24,6 +24,7 @@
 #include "game/level/base_analytics.h"
 #include "game/level/environment_spawn_system.h"
 #include "game/level/game_c.h"
+#include "game/level/game_coins.h"
 #include "game/level/game_scenes.h"
 #include "game/level/level_asset_holder.h"
 #include "game/level/vfx_system.h"
@@ -316,13 +317,22 @@ void BuildCase(engine::World& world, const engine::Scene&) {
   BuildDialog(world, settings.dialog, camera, gavel->hummerTransform.Get());
 }
 
+// Each scene brings the keeper of the game's "Coins" (the first one stays), so the stored coins follow
+// the economy whichever scene a run opens first.
+engine::SceneBuilder WithCoinsKeeper(void (*build)(engine::World&, const engine::Scene&)) {
+  return [build](engine::World& world, const engine::Scene& scene) {
+    Single<CoinsKeeper>(world, "CoinsKeeper");
+    build(world, scene);
+  };
+}
+
 }  // namespace
 
 void RegisterGameScenes(engine::World& world) {
   RegisterGameTemplates();
-  world.RegisterScene(GameScenes::JudgeRoom, "JudgeRoom", scene_building::BuildJudgeRoom);
-  world.RegisterScene(GameScenes::Case, "Case", BuildCase);
-  world.RegisterScene(GameScenes::Bonus, "Bonus", scene_building::BuildBonus);
+  world.RegisterScene(GameScenes::JudgeRoom, "JudgeRoom", WithCoinsKeeper(scene_building::BuildJudgeRoom));
+  world.RegisterScene(GameScenes::Case, "Case", WithCoinsKeeper(BuildCase));
+  world.RegisterScene(GameScenes::Bonus, "Bonus", WithCoinsKeeper(scene_building::BuildBonus));
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "game/core/tween_extensions.h"
 #include "game/level/base_analytics.h"
 #include "game/level/game_c.h"
+#include "game/level/game_coins.h"
 #include "game/level/game_scenes.h"
 #include "game/level/level_asset_holder.h"
 #include "game/save/save_keys.h"
@@ -152,6 +153,12 @@ void ImageHeavenDialogSystem::InitUI() {
 
 // --- panels ---
 
+void CustomUIControll::Awake() {
+  FollowCoins(*this, [self = engine::Ref<CustomUIControll>(this)](int coins) {
+    if (self && self->currentDiamonds) self->currentDiamonds->text = engine::invariant::ToString(coins);
+  });
+}
+
 void CustomUIControll::Start() {
   EventBusSystem::Subscribe(this);
   auto* holder = BonusLevelAssetHolder::Instance();
@@ -169,8 +176,6 @@ void CustomUIControll::Start() {
     loseBonusLevelButton->onClick().AddListener([self] {
       if (self) self->LoseBonus();
     });
-  auto* economy = plix::economy::GameEconomicsController::Instance();
-  if (currentDiamonds) currentDiamonds->text = engine::invariant::ToString(economy ? economy->GetTotalCoins() : 0);
   engine::Ref<engine::ui::Button> play = playButton;
   RoutineTemplate::WaitAndDoRoutine(this, PlayButtonDelay, [play] {
     if (play) play->gameObject().SetActive(true);
@@ -183,7 +188,10 @@ void CustomUIControll::Start() {
   });
 }
 
-void CustomUIControll::OnDestroy() { EventBusSystem::DeSubscribe(this); }
+void CustomUIControll::OnDestroy() {
+  EventBusSystem::DeSubscribe(this);
+  StopFollowingCoins(*this);
+}
 
 void CustomUIControll::PlayBonus() {
   auto* analytics = BonusAnalytics::Instance();
@@ -264,8 +272,8 @@ void CustomGameC::LevelEnd(bool playerWin) {
   engine::Ref<CustomGameC> self(this);
   TweenExtensions::TweenInsertCallback(LevelEndDelay, [self, playerWin] {
     if (playerWin) {
-      if (auto* coins = FindInScene<ICoinCounter>()) coins->SetCoins(WinCoins);
       if (auto* economy = plix::economy::GameEconomicsController::Instance()) economy->AddCoins(WinCoins);
+      if (auto* coins = FindInScene<ICoinCounter>()) coins->SetCoins(WinCoins);
     } else {
       standin::haptics::Haptics::Medium();
     }

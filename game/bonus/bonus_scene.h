@@ -120,6 +120,7 @@ class CustomUIControll : public engine::Component, public ILevelResult {
   void LoseBonus();
 
  protected:
+  void Awake() override;
   void Start() override;
   void OnDestroy() override;
 

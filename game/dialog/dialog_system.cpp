@@ -196,8 +196,8 @@ void DialogSystem::Decide(Answer answer) {
       });
       return;
     }
-    if (auto* counter = FindInScene<ICoinCounter>()) counter->SetCoins(-price);
     if (auto* economy = plix::economy::GameEconomicsController::Instance()) economy->RemoveCoins(price);
+    if (auto* counter = FindInScene<ICoinCounter>()) counter->SetCoins(-price);
     ButtonLogic(answer.right);
     return;
   }

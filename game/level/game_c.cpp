@@ -52,8 +52,8 @@ void GameC::LevelEnd(bool playerWin) {
 
 void GameC::WinLogic() {
   if (auto* analytics = PlixAnalytics::Instance()) analytics->LevelFinish(true);
-  if (auto* coins = FindInScene<ICoinCounter>()) coins->SetCoins(WinCoins);
   if (auto* economy = plix::economy::GameEconomicsController::Instance()) economy->AddCoins(WinCoins);
+  if (auto* coins = FindInScene<ICoinCounter>()) coins->SetCoins(WinCoins);
   if (auto* vfx = VFXSystem::Instance()) vfx->GenerateDiamondUI();
   if (auto* skins = FindInScene<ISkinProgress>()) skins->SetSkinProgress();
   auto& level = SLS::Data().Game.Level;

@@ -23,15 +23,16 @@ T* FindInScene() {
   return world ? world->FindObjectOfType<T>() : nullptr;
 }
 
-// The game's own coin counter: adds (or, negative, takes) coins and shows the change.
+// The case scene's coin counter, told of each payment (negative: a price) just made through the economy;
+// its figures follow the economy's total by themselves.
 class ICoinCounter {
  public:
   virtual ~ICoinCounter() = default;
   virtual void SetCoins(int amount) = 0;
 };
 
-// The coins the game's counter held when the case scene opened; the court dialog's paid answers test it.
-// While no live object implements it, the player counts as having no coins.
+// The coins the court dialog's paid answers test. While no live object implements it, the player counts
+// as having no coins.
 class ICoinSnapshot {
  public:
   virtual ~ICoinSnapshot() = default;

@@ -2,35 +2,33 @@
 
 #include "engine/invariant.h"
 #include "engine/prefs.h"
+#include "game/level/game_coins.h"
 #include "game/save/save_keys.h"
-#include "sdk/economy/game_economics_controller.h"
 
 namespace game {
 
 void CoinSystem::Awake() {
   SceneSingletons<CoinSystem>::Awake();
-  if (auto* economy = plix::economy::GameEconomicsController::Instance())
-    engine::Prefs::SetInt(SaveKeys::Coins, economy->GetTotalCoins());
-  ShowCoins();
+  FollowCoins(*this, [self = engine::Ref<CoinSystem>(this)](int coins) {
+    if (self && self->coinText) self->coinText->text = engine::invariant::ToString(coins);
+  });
 }
+
+void CoinSystem::OnDestroy() { StopFollowingCoins(*this); }
 
 void CoinSystem::SetCoins(int count) {
-  int coins = engine::Prefs::GetInt(SaveKeys::Coins) + count;
-  engine::Prefs::SetInt(SaveKeys::Coins, coins);
-  if (auto* snapshot = GameResourcesData::Instance()) snapshot->Coins = coins;
-  ShowCoins();
-  if (winUICoinText) winUICoinText->text = "+" + engine::invariant::ToString(count);
-}
-
-void CoinSystem::ShowCoins() {
-  if (coinText) coinText->text = engine::invariant::ToString(engine::Prefs::GetInt(SaveKeys::Coins));
+  if (count > 0 && winUICoinText) winUICoinText->text = "+" + engine::invariant::ToString(count);
 }
 
 void GameResourcesData::Awake() {
   SceneSingletons<GameResourcesData>::Awake();
-  Coins = engine::Prefs::GetInt(SaveKeys::Coins);
+  FollowCoins(*this, [self = engine::Ref<GameResourcesData>(this)](int coins) {
+    if (self) self->Coins = coins;
+  });
   CurrentSkinIndex = engine::Prefs::GetInt(SaveKeys::SkinIndex);
   CurrentSkin = engine::Prefs::GetInt(SaveKeys::SkinSet);
 }
+
+void GameResourcesData::OnDestroy() { StopFollowingCoins(*this); }
 
 }  // namespace game

@@ -13,26 +13,23 @@ namespace game {
 // Materials by number (material names), as designers list them for a character's looks.
 class CharacterSkinsDictionary : public CoreSerializedDictionary<int, std::string> {};
 
-// The game's coin counter: a copy of the economy's total in "Coins", refreshed when the case scene opens,
-// with the counter label and the win screen's reward label.
+// The case scene's coin counter: its label shows the economy's total from the start and follows each
+// change, and the win screen's reward label shows what a payment gave.
 class CoinSystem : public SceneSingletons<CoinSystem>, public ICoinCounter {
  public:
   engine::Ref<engine::ui::Text> coinText;
   engine::Ref<engine::ui::Text> winUICoinText;
 
-  // Adds a signed amount to "Coins" and shows the counter, and "+<count>" on the win screen.
+  // A payment just made through the economy: a reward shows as "+<count>" on the win screen.
   void SetCoins(int count) override;
 
  protected:
-  // Stores the economy's total in "Coins" (the stored value stays without an economy) and shows it.
   void Awake() override;
-
- private:
-  void ShowCoins();
+  void OnDestroy() override;
 };
 
-// A snapshot of the stored coins and skin keys, taken when the object is made. The coin counter keeps its
-// coins up to date; the court dialog's paid answers test them.
+// The coins, following the economy's total, and a snapshot of the stored skin keys taken when the object
+// is made; the court dialog's paid answers test the coins.
 class GameResourcesData : public SceneSingletons<GameResourcesData>, public ICoinSnapshot {
  public:
   int Coins = 0;
@@ -46,6 +43,7 @@ class GameResourcesData : public SceneSingletons<GameResourcesData>, public ICoi
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
 };
 
 }  // namespace game

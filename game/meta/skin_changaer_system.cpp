@@ -50,19 +50,16 @@ void SkinChangaerSystem::Show(int position) {
 }
 
 void SkinChangaerSystem::NewItemUnlocked(const plix::economy::ItemAsset& item) {
+  if (!item || item->ItemRarity != ItemRarity::Common) return;
+  engine::Prefs::SetFloat(SaveKeys::SkinFill, 0);
+  engine::Prefs::SetInt(SaveKeys::SkinSet, item->ItemId + 1);
   auto* economy = GameEconomicsController::Instance();
-  if (item && item->ItemRarity == ItemRarity::Common) {
-    engine::Prefs::SetFloat(SaveKeys::SkinFill, 0);
-    engine::Prefs::SetInt(SaveKeys::SkinSet, item->ItemId + 1);
-    if (economy) {
-      for (const auto& locked : economy->GetLockedItems()) {
-        if (locked->ItemRarity != ItemRarity::Common) continue;
-        engine::Prefs::SetInt(SaveKeys::SkinIndex, locked->ItemId);
-        break;
-      }
-    }
+  if (!economy) return;
+  for (const auto& locked : economy->GetLockedItems()) {
+    if (locked->ItemRarity != ItemRarity::Common) continue;
+    engine::Prefs::SetInt(SaveKeys::SkinIndex, locked->ItemId);
+    break;
   }
-  if (economy) engine::Prefs::SetInt(SaveKeys::Coins, economy->GetTotalCoins());
 }
 
 void SkinChangaerSystem::SelectedItemChanged(const plix::economy::ItemAsset& item) {

@@ -200,8 +200,8 @@ void SkinProgressionSystem::DeclineSkin() {
 void SkinProgressionSystem::TakeX3() { Rewarded(this, X3Reward, &SkinProgressionSystem::PaidX3); }
 
 void SkinProgressionSystem::PaidX3() {
-  if (auto* coins = FindInScene<ICoinCounter>()) coins->SetCoins(X3Coins);
   if (auto* economy = GameEconomicsController::Instance()) economy->AddCoins(X3Coins);
+  if (auto* coins = FindInScene<ICoinCounter>()) coins->SetCoins(X3Coins);
   if (auto* vfx = VFXSystem::Instance()) vfx->GenerateDiamondUI();
   SetSprite(nextButton.Get(), currentButtonSprite);
   SetLabel(nextButtonText.Get(), engine::ui::TextAnchor::MiddleCenter, ContinueText);

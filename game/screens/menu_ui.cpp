@@ -5,6 +5,7 @@
 #include "game/core/tween_extensions.h"
 #include "game/level/base_analytics.h"
 #include "game/level/game_c.h"
+#include "game/level/game_coins.h"
 #include "game/save/save_load_system.h"
 #include "platform/haptics/haptics.h"
 
@@ -33,11 +34,6 @@ void WhenSceneReady(T* owner, void (T::*action)()) {
   controller->OnInitComplite.Subscribe([self, action] {
     if (self) (self.Get()->*action)();
   });
-}
-
-SaveLoadData* SavedRecord() {
-  auto* system = SaveLoadSystem::Instance();
-  return system ? system->Data() : nullptr;
 }
 
 void SceneRoute(bool win) {
@@ -239,27 +235,19 @@ engine::Routine SettingsUI::Animate(bool open) {
 
 // --- coins and level banner ---
 
-void CoinsForm::Start() { WhenSceneReady(this, &CoinsForm::Init); }
+void CoinsForm::Awake() { Init(); }
 
 void CoinsForm::Init() {
-  auto* record = SavedRecord();
-  if (!record) return;
-  engine::Ref<CoinsForm> self(this);
-  auto& coins = record->Game.Coins;
-  if (coinsToken_) coins.OnValueChanged.Unsubscribe(coinsToken_);
-  coinsToken_ = coins.OnValueChanged.Subscribe([self](int) {
-    if (self) self->Show();
+  StopFollowingCoins(*this);
+  FollowCoins(*this, [self = engine::Ref<CoinsForm>(this)](int coins) {
+    if (self && self->coinsCount) self->coinsCount->text = std::to_string(coins);
   });
-  Show();
 }
 
-void CoinsForm::OnDestroy() {
-  // The record goes with the save system; once it has gone there is nothing to leave.
-  if (auto* record = SavedRecord(); record && coinsToken_) record->Game.Coins.OnValueChanged.Unsubscribe(coinsToken_);
-}
+void CoinsForm::OnDestroy() { StopFollowingCoins(*this); }
 
 void CoinsForm::Show() {
-  if (coinsCount) coinsCount->text = std::to_string(SLS::Data().Game.Coins.Value());
+  if (coinsCount) coinsCount->text = std::to_string(TotalCoins());
 }
 
 void StartForm::InitInternal() {

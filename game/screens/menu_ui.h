@@ -114,20 +114,19 @@ class SettingsUI : public engine::Component {
   std::vector<engine::ui::Graphic*> Faded() const;
 };
 
-// The coin counter: the saved coins, kept up to date.
+// The coin counter: the economy's total from the start, kept up to date.
 class CoinsForm : public engine::Component {
  public:
   engine::Ref<engine::ui::Text> coinsCount;
 
+  // Shows the coins now.
   void Show();
+  // Shows the coins and follows their changes.
   void Init();
 
  protected:
-  void Start() override;
+  void Awake() override;
   void OnDestroy() override;
-
- private:
-  engine::EventToken coinsToken_;
 };
 
 // The level banner of a case's start.

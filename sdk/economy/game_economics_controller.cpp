@@ -4,10 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
+#include "engine/saturating.h"
 #include "engine/ui/builder.h"
 #include "engine/world.h"
 #include "sdk/core/plix_game_manager.h"
@@ -56,6 +59,9 @@ void GameEconomicsController::Awake() {
   }
   g_instance = this;
   isInstance_ = true;
+  // A total below 0 (the economy never stores one) is stored as the 0 it reads as.
+  if (engine::Prefs::GetInt(CoinAmountStorageKey, DefaultCoinAmount) < 0)
+    engine::Prefs::SetInt(CoinAmountStorageKey, GetTotalCoins());
 
   auto data = engine::Resources::Load<economy::GameEconomicsData>(economy::GameEconomicsData::AssetPath);
   if (data) {
@@ -187,7 +193,11 @@ engine::Status GameEconomicsController::InstantiateAllScreens() {
 // Coins
 
 int GameEconomicsController::GetTotalCoins() const {
-  return engine::Prefs::GetInt(CoinAmountStorageKey, DefaultCoinAmount);
+  int stored = engine::Prefs::GetInt(CoinAmountStorageKey, DefaultCoinAmount);
+  if (stored >= 0) return stored;
+  engine::Log::Warning(fmt::format("[Plix Game Economics] The stored coin total \"{}\" is {}, below 0; it reads as 0.",
+                                   CoinAmountStorageKey, stored));
+  return 0;
 }
 
 void GameEconomicsController::StoreCoins(int oldAmount, int newAmount) {
@@ -198,8 +208,7 @@ void GameEconomicsController::StoreCoins(int oldAmount, int newAmount) {
 void GameEconomicsController::AddCoins(int amount) {
   if (amount <= 0) return;
   int oldAmount = GetTotalCoins();
-  int newAmount =
-      oldAmount > std::numeric_limits<int>::max() - amount ? std::numeric_limits<int>::max() : oldAmount + amount;
+  int newAmount = engine::SaturatingAdd(oldAmount, amount);
   if (newAmount == oldAmount) return;
   StoreCoins(oldAmount, newAmount);
 }

@@ -80,7 +80,8 @@ class GameEconomicsController : public engine::Component, public IGameEconomicsC
   IPlixShopScreen* PlixShopScreen() const override { return _plixShopScreen.get(); }
   IPlixRateUsPopup* PlixRateUsPopup() const override { return _plixRateUsPopup.get(); }
 
-  // Coins. A sum past the largest int stores the largest int.
+  // Coins. A sum past the largest int stores the largest int; a stored total below 0 reads as 0, with a
+  // warning naming its key.
   int GetTotalCoins() const;
   void AddCoins(int amount);
   // Returns the stored total afterwards: unchanged unless 0 < amount <= total.

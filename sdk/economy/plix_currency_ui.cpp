@@ -1,5 +1,7 @@
 #include "sdk/economy/plix_currency_ui.h"
 
+#include <utility>
+
 #include "engine/invariant.h"
 #include "sdk/economy/game_economics_controller.h"
 
@@ -10,7 +12,18 @@ constexpr std::string_view kCoinsHandler = "OnTotalCoinsChanged";
 
 }  // namespace
 
-void PlixCurrencyUI::Start() { StartCoroutine(WaitForController()); }
+// A label made with its scene shows the total in the scene's first drawn frame, before any first frame.
+void PlixCurrencyUI::Awake() {
+  if (GameEconomicsController::Instance()) Setup();
+}
+
+void PlixCurrencyUI::Start() {
+  if (GameEconomicsController::Instance()) {
+    Setup();
+  } else {
+    StartCoroutine(WaitForController());
+  }
+}
 
 engine::Routine PlixCurrencyUI::WaitForController() {
   co_await engine::WaitUntil{[] { return GameEconomicsController::Instance() != nullptr; }};
@@ -21,6 +34,7 @@ void PlixCurrencyUI::Setup() {
   auto* controller = GameEconomicsController::Instance();
   if (!controller) return;
   if (auto* label = CoinAmountText.Get()) label->text = engine::invariant::ToString(controller->GetTotalCoins());
+  if (std::exchange(subscribed_, true)) return;
   controller->TotalCoinsChanged().Subscribe(this, std::string(kCoinsHandler),
                                             [label = engine::Ref(this)](int oldAmount, int newAmount) {
                                               if (auto* at = label.Get()) at->OnTotalCoinsChanged(oldAmount, newAmount);

@@ -150,9 +150,11 @@ TEST_F(SkinProgressionTest, TheCoinCounterStartsFromTheEconomysTotal) {
   EXPECT_EQ(engine::Prefs::GetInt(SaveKeys::Coins), Economy());
   EXPECT_EQ(game::GameResourcesData::Instance()->Coins, Economy());
   EXPECT_EQ(TextOf("CoinText"), std::to_string(Economy()));
-  game::CoinSystem::Instance()->SetCoins(-30);
-  EXPECT_EQ(engine::Prefs::GetInt(SaveKeys::Coins), Economy() - 30);
-  EXPECT_EQ(TextOf("CoinText"), std::to_string(Economy() - 30));
+  int before = Economy();
+  Controller()->RemoveCoins(30);
+  EXPECT_EQ(Economy(), before - 30);
+  EXPECT_EQ(engine::Prefs::GetInt(SaveKeys::Coins), before - 30);
+  EXPECT_EQ(TextOf("CoinText"), std::to_string(before - 30));
 }
 
 TEST_F(SkinProgressionTest, ACommonUnlockSetsTheSkinKeysAndAnyUnlockCopiesTheCoins) {

@@ -8,8 +8,10 @@
 #include <map>
 #include <optional>
 
+#include "engine/saturating.h"
 #include "engine/ui/elements.h"
 #include "sdk/economy/game_economics_initializer.h"
+#include "tests/sdk/economy/coin_change.h"
 #include "tests/sdk/economy/economy_fixture.h"
 
 namespace economy_test {
@@ -19,14 +21,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr int kMaxInt = std::numeric_limits<int>::max();
-
-struct CoinChange {
-  int oldAmount;
-  int newAmount;
-  friend bool operator==(const CoinChange&, const CoinChange&) = default;
-};
-
-void PrintTo(const CoinChange& change, std::ostream* os) { *os << change.oldAmount << "->" << change.newAmount; }
 
 std::vector<std::string> Names(const std::vector<ItemAsset>& items) {
   std::vector<std::string> names;
@@ -135,6 +129,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemoveCoinsTest,
                                            CoinCase{"Part", 100, 30, 70, CoinChange{100, 70}},
                                            CoinCase{"Zero", 100, 0, 100, std::nullopt},
                                            CoinCase{"Negative", 100, -5, 100, std::nullopt}),
+                         [](const auto& info) { return info.param.name; });
+
+struct StoredTotalCase {
+  std::string name;
+  int stored;
+  int expectedTotal;
+  bool warned;
+};
+
+void PrintTo(const StoredTotalCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredTotalTest : public ControllerTest, public ::testing::WithParamInterface<StoredTotalCase> {};
+
+// A total the economy never stores (below 0) is stored as 0 when the controller starts, with a warning
+// naming its key, and the next payment adds to that.
+TEST_P(StoredTotalTest, AStoredTotalOutOfRangeIsClampedWithAWarningNamingTheKey) {
+  const auto& c = GetParam();
+  StartWithCoins(c.stored);
+  EXPECT_EQ(controller->GetTotalCoins(), c.expectedTotal);
+  EXPECT_EQ(tw.prefs().GetInt(GameEconomicsController::CoinAmountStorageKey), c.expectedTotal);
+  auto warning = "[Plix Game Economics] The stored coin total \"plix-game-economics-module-coin-amount\" is " +
+                 std::to_string(c.stored) + ", below 0; it reads as 0.";
+  EXPECT_EQ(std::ranges::count(tw.log().texts(engine::LogLevel::Warning), warning), c.warned ? 1 : 0);
+  controller->AddCoins(50);
+  EXPECT_EQ(controller->GetTotalCoins(), engine::SaturatingAdd(c.expectedTotal, 50));
+  std::vector<CoinChange> paid;
+  if (c.expectedTotal < kMaxInt) paid.push_back({c.expectedTotal, c.expectedTotal + 50});
+  EXPECT_EQ(changes, paid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Totals, StoredTotalTest,
+                         ::testing::Values(StoredTotalCase{"MinusOne", -1, 0, true},
+                                           StoredTotalCase{"SmallestInt", std::numeric_limits<int>::min(), 0, true},
+                                           StoredTotalCase{"Zero", 0, 0, false},
+                                           StoredTotalCase{"LargestInt", kMaxInt, kMaxInt, false}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(ControllerTest, AHandlerSeesTheNewTotalAtOnce) {
