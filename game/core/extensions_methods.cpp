@@ -232,16 +232,16 @@ std::shared_ptr<engine::Texture> ExtensionsMethods::MyResize(const engine::Textu
     return fail("a texture has 1 to 8192 pixels a side, not " + std::to_string(newWidth) + " by " +
                 std::to_string(newHeight));
   float aspect = static_cast<float>(newWidth) / static_cast<float>(newHeight);
+  // A thin target on a wide texture (or the reverse) still keeps a line of pixels; the bound is taken in
+  // double so that no side, however large, overflows the int.
+  auto fit = [](float length, int side) { return static_cast<int>(std::clamp<double>(length, 1, std::max(side, 1))); };
   int cropWidth = texture.width;
   int cropHeight = texture.height;
   if (aspect * static_cast<float>(texture.height) < static_cast<float>(texture.width)) {
-    cropWidth = static_cast<int>(aspect * static_cast<float>(texture.height));
+    cropWidth = fit(aspect * static_cast<float>(texture.height), texture.width);
   } else {
-    cropHeight = static_cast<int>(static_cast<float>(texture.width) / aspect);
+    cropHeight = fit(static_cast<float>(texture.width) / aspect, texture.height);
   }
-  // A thin target on a wide texture (or the reverse) still keeps a line of pixels.
-  cropWidth = std::clamp(cropWidth, 1, std::max(texture.width, 1));
-  cropHeight = std::clamp(cropHeight, 1, std::max(texture.height, 1));
   auto cropped = engine::CropTexture(texture, (texture.width - cropWidth) / 2, (texture.height - cropHeight) / 2,
                                      cropWidth, cropHeight);
   if (!cropped) return fail(cropped.error());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <map>
 #include <string>
 #include <vector>
@@ -353,6 +354,11 @@ TEST(ExtensionsMethods, MyResizeCutsTheCentreToTheTargetAspectAndScalesByNearest
   EXPECT_TRUE(t.log().Has("MyResize: a texture has 1 to 8192 pixels a side, not 0 by 2"));
   EXPECT_EQ(ExtensionsMethods::MyResize(engine::Texture{}, 2, 2), nullptr);
   EXPECT_TRUE(t.log().Has("MyResize: the texture's pixels do not fill its 0 by 0"));
+  for (auto [newWidth, newHeight] : {std::pair{1, 1}, std::pair{1, 8192}, std::pair{8192, 1}}) {
+    EXPECT_EQ(ExtensionsMethods::MyResize(engine::Texture{"claims", INT_MAX, INT_MAX, {}}, newWidth, newHeight),
+              nullptr);
+  }
+  EXPECT_TRUE(t.log().Has("MyResize: the texture's pixels do not fill its 2147483647 by 2147483647"));
 }
 
 TEST(ExtensionsMethods, DrawLineDrawsCeilOfTheWidthLinesAndNeedsACameraForMoreThanOne) {
