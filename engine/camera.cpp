@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/device.h"
+#include "engine/gizmos.h"
 #include "engine/quaternion.h"
 #include "engine/world.h"
 
@@ -16,6 +17,11 @@ Camera* Camera::main() {
     if (camera->enabled() && camera->gameObject().CompareTag(MainCameraTag)) return camera;
   }
   return nullptr;
+}
+
+Camera* Camera::current() {
+  auto* pass = Gizmos::current();
+  return pass ? pass->camera() : nullptr;
 }
 
 int Camera::pixelWidth() const { return Screen::width(); }

@@ -18,6 +18,8 @@ class Camera : public Component {
 
   // The first enabled camera on an active object tagged "MainCamera", or null.
   static Camera* main();
+  // The camera the designer's drawing pass draws for (engine/gizmos.h), or null outside one.
+  static Camera* current();
 
   // Vertical view angle in degrees (perspective), half the view height in world units (orthographic).
   float fieldOfView = 60;

@@ -17,6 +17,11 @@ Transform* Transform::GetChild(std::size_t index) const {
   return index < owner_.children_.size() ? &owner_.children_[index]->transform_ : nullptr;
 }
 
+void Transform::DetachChildren() {
+  auto children = owner_.children_;
+  for (auto* child : children) child->transform_.SetParent(nullptr);
+}
+
 Transform* Transform::Find(std::string_view path) const {
   const Transform* at = this;
   while (!path.empty()) {

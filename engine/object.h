@@ -43,6 +43,8 @@ class Transform {
   std::size_t childCount() const;
   Transform* GetChild(std::size_t index) const;
   Transform* Find(std::string_view childName) const;
+  // Makes every child a root object, each staying where it is in the world.
+  void DetachChildren();
 
   Vector3 position() const;
   void position(Vector3 world);

@@ -20,11 +20,38 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace engine {
 namespace {
 
 std::uint8_t ToByte(float channel) { return static_cast<std::uint8_t>(std::lround(Clamp01(channel) * 255.0f)); }
+
+std::size_t PixelCount(int width, int height) {
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+std::optional<Error> CheckSides(int width, int height) {
+  if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide)
+    return Error{"a texture has 1 to 8192 pixels a side, not " + std::to_string(width) + " by " +
+                 std::to_string(height)};
+  return std::nullopt;
+}
+
+std::optional<Error> CheckPixels(const Texture& source) {
+  if (source.width < 1 || source.height < 1 || source.rgba.size() != PixelCount(source.width, source.height) * 4)
+    return Error{"the texture's pixels do not fill its " + std::to_string(source.width) + " by " +
+                 std::to_string(source.height)};
+  return std::nullopt;
+}
+
+std::shared_ptr<Texture> BlankTexture(int width, int height) {
+  auto texture = std::make_shared<Texture>();
+  texture->width = width;
+  texture->height = height;
+  texture->rgba.resize(PixelCount(width, height) * 4);
+  return texture;
+}
 
 }  // namespace
 
@@ -38,16 +65,49 @@ Color Texture::GetPixel(int x, int y) const {
 }
 
 Result<std::shared_ptr<Texture>> MakeTexture(int width, int height, Color fill) {
-  if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide)
-    return Error{"a texture has 1 to 8192 pixels a side, not " + std::to_string(width) + " by " +
-                 std::to_string(height)};
+  if (auto error = CheckSides(width, height)) return *error;
   auto texture = std::make_shared<Texture>();
   texture->width = width;
   texture->height = height;
   std::array<std::uint8_t, 4> pixel{ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
-  texture->rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  for (std::size_t i = 0, n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height); i < n; ++i)
+  texture->rgba.reserve(PixelCount(width, height) * 4);
+  for (std::size_t i = 0, n = PixelCount(width, height); i < n; ++i)
     texture->rgba.insert(texture->rgba.end(), pixel.begin(), pixel.end());
+  return texture;
+}
+
+Result<std::shared_ptr<Texture>> CropTexture(const Texture& source, int x, int y, int width, int height) {
+  if (auto error = CheckPixels(source)) return *error;
+  if (x < 0 || y < 0 || width < 1 || height < 1 || width > source.width - x || height > source.height - y)
+    return Error{"a " + std::to_string(width) + " by " + std::to_string(height) + " block at (" + std::to_string(x) +
+                 ", " + std::to_string(y) + ") does not lie inside a " + std::to_string(source.width) + " by " +
+                 std::to_string(source.height) + " texture"};
+  auto texture = BlankTexture(width, height);
+  auto rowBytes = static_cast<std::size_t>(width) * 4;
+  for (int row = 0; row < height; ++row) {
+    auto from = (PixelCount(source.width, y + row) + static_cast<std::size_t>(x)) * 4;
+    std::memcpy(texture->rgba.data() + static_cast<std::size_t>(row) * rowBytes, source.rgba.data() + from, rowBytes);
+  }
+  return texture;
+}
+
+Result<std::shared_ptr<Texture>> ScaleTexture(const Texture& source, int width, int height) {
+  if (auto error = CheckPixels(source)) return *error;
+  if (auto error = CheckSides(width, height)) return *error;
+  auto texture = BlankTexture(width, height);
+  // The source pixel under the centre of pixel i of n: floor((i + 0.5) * size / n), in whole numbers.
+  auto under = [](int i, int n, int size) {
+    return static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * size / (2 * static_cast<std::int64_t>(n)));
+  };
+  for (int row = 0; row < height; ++row) {
+    int sourceRow = under(row, height, source.height);
+    for (int column = 0; column < width; ++column) {
+      auto from =
+          (PixelCount(source.width, sourceRow) + static_cast<std::size_t>(under(column, width, source.width))) * 4;
+      std::memcpy(texture->rgba.data() + (PixelCount(width, row) + static_cast<std::size_t>(column)) * 4,
+                  source.rgba.data() + from, 4);
+    }
+  }
   return texture;
 }
 

@@ -30,6 +30,15 @@ inline constexpr int kMaxTextureSide = 8192;
 // rounded to a byte). A side below 1 or above `kMaxTextureSide` is an error value.
 Result<std::shared_ptr<Texture>> MakeTexture(int width, int height, Color fill);
 
+// The `width` by `height` block of `source` whose top-left pixel is column `x` of row `y`, as a new
+// texture. A block that does not lie wholly inside the source is an error value.
+Result<std::shared_ptr<Texture>> CropTexture(const Texture& source, int x, int y, int width, int height);
+
+// `source` drawn into a new `width` by `height` texture with nearest-point sampling: each pixel takes the
+// source pixel under its centre, bytes unchanged (at the source's own size, a copy). A side outside 1 to
+// `kMaxTextureSide`, or a source whose pixels do not fill its size, is an error value.
+Result<std::shared_ptr<Texture>> ScaleTexture(const Texture& source, int width, int height);
+
 // A picture cut from a texture: here always the full texture, with its pivot and scale.
 struct Sprite {
   std::shared_ptr<const Texture> texture;

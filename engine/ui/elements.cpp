@@ -46,6 +46,26 @@ void RectTransform::SetSizeDelta(Vector2 size) {
     listener->OnRectTransformDimensionsChange();
 }
 
+Vector2 RectTransform::offsetMin() const {
+  return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
+}
+
+void RectTransform::offsetMin(Vector2 value) {
+  auto shift = value - offsetMin();
+  anchoredPosition = anchoredPosition + Vector2{shift.x * (1 - pivot.x), shift.y * (1 - pivot.y)};
+  SetSizeDelta(sizeDelta - shift);
+}
+
+Vector2 RectTransform::offsetMax() const {
+  return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x), anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
+}
+
+void RectTransform::offsetMax(Vector2 value) {
+  auto shift = value - offsetMax();
+  anchoredPosition = anchoredPosition + Vector2{shift.x * pivot.x, shift.y * pivot.y};
+  SetSizeDelta(sizeDelta + shift);
+}
+
 std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
   auto centre = transform().position();
   auto scale = transform().lossyScale();

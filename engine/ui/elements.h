@@ -38,6 +38,12 @@ class RectTransform : public Component {
   Vector2 size() const { return sizeDelta; }
   // Resizes and tells the object's dimension listeners when the size changed.
   void SetSizeDelta(Vector2 size);
+  // The lower-left and upper-right corners relative to the anchors. Setting one moves that corner only:
+  // the size and the anchored position change, the other corner stays.
+  Vector2 offsetMin() const;
+  void offsetMin(Vector2 value);
+  Vector2 offsetMax() const;
+  void offsetMax(Vector2 value);
   // The rectangle's corners in world space (bottom-left, top-left, top-right, bottom-right): the size
   // around the object's position at the pivot, scaled as the object is.
   std::array<Vector3, 4> GetWorldCorners() const;

@@ -1,10 +1,15 @@
 #include "game/core/extensions_methods.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/camera.h"
+#include "engine/gizmos.h"
 #include "engine/log.h"
+#include "engine/quaternion.h"
+#include "engine/ui/elements.h"
 
 namespace game {
 namespace {
@@ -177,6 +182,99 @@ int ExtensionsMethods::GetParentsCount(const engine::Transform& transform) {
   int count = 0;
   for (auto* p = transform.parent(); p; p = p->parent()) ++count;
   return count;
+}
+
+engine::ui::RectTransform* ExtensionsMethods::GetRectTransform(const engine::Component& component) {
+  return component.gameObject().GetComponent<engine::ui::RectTransform>();
+}
+
+engine::ui::RectTransform& ExtensionsMethods::SetLeft(engine::ui::RectTransform& rect, float value) {
+  rect.offsetMin({value, rect.offsetMin().y});
+  return rect;
+}
+
+engine::ui::RectTransform& ExtensionsMethods::SetRight(engine::ui::RectTransform& rect, float value) {
+  rect.offsetMax({-value, rect.offsetMax().y});
+  return rect;
+}
+
+engine::ui::RectTransform& ExtensionsMethods::SetTop(engine::ui::RectTransform& rect, float value) {
+  rect.offsetMax({rect.offsetMax().x, -value});
+  return rect;
+}
+
+engine::ui::RectTransform& ExtensionsMethods::SetBottom(engine::ui::RectTransform& rect, float value) {
+  rect.offsetMin({rect.offsetMin().x, value});
+  return rect;
+}
+
+std::shared_ptr<engine::Texture> ExtensionsMethods::CreateReadableTexture(const engine::Sprite& sprite) {
+  if (!sprite.texture) {
+    engine::Log::Error("CreateReadableTexture: the sprite has no texture");
+    return nullptr;
+  }
+  // The pixels are copied as they are stored, with no colour-space conversion on the way.
+  auto copy = engine::ScaleTexture(*sprite.texture, sprite.texture->width, sprite.texture->height);
+  if (!copy) {
+    engine::Log::Error("CreateReadableTexture: " + copy.error());
+    return nullptr;
+  }
+  return std::move(*copy);
+}
+
+std::shared_ptr<engine::Texture> ExtensionsMethods::MyResize(const engine::Texture& texture, int newWidth,
+                                                             int newHeight) {
+  auto fail = [](const std::string& reason) {
+    engine::Log::Error("MyResize: " + reason);
+    return std::shared_ptr<engine::Texture>();
+  };
+  if (newWidth < 1 || newHeight < 1 || newWidth > engine::kMaxTextureSide || newHeight > engine::kMaxTextureSide)
+    return fail("a texture has 1 to 8192 pixels a side, not " + std::to_string(newWidth) + " by " +
+                std::to_string(newHeight));
+  float aspect = static_cast<float>(newWidth) / static_cast<float>(newHeight);
+  // A thin target on a wide texture (or the reverse) still keeps a line of pixels; the bound is taken in
+  // double so that no side, however large, overflows the int.
+  auto fit = [](float length, int side) { return static_cast<int>(std::clamp<double>(length, 1, std::max(side, 1))); };
+  int cropWidth = texture.width;
+  int cropHeight = texture.height;
+  if (aspect * static_cast<float>(texture.height) < static_cast<float>(texture.width)) {
+    cropWidth = fit(aspect * static_cast<float>(texture.height), texture.width);
+  } else {
+    cropHeight = fit(static_cast<float>(texture.width) / aspect, texture.height);
+  }
+  auto cropped = engine::CropTexture(texture, (texture.width - cropWidth) / 2, (texture.height - cropHeight) / 2,
+                                     cropWidth, cropHeight);
+  if (!cropped) return fail(cropped.error());
+  auto scaled = engine::ScaleTexture(**cropped, newWidth, newHeight);
+  if (!scaled) return fail(scaled.error());
+  return std::move(*scaled);
+}
+
+void ExtensionsMethods::DrawLine(engine::Vector3 from, engine::Vector3 to, float width) {
+  // Also refuses a NaN; the cap only keeps the count an int.
+  if (!(width > 0)) return;
+  int count = static_cast<int>(std::ceil(std::min(width, static_cast<float>(INT_MAX / 2))));
+  if (count == 1) {
+    engine::Gizmos::DrawLine(from, to);
+    return;
+  }
+  auto* camera = engine::Camera::current();
+  if (!camera) {
+    engine::Log::Error("Camera.current is null");
+    return;
+  }
+  auto& eye = camera->transform();
+  auto forward = engine::Quaternion::Euler(eye.eulerAngles()) * engine::Vector3{0, 0, 1};
+  float depth = engine::Dot(from - eye.position(), forward);
+  // World units one screen pixel spans at the line's depth.
+  float pixel = engine::Distance(camera->ScreenToWorldPoint({0, 1, depth}), camera->ScreenToWorldPoint({0, 0, depth}));
+  auto across =
+      engine::Normalized(engine::Cross(engine::Normalized(to - from), engine::Normalized(eye.position() - from)));
+  float spread = 0.99f * width * pixel;
+  for (int i = 0; i < count; ++i) {
+    auto offset = across * (spread * (static_cast<float>(i) / static_cast<float>(count - 1) - 0.5f));
+    engine::Gizmos::DrawLine(from + offset, to + offset);
+  }
 }
 
 engine::Vector2 ExtensionsMethods::Abs(engine::Vector2 v) { return {std::fabs(v.x), std::fabs(v.y)}; }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -15,12 +16,17 @@
 #include "engine/invariant.h"
 #include "engine/math.h"
 #include "engine/random.h"
+#include "engine/texture.h"
 #include "engine/world.h"
+
+namespace engine::ui {
+class RectTransform;
+}
 
 namespace game {
 
 // The game's small helpers: random picks on the engine's random source, list, text and time helpers,
-// object helpers and component-wise vector rounding.
+// object, layout and texture helpers, the designer's thick lines and component-wise vector rounding.
 class ExtensionsMethods {
  public:
   // An element at a uniform index; the element type's empty value for an empty list.
@@ -100,6 +106,26 @@ class ExtensionsMethods {
   static void SetInactive(engine::Component* component);
   static void DestroyAllChild(engine::Transform& transform);
   static int GetParentsCount(const engine::Transform& transform);
+
+  // The layout rectangle of the component's object; null when it has none.
+  static engine::ui::RectTransform* GetRectTransform(const engine::Component& component);
+  // Insets from the rectangle's edges: each moves one edge and leaves the other three.
+  static engine::ui::RectTransform& SetLeft(engine::ui::RectTransform& rect, float value);
+  static engine::ui::RectTransform& SetRight(engine::ui::RectTransform& rect, float value);
+  static engine::ui::RectTransform& SetTop(engine::ui::RectTransform& rect, float value);
+  static engine::ui::RectTransform& SetBottom(engine::ui::RectTransform& rect, float value);
+
+  // A new texture of the sprite's size holding its pixels; null, with an error line, when there are none.
+  static std::shared_ptr<engine::Texture> CreateReadableTexture(const engine::Sprite& sprite);
+  // The centre of the texture cut to the aspect of `newWidth` by `newHeight` (an odd remainder leaves
+  // its extra pixel on the right or at the bottom), scaled to that size with nearest-point sampling into
+  // a new texture; null, with an error line, for a size outside 1 to 8192 or a texture without pixels.
+  static std::shared_ptr<engine::Texture> MyResize(const engine::Texture& texture, int newWidth, int newHeight);
+
+  // Draws a line `width` screen pixels thick into the designer's drawing pass: nothing for a width of 0
+  // or less, one line up to width 1, else ceil(width) parallel lines spread across 0.99 x width pixels
+  // at the line's depth, which needs the camera being drawn for.
+  static void DrawLine(engine::Vector3 from, engine::Vector3 to, float width);
 
   static engine::Vector2 Abs(engine::Vector2 v);
   static engine::Vector3 Abs(engine::Vector3 v);

@@ -4,11 +4,17 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/resources.h"
 #include "engine/texture.h"
+#include "tests/support/texture_pixels.h"
 
 namespace {
+
+using testing_support::CoordinateTexture;
+using testing_support::PixelOrigins;
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -81,6 +87,61 @@ TEST(Texture, GetPixelReadsRowsFromTheTopAndClampsToTheTexture) {
   EXPECT_EQ(texture.GetPixel(5, 9), (engine::Color{0, 0, 1, 1}));
   EXPECT_EQ(texture.GetPixel(-1, -1), (engine::Color{1, 0, 0, 1}));
   EXPECT_EQ(engine::Texture{}.GetPixel(0, 0), (engine::Color{0, 0, 0, 0}));
+}
+
+TEST(CropTexture, CutsTheBlockAtItsTopLeftPixel) {
+  struct Case {
+    const char* what;
+    int x, y, width, height;
+    std::vector<std::pair<int, int>> origins;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"inner block", 1, 1, 2, 2, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}, nullptr},
+      {"the whole", 0, 0, 4, 3, {}, nullptr},
+      {"last pixel", 3, 2, 1, 1, {{3, 2}}, nullptr},
+      {"past the right edge", 3, 0, 2, 1, {}, "a 2 by 1 block at (3, 0) does not lie inside a 4 by 3 texture"},
+      {"above the top", 0, -1, 1, 1, {}, "a 1 by 1 block at (0, -1) does not lie inside a 4 by 3 texture"},
+      {"empty block", 0, 0, 0, 1, {}, "a 0 by 1 block at (0, 0) does not lie inside a 4 by 3 texture"},
+  };
+  auto source = CoordinateTexture(4, 3);
+  for (const auto& c : cases) {
+    auto crop = engine::CropTexture(source, c.x, c.y, c.width, c.height);
+    if (c.error) {
+      ASSERT_FALSE(crop) << c.what;
+      EXPECT_EQ(crop.error(), c.error) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(crop) << c.what << ": " << crop.error();
+    EXPECT_EQ((*crop)->width, c.width) << c.what;
+    EXPECT_EQ((*crop)->height, c.height) << c.what;
+    EXPECT_EQ(PixelOrigins(**crop), c.origins.empty() ? PixelOrigins(source) : c.origins) << c.what;
+  }
+  EXPECT_FALSE(engine::CropTexture(engine::Texture{"cut", 2, 2, {0, 0, 0, 0}}, 0, 0, 1, 1));
+}
+
+TEST(ScaleTexture, EachPixelTakesTheSourcePixelUnderItsCentre) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::vector<std::pair<int, int>> origins;
+  };
+  const Case cases[] = {
+      {"a copy at the same size", 3, 2, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}},
+      {"to one pixel: the centre", 1, 1, {{1, 1}}},
+      {"halved across", 2, 1, {{0, 1}, {2, 1}}},
+      {"stretched", 6, 1, {{0, 1}, {0, 1}, {1, 1}, {1, 1}, {2, 1}, {2, 1}}},
+  };
+  auto source = CoordinateTexture(3, 2);
+  for (const auto& c : cases) {
+    auto scaled = engine::ScaleTexture(source, c.width, c.height);
+    ASSERT_TRUE(scaled) << c.what << ": " << scaled.error();
+    EXPECT_EQ((*scaled)->width, c.width) << c.what;
+    EXPECT_EQ((*scaled)->height, c.height) << c.what;
+    EXPECT_EQ(PixelOrigins(**scaled), c.origins) << c.what;
+  }
+  EXPECT_EQ(engine::ScaleTexture(source, 0, 1).error(), "a texture has 1 to 8192 pixels a side, not 0 by 1");
+  EXPECT_EQ(engine::ScaleTexture(engine::Texture{}, 1, 1).error(), "the texture's pixels do not fill its 0 by 0");
 }
 
 struct BadImage {

@@ -314,6 +314,28 @@ TEST_F(UiTest, ResizingARectTellsItsListenersOnlyOnAChange) {
   EXPECT_EQ(rect->size(), (engine::Vector2{300, 200}));
 }
 
+TEST_F(UiTest, MovingOneCornerOfARectKeepsTheOtherAndTellsTheListeners) {
+  auto* object = engine::ui::MakeRect(*MakeCanvas("Canvas", 0), "Quad");
+  auto* graphic = object->AddComponent<QuadGraphic>();
+  auto* rect = object->GetComponent<RectTransform>();
+  rect->sizeDelta = {100, 50};
+  rect->pivot = {0.25f, 1};
+  rect->anchoredPosition = {10, 20};
+  EXPECT_EQ(rect->offsetMin(), (engine::Vector2{-15, -30}));
+  EXPECT_EQ(rect->offsetMax(), (engine::Vector2{85, 20}));
+
+  rect->offsetMin({-5, -40});
+  EXPECT_EQ(rect->offsetMin(), (engine::Vector2{-5, -40}));
+  EXPECT_EQ(rect->offsetMax(), (engine::Vector2{85, 20}));
+  EXPECT_EQ(rect->sizeDelta, (engine::Vector2{90, 60}));
+  rect->offsetMax({95, 20});
+  EXPECT_EQ(rect->offsetMin(), (engine::Vector2{-5, -40}));
+  EXPECT_EQ(rect->offsetMax(), (engine::Vector2{95, 20}));
+  EXPECT_EQ(graphic->resizes, 2);
+  rect->offsetMax({95, 20});
+  EXPECT_EQ(graphic->resizes, 2) << "no change, no notice";
+}
+
 TEST(Ui, PlainTextDropsRichTextTagsAndBreaksTheLineAtALoneCarriageReturn) {
   engine::ui::Text text;
   text.text = "<color=#00ff00ff>Successful</color> : 1\r[a, 1]\r\n<b>x</b> < 3";

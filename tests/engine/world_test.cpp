@@ -122,6 +122,24 @@ TEST(World, ChildrenAreDestroyedWithTheirParent) {
   EXPECT_EQ(journal.back(), "c:OnDestroy");
 }
 
+TEST(World, DetachedChildrenBecomeRootsWhereTheyWereWithTheirOwnChildren) {
+  TestWorld t;
+  auto* parent = t.world().CreateGameObject("Parent");
+  parent->transform().localPosition = {1, 2, 3};
+  parent->transform().localScale = {2, 2, 2};
+  auto* first = t.world().CreateGameObject("First", parent);
+  first->transform().localPosition = {1, 0, 0};
+  auto* second = t.world().CreateGameObject("Second", parent);
+  auto* grandchild = t.world().CreateGameObject("Grandchild", second);
+  parent->transform().DetachChildren();
+  EXPECT_EQ(parent->transform().childCount(), 0u);
+  EXPECT_EQ(first->transform().parent(), nullptr);
+  EXPECT_EQ(second->transform().parent(), nullptr);
+  EXPECT_EQ(first->transform().position(), (engine::Vector3{3, 2, 3}));
+  EXPECT_EQ(first->transform().localScale, (engine::Vector3{2, 2, 2}));
+  EXPECT_EQ(grandchild->transform().parent(), &second->transform());
+}
+
 TEST(World, DestroyImmediateTakesTheSubtreeOutAtOnceAndItsMemoryAtTheEndOfTheFrame) {
   Journal journal;
   TestWorld t;

@@ -4,19 +4,27 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
+#include "engine/device.h"
+#include "engine/gizmos.h"
 #include "engine/json.h"
+#include "engine/ui/elements.h"
 #include "game/core/core_serialized_dictionary.h"
 #include "game/core/easings_helper.h"
 #include "game/core/pool.h"
 #include "tests/support/test_world.h"
+#include "tests/support/texture_pixels.h"
 
 namespace {
 
 using game::ExtensionsMethods;
+using testing_support::CoordinateTexture;
+using testing_support::PixelOrigins;
 using testing_support::TestWorld;
 
 std::map<int, int> Draw(int draws, const std::function<int()>& pick) {
@@ -193,6 +201,224 @@ TEST(ExtensionsMethods, VectorsRoundComponentWise) {
   EXPECT_EQ(ExtensionsMethods::Abs(v), (engine::Vector3{2.5f, 2.5f, 3.5f}));
   EXPECT_EQ(ExtensionsMethods::FloorToInt(engine::Vector2{-0.5f, 1.9f}), (engine::Vector2Int{-1, 1}));
   EXPECT_EQ(ExtensionsMethods::Abs(engine::Vector2{-1, 2}), (engine::Vector2{1, 2}));
+}
+
+TEST(ExtensionsMethods, GetRectTransformIsTheLayoutRectangleOfTheComponentsObject) {
+  TestWorld t;
+  auto* panel = t.world().CreateGameObject("Panel");
+  auto* rect = panel->AddComponent<engine::ui::RectTransform>();
+  EXPECT_EQ(ExtensionsMethods::GetRectTransform(*panel->AddComponent<engine::ui::Image>()), rect);
+  auto* plain = t.world().CreateGameObject("Plain");
+  EXPECT_EQ(ExtensionsMethods::GetRectTransform(*plain->AddComponent<engine::ui::Image>()), nullptr);
+}
+
+TEST(ExtensionsMethods, InsetsMoveOneEdgeOfTheRectangleAndKeepTheOthers) {
+  using engine::Vector2;
+  using Rect = engine::ui::RectTransform;
+  struct Case {
+    const char* what;
+    Vector2 pivot;
+    std::function<Rect&(Rect&)> inset;
+    Vector2 offsetMin, offsetMax, sizeDelta, anchoredPosition;
+  };
+  // Every case starts from a 100 by 50 rectangle whose corners sit at (-40, -5) and (60, 45).
+  const Case cases[] = {
+      {"left",
+       {0.5f, 0.5f},
+       [](Rect& r) -> Rect& { return ExtensionsMethods::SetLeft(r, 5); },
+       {5, -5},
+       {60, 45},
+       {55, 50},
+       {32.5f, 20}},
+      {"right",
+       {0.5f, 0.5f},
+       [](Rect& r) -> Rect& { return ExtensionsMethods::SetRight(r, 20); },
+       {-40, -5},
+       {-20, 45},
+       {20, 50},
+       {-30, 20}},
+      {"top",
+       {0.5f, 0.5f},
+       [](Rect& r) -> Rect& { return ExtensionsMethods::SetTop(r, -15); },
+       {-40, -5},
+       {60, 15},
+       {100, 20},
+       {10, 5}},
+      {"bottom",
+       {0.5f, 0.5f},
+       [](Rect& r) -> Rect& { return ExtensionsMethods::SetBottom(r, 10); },
+       {-40, 10},
+       {60, 45},
+       {100, 35},
+       {10, 27.5f}},
+      {"left, pivot at the lower left",
+       {0, 0},
+       [](Rect& r) -> Rect& { return ExtensionsMethods::SetLeft(r, 0); },
+       {0, -5},
+       {60, 45},
+       {60, 50},
+       {0, -5}},
+      {"top, pivot at the upper right",
+       {1, 1},
+       [](Rect& r) -> Rect& { return ExtensionsMethods::SetTop(r, 0); },
+       {-40, -5},
+       {60, 0},
+       {100, 5},
+       {60, 0}},
+      {"all four, chained",
+       {0.5f, 0.5f},
+       [](Rect& r) -> Rect& {
+         return ExtensionsMethods::SetBottom(
+             ExtensionsMethods::SetTop(ExtensionsMethods::SetRight(ExtensionsMethods::SetLeft(r, 1), 2), 3), 4);
+       },
+       {1, 4},
+       {-2, -3},
+       {-3, -7},
+       {-0.5f, 0.5f}},
+  };
+  for (const auto& c : cases) {
+    TestWorld t;
+    auto* rect = t.world().CreateGameObject("Panel")->AddComponent<Rect>();
+    rect->pivot = c.pivot;
+    rect->sizeDelta = {100, 50};
+    rect->anchoredPosition = {-40 + 100 * c.pivot.x, -5 + 50 * c.pivot.y};
+    EXPECT_EQ(&c.inset(*rect), rect) << c.what;
+    EXPECT_EQ(rect->offsetMin(), c.offsetMin) << c.what;
+    EXPECT_EQ(rect->offsetMax(), c.offsetMax) << c.what;
+    EXPECT_EQ(rect->sizeDelta, c.sizeDelta) << c.what;
+    EXPECT_EQ(rect->anchoredPosition, c.anchoredPosition) << c.what;
+  }
+}
+
+TEST(ExtensionsMethods, CreateReadableTextureCopiesTheSpritesPixels) {
+  TestWorld t;
+  auto texture = std::make_shared<engine::Texture>(CoordinateTexture(3, 2));
+  texture->rgba[6] = 200;
+  engine::Sprite sprite{texture, {0, 0}, 32};
+  auto copy = ExtensionsMethods::CreateReadableTexture(sprite);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy.get(), texture.get());
+  EXPECT_EQ(copy->width, 3);
+  EXPECT_EQ(copy->height, 2);
+  EXPECT_EQ(copy->rgba, texture->rgba) << "bytes as stored, no colour-space change";
+  copy->rgba[0] = 99;
+  EXPECT_EQ(texture->rgba[0], 0) << "the copy is its own";
+
+  struct Bad {
+    const char* what;
+    engine::Sprite sprite;
+    const char* error;
+  };
+  const Bad bad[] = {
+      {"no texture", engine::Sprite{}, "CreateReadableTexture: the sprite has no texture"},
+      {"pixels short of the size",
+       engine::Sprite{std::make_shared<engine::Texture>(engine::Texture{"cut", 2, 2, {1, 2, 3, 4}})},
+       "CreateReadableTexture: the texture's pixels do not fill its 2 by 2"},
+  };
+  for (const auto& b : bad) {
+    t.log().Clear();
+    EXPECT_EQ(ExtensionsMethods::CreateReadableTexture(b.sprite), nullptr) << b.what;
+    EXPECT_TRUE(t.log().Has(b.error)) << b.what;
+  }
+}
+
+TEST(ExtensionsMethods, MyResizeCutsTheCentreToTheTargetAspectAndScalesByNearestPoint) {
+  using Origin = std::pair<int, int>;
+  struct Case {
+    const char* what;
+    int width, height, newWidth, newHeight;
+    std::vector<Origin> origins;
+  };
+  const Case cases[] = {
+      {"same aspect, halved", 6, 4, 3, 2, {{1, 1}, {3, 1}, {5, 1}, {1, 3}, {3, 3}, {5, 3}}},
+      {"narrower: full height, centre columns", 6, 4, 2, 2, {{2, 1}, {4, 1}, {2, 3}, {4, 3}}},
+      {"wider: full width, centre rows", 4, 6, 2, 2, {{1, 2}, {3, 2}, {1, 4}, {3, 4}}},
+      {"odd remainder: the extra column stays on the right", 5, 4, 2, 2, {{1, 1}, {3, 1}, {1, 3}, {3, 3}}},
+      {"odd remainder: the extra row stays at the bottom", 2, 3, 2, 2, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+      {"same size", 2, 2, 2, 2, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+      {"doubled", 2, 1, 4, 2, {{0, 0}, {0, 0}, {1, 0}, {1, 0}, {0, 0}, {0, 0}, {1, 0}, {1, 0}}},
+      {"a third of the width", 3, 3, 1, 3, {{1, 0}, {1, 1}, {1, 2}}},
+      {"thinner than a pixel keeps one column", 10, 1, 1, 3, {{4, 0}, {4, 0}, {4, 0}}},
+  };
+  TestWorld t;
+  for (const auto& c : cases) {
+    auto resized = ExtensionsMethods::MyResize(CoordinateTexture(c.width, c.height), c.newWidth, c.newHeight);
+    ASSERT_NE(resized, nullptr) << c.what;
+    EXPECT_EQ(resized->width, c.newWidth) << c.what;
+    EXPECT_EQ(resized->height, c.newHeight) << c.what;
+    EXPECT_EQ(PixelOrigins(*resized), c.origins) << c.what;
+  }
+  EXPECT_TRUE(t.log().lines().empty());
+
+  EXPECT_EQ(ExtensionsMethods::MyResize(CoordinateTexture(2, 2), 0, 2), nullptr);
+  EXPECT_TRUE(t.log().Has("MyResize: a texture has 1 to 8192 pixels a side, not 0 by 2"));
+  EXPECT_EQ(ExtensionsMethods::MyResize(engine::Texture{}, 2, 2), nullptr);
+  EXPECT_TRUE(t.log().Has("MyResize: the texture's pixels do not fill its 0 by 0"));
+  for (auto [newWidth, newHeight] : {std::pair{1, 1}, std::pair{1, 8192}, std::pair{8192, 1}}) {
+    EXPECT_EQ(ExtensionsMethods::MyResize(engine::Texture{"claims", INT_MAX, INT_MAX, {}}, newWidth, newHeight),
+              nullptr);
+  }
+  EXPECT_TRUE(t.log().Has("MyResize: the texture's pixels do not fill its 2147483647 by 2147483647"));
+}
+
+TEST(ExtensionsMethods, DrawLineDrawsCeilOfTheWidthLinesAndNeedsACameraForMoreThanOne) {
+  struct Case {
+    float width;
+    bool camera;
+    std::size_t lines;
+    bool error;
+  };
+  const Case cases[] = {
+      {0, true, 0, false},    {-3, true, 0, false}, {0.5f, true, 1, false}, {1, true, 1, false},
+      {1.5f, true, 2, false}, {3, true, 3, false},  {4.2f, true, 5, false}, {0, false, 0, false},
+      {1, false, 1, false},   {2, false, 0, true},  {7.5f, false, 0, true},
+  };
+  for (const auto& c : cases) {
+    TestWorld t;
+    engine::Camera* camera = nullptr;
+    if (c.camera) camera = t.world().CreateGameObject("SceneCamera")->AddComponent<engine::Camera>();
+    engine::Gizmos::Pass pass(camera);
+    ExtensionsMethods::DrawLine({-1, 0, 10}, {1, 0, 10}, c.width);
+    EXPECT_EQ(pass.lines().size(), c.lines) << c.width << (c.camera ? " with" : " without") << " a camera";
+    EXPECT_EQ(t.log().Has("Camera.current is null"), c.error) << c.width;
+  }
+}
+
+TEST(ExtensionsMethods, DrawLineSpreadsItsLinesAcrossTheWidthInScreenPixels) {
+  struct Case {
+    const char* what;
+    bool orthographic;
+    float width;
+    float pixel;  // world units per screen pixel 10 units in front of the camera
+  };
+  const float tan30 = std::tan(30.0f * 3.14159265f / 180.0f);
+  const Case cases[] = {
+      {"perspective, 3 lines", false, 3, 2 * 10 * tan30 / 1000},
+      {"perspective, 6 lines", false, 5.5f, 2 * 10 * tan30 / 1000},
+      {"orthographic", true, 4, 2 * 5.0f / 1000},
+  };
+  for (const auto& c : cases) {
+    TestWorld t;
+    engine::Device::Update([](engine::DeviceFacts& facts) {
+      facts.screenWidth = 500;
+      facts.screenHeight = 1000;
+    });
+    auto* camera = t.world().CreateGameObject("SceneCamera")->AddComponent<engine::Camera>();
+    camera->orthographic = c.orthographic;
+    engine::Gizmos::Pass pass(camera);
+    ExtensionsMethods::DrawLine({-1, 0, 10}, {1, 0, 10}, c.width);
+    const auto& lines = pass.lines();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(std::ceil(c.width))) << c.what;
+    float spread = 0.99f * c.width * c.pixel;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      float y = -spread / 2 + spread * static_cast<float>(i) / static_cast<float>(lines.size() - 1);
+      EXPECT_NEAR(lines[i].from.x, -1, 1e-5f) << c.what << " line " << i;
+      EXPECT_NEAR(lines[i].to.x, 1, 1e-5f) << c.what << " line " << i;
+      EXPECT_NEAR(lines[i].from.y, y, 1e-5f) << c.what << " line " << i;
+      EXPECT_NEAR(lines[i].to.y, y, 1e-5f) << c.what << " line " << i;
+      EXPECT_NEAR(lines[i].from.z, 10, 1e-5f) << c.what << " line " << i;
+    }
+  }
 }
 
 TEST(Pool, ReusesStoredObjectsAndInitialisesOnlyNewOnes) {

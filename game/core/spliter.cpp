@@ -1,0 +1,7 @@
+#include "game/core/spliter.h"
+
+namespace game {
+
+void Spliter::Update() { transform().DetachChildren(); }
+
+}  // namespace game
