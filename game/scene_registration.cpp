@@ -132,8 +132,9 @@ engine::ui::Button* Answer(engine::GameObject& area, std::string name, engine::G
   button->interactable(false);
   badge = engine::ui::MakePanel(button->gameObject(), name + "Price");
   badge->GetComponent<engine::ui::Image>()->sprite = "Diamond";
+  // A row that reads "<price> coins".
+  badge->AddComponent<engine::ui::HorizontalLayoutGroup>();
   price = engine::ui::MakeText(*badge, "Text", "");
-  // The badge reads "<price> coins".
   engine::ui::MakeText(*badge, "Unit", "coins");
   badge->SetActive(false);
   return button;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/prefs.h"
 #include "engine/ui/query.h"
@@ -174,11 +175,41 @@ TEST_F(PlaythroughTest, EachSceneNamesWhoSpeaksShowsTheCoinsAndAPaidAnswersPrice
   EXPECT_EQ(TextUnder(tw.world(), "FirstAnswerButtonPrice", "Text"), "40");
   EXPECT_EQ(TextUnder(tw.world(), "FirstAnswerButtonPrice", "Unit"), "coins");
   EXPECT_FALSE(IsActive("SecondAnswerButtonPrice"));
+  // The badge reads as one detail of its answer, as "Check the street camera (40 coins)".
+  ASSERT_TRUE(tw.StepUntil([&] { return Tappable("Check the street camera"); }, Frames(10)));
+  auto view = engine::ui::Snapshot(tw.world());
+  auto paid = std::find_if(view.controls.begin(), view.controls.end(),
+                           [](const engine::ui::Control& c) { return c.caption == "Check the street camera"; });
+  ASSERT_NE(paid, view.controls.end());
+  EXPECT_EQ(paid->details, std::vector<std::string>{"40 coins"});
 
   tw.world().LoadScene(GameScenes::Bonus);
   tw.Step(3);
   EXPECT_EQ(TextUnder(tw.world(), "QuestionBubble", "Speaker"), "Gardener");
   EXPECT_EQ(TextUnder(tw.world(), "CoinsPanel", "CoinsText"), std::to_string(Economy()));
+}
+
+TEST_F(PlaythroughTest, TheX3OfferReadsWhatTheCasePaysInAllAndTheWinScreenShowsItOnceTaken) {
+  StartModules();
+  tw.world().LoadScene(GameScenes::JudgeRoom);
+  ASSERT_TRUE(PlayVisit());
+  ASSERT_TRUE(tw.StepUntil([&] { return Tappable("Get X3"); }, Frames(5)));
+  auto control = [&](std::string_view caption) {
+    auto view = engine::ui::Snapshot(tw.world());
+    auto found = std::find_if(view.controls.begin(), view.controls.end(),
+                              [&](const engine::ui::Control& c) { return c.caption == caption; });
+    return found == view.controls.end() ? std::optional<engine::ui::Control>() : *found;
+  };
+  ASSERT_TRUE(control("Get X3"));
+  EXPECT_EQ(control("Get X3")->details, std::vector<std::string>{"150 coins"});
+  EXPECT_EQ(TextOf("RewardText"), "+50");
+
+  ASSERT_TRUE(Tap("Get X3"));
+  ads->Reward();
+  ads->Close();
+  ASSERT_TRUE(tw.StepUntil([&] { return Tappable("Continue"); }, Frames(5)));
+  EXPECT_EQ(TextOf("RewardText"), "+150");
+  EXPECT_TRUE(control("Continue")->details.empty());
 }
 
 class NoAdModulePlaythroughTest : public PlaythroughTest {
