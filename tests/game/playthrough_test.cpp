@@ -189,6 +189,39 @@ TEST_F(PlaythroughTest, EachSceneNamesWhoSpeaksShowsTheCoinsAndAPaidAnswersPrice
   EXPECT_EQ(TextUnder(tw.world(), "CoinsPanel", "CoinsText"), std::to_string(Economy()));
 }
 
+TEST_F(PlaythroughTest, RestartPlaysTheCaseAgainFromItsFirstStageAndIsOfferedAgainOnceItHasLoaded) {
+  StartModules();
+  tw.world().LoadScene(GameScenes::JudgeRoom);
+  ASSERT_TRUE(SecretaryIn());
+  SetSavedLevel(3);  // the stolen bicycle: two stages
+  ASSERT_TRUE(PlayRoom());
+  tw.Step(3);
+  const std::string started = "<color=white>StartLevel</color> uniqueLevelID:4";
+  for (int round = 1; round <= 2; ++round) {
+    ASSERT_TRUE(TapWhenReady("StartButton")) << round;
+    ASSERT_TRUE(TapWhenReady("Ask where it was found")) << round;
+    ASSERT_TRUE(TapWhenReady("Restart")) << round;
+    EXPECT_FALSE(Tappable("Restart")) << "until the case has loaded again";
+    ASSERT_TRUE(tw.StepUntil([&] { return tw.log().Count(started) == round + 1; }, Frames(5))) << round;
+    EXPECT_TRUE(InScene(GameScenes::Case));
+    EXPECT_EQ(game::SLS::Data().Game.Level.Value(), 3);
+    EXPECT_TRUE(tw.StepUntil([&] { return Tappable("Restart"); }, Frames(1))) << round;
+    tw.Step(3);
+  }
+  // The restarted case plays from its first stage to its verdict; from the verdict on, while the case is
+  // paid and left, Restart is not offered.
+  ASSERT_TRUE(TapWhenReady("StartButton"));
+  ASSERT_TRUE(TapWhenReady("Ask where it was found"));
+  ASSERT_TRUE(TapWhenReady("Check the street camera"));
+  ASSERT_TRUE(tw.StepUntil([&] { return !Tappable("Restart"); }, Frames(1)));
+  EXPECT_FALSE(IsActive("WinScreen"));
+  ASSERT_TRUE(tw.StepUntil([&] { return IsActive("WinScreen"); }, Frames(5)));
+  EXPECT_FALSE(engine::ui::TapByNameOrText(tw.world(), "Restart"));
+  tw.StepSeconds(1);
+  EXPECT_EQ(tw.log().Count(started), 3);
+  EXPECT_EQ(game::SLS::Data().Game.Level.Value(), 4);
+}
+
 TEST_F(PlaythroughTest, TheX3OfferReadsWhatTheCasePaysInAllAndTheWinScreenShowsItOnceTaken) {
   StartModules();
   tw.world().LoadScene(GameScenes::JudgeRoom);
