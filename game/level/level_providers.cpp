@@ -89,9 +89,15 @@ void CaseLevelsProvider::LoadLevel(int) { RestartButtonClickable(); }
 
 void CaseLevelsProvider::Reload() {
   engine::Ref<CaseLevelsProvider> self(this);
-  // A verdict that falls during the fade keeps the case: its payment is already on its way.
+  // A verdict that falls during the fade keeps the case, whose payment is already on its way, and
+  // lifts the black again.
   FadeIn([self] {
-    if (self && !self->finished_) engine::World::Get().LoadScene(GameScenes::Case);
+    if (!self) return;
+    if (self->finished_) {
+      FadeOut();
+      return;
+    }
+    engine::World::Get().LoadScene(GameScenes::Case);
   });
 }
 

@@ -222,6 +222,25 @@ TEST_F(PlaythroughTest, RestartPlaysTheCaseAgainFromItsFirstStageAndIsOfferedAga
   EXPECT_EQ(game::SLS::Data().Game.Level.Value(), 4);
 }
 
+TEST_F(PlaythroughTest, AVerdictDuringRestartsFadeKeepsTheCaseAndLiftsTheBlack) {
+  StartModules();
+  tw.world().LoadScene(GameScenes::JudgeRoom);
+  ASSERT_TRUE(SecretaryIn());
+  SetSavedLevel(3);
+  ASSERT_TRUE(PlayRoom());
+  tw.Step(3);
+  ASSERT_TRUE(TapWhenReady("StartButton"));
+  ASSERT_TRUE(TapWhenReady("Ask where it was found"));
+  ASSERT_TRUE(tw.StepUntil([&] { return Tappable("Check the street camera"); }, Frames(10)));
+  ASSERT_TRUE(Tap("Restart"));
+  ASSERT_TRUE(Tap("Check the street camera"));
+  ASSERT_TRUE(tw.StepUntil([&] { return IsActive("WinScreen"); }, Frames(6)));
+  EXPECT_EQ(tw.log().Count("<color=white>StartLevel</color> uniqueLevelID:4"), 1) << "the case was not loaded again";
+  EXPECT_EQ(game::SLS::Data().Game.Level.Value(), 4);
+  auto* black = tw.world().Find("BlackImage")->GetComponent<engine::ui::Image>();
+  EXPECT_FLOAT_EQ(black->color.a, 0);
+}
+
 TEST_F(PlaythroughTest, TheX3OfferReadsWhatTheCasePaysInAllAndTheWinScreenShowsItOnceTaken) {
   StartModules();
   tw.world().LoadScene(GameScenes::JudgeRoom);
