@@ -27,6 +27,8 @@
 #include "game/level/game_coins.h"
 #include "game/level/game_scenes.h"
 #include "game/level/level_asset_holder.h"
+#include "game/level/level_providers.h"
+#include "game/level/levels_controller.h"
 #include "game/level/vfx_system.h"
 #include "game/meta/case_meta_building.h"
 #include "game/screens/menu_ui.h"
@@ -132,8 +134,9 @@ engine::ui::Button* Answer(engine::GameObject& area, std::string name, engine::G
   button->interactable(false);
   badge = engine::ui::MakePanel(button->gameObject(), name + "Price");
   badge->GetComponent<engine::ui::Image>()->sprite = "Diamond";
+  // A row that reads "<price> coins".
+  badge->AddComponent<engine::ui::HorizontalLayoutGroup>();
   price = engine::ui::MakeText(*badge, "Text", "");
-  // The badge reads "<price> coins".
   engine::ui::MakeText(*badge, "Unit", "coins");
   badge->SetActive(false);
   return button;
@@ -203,7 +206,14 @@ void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera*
       engine::ui::MakePanel(*menuCanvas, "BlackImage", engine::Color{0, 0, 0, 0})->GetComponent<engine::ui::Image>();
   black->raycastTarget = false;
   menu->blackImage = black;
-  menu->restartButtonRef = engine::ui::MakeButton(*menuCanvas, "RestartButton", "Restart");
+  auto* restart = engine::ui::MakeButton(*menuCanvas, "RestartButton", "Restart");
+  menu->restartButtonRef = restart;
+  // The case again from its first stage, through the level provider, which makes the button clickable
+  // again once the case has loaded.
+  restart->onClick().AddListener([restart = engine::Ref<engine::ui::Button>(restart)] {
+    if (restart) restart->interactable(false);
+    if (auto* levels = LevelsController::Instance()) levels->Reload();
+  });
 
   // The game's coin counter ("Coins", kept by the coin system of the case meta) is what the panel shows.
   auto* coins = engine::ui::MakePanel(*menuCanvas, "CoinsPanel");
@@ -295,6 +305,8 @@ void BuildCase(engine::World& world, const engine::Scene&) {
   auto* controller = Single<GameC>(world, "GameC");
   controller->debugMode = settings.debugMode;
   controller->levelToLoad = settings.levelToLoad;
+  // The controller finds its provider on its own object when it is made.
+  Single<CaseLevelsProvider>(world, "LevelsController")->gameObject().AddComponent<LevelsController>();
   Single<PlixAnalytics>(world, "PlixAnalytics");
 
   auto* gavel = Single<HummerSystem>(world, "Gavel");

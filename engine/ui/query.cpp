@@ -105,10 +105,12 @@ const GameObject* RowOf(const GameObject& text) {
   return nullptr;
 }
 
-// The visible texts on the control, other than its caption, that belong to no control below it.
+// The visible texts on the control, other than its caption, that belong to no control below it; the
+// texts of a row read as one, side by side.
 std::vector<std::string> DetailsOf(const GameObject& control, const std::string& caption) {
   std::vector<std::string> details;
   bool captionSeen = false;
+  const GameObject* lastRow = nullptr;
   for (auto* text : control.GetComponentsInChildren<Text>()) {
     if (!text->enabled() || !IsVisible(text->gameObject()) || ControlAbove(text->gameObject()) != &control) continue;
     auto plain = text->PlainText();
@@ -117,7 +119,13 @@ std::vector<std::string> DetailsOf(const GameObject& control, const std::string&
       captionSeen = true;
       continue;
     }
-    details.push_back(std::move(plain));
+    auto* row = RowOf(text->gameObject());
+    if (row && row == lastRow) {
+      details.back() += " " + plain;
+    } else {
+      details.push_back(std::move(plain));
+    }
+    lastRow = row;
   }
   return details;
 }

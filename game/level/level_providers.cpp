@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/ui/elements.h"
+#include "game/level/game_scenes.h"
 #include "game/level/scene_services.h"
 
 namespace game {
@@ -20,9 +21,9 @@ void FadeOut() {
   if (auto* menu = FindInScene<IBlackScreenFades>()) menu->BlackScreenFadeOut(nullptr);
 }
 
-void RestartButtonClickable() {
+void RestartButtonClickable(bool clickable = true) {
   auto* menu = FindInScene<IBlackScreenFades>();
-  if (auto* button = menu ? menu->restartButton() : nullptr) button->interactable(true);
+  if (auto* button = menu ? menu->restartButton() : nullptr) button->interactable(clickable);
 }
 
 }  // namespace
@@ -73,6 +74,36 @@ void TemplateLevelsProvider::LoadLevel(int number) {
   if (currentLevel) engine::Destroy(currentLevel.Get());
   currentLevel = engine::Resources::Instantiate(levels[static_cast<std::size_t>(number)]);
   RestartButtonClickable();
+}
+
+void CaseLevelsProvider::Start() {
+  EventBusSystem::Subscribe(this);
+  registered_ = true;
+}
+
+void CaseLevelsProvider::OnDestroy() {
+  if (registered_) EventBusSystem::DeSubscribe(this);
+}
+
+void CaseLevelsProvider::LoadLevel(int) { RestartButtonClickable(); }
+
+void CaseLevelsProvider::Reload() {
+  engine::Ref<CaseLevelsProvider> self(this);
+  // A verdict that falls during the fade keeps the case, whose payment is already on its way, and
+  // lifts the black again.
+  FadeIn([self] {
+    if (!self) return;
+    if (self->finished_) {
+      FadeOut();
+      return;
+    }
+    engine::World::Get().LoadScene(GameScenes::Case);
+  });
+}
+
+void CaseLevelsProvider::Finish() {
+  finished_ = true;
+  RestartButtonClickable(false);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "game/core/event_bus_system.h"
 #include "game/level/levels_controller.h"
 
 namespace game {
@@ -36,6 +37,31 @@ class TemplateLevelsProvider : public engine::Component, public ILevelProvider {
   void LoadLevel(int number) override;
   void Reload() override { LoadLevel(currentLevelIndex); }
   int LevelsCount() const override { return static_cast<int>(levels.size()); }
+};
+
+// The case scene's provider. The scene is built for one case, the saved level's, so there are no
+// levels to load into it; a reload fades to black and loads the case scene again, which plays that
+// case from its first stage. The restart button is clickable from each load until the verdict: after
+// it the case is being paid and left, and playing it again would pay it twice. It hears the verdict as
+// a level result, not as the finish-level notice, whose every subscriber adds a both-lose effect.
+class CaseLevelsProvider : public engine::Component, public ILevelProvider, public ILevelResult {
+ public:
+  // Makes the restart button clickable.
+  void LoadLevel(int number) override;
+  void Reload() override;
+  int LevelsCount() const override { return 0; }
+  void OnWin() override { Finish(); }
+  void OnLose() override { Finish(); }
+
+ protected:
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void Finish();
+
+  bool registered_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace game

@@ -44,7 +44,12 @@ void BuildSkinProgression(engine::World& world, const CaseMetaScene& s, WinUI& w
   // The win screen's main button belongs to the skin progression: it offers x3, then continues.
   skins->nextButton = win.nextButton;
   skins->nextButtonText = win.nextButton ? engine::ui::CaptionTextOf(win.nextButton->gameObject()) : nullptr;
-  if (win.nextButton) ImageOf(win.nextButton.Get())->sprite = "ButtonGreen";
+  if (win.nextButton) {
+    ImageOf(win.nextButton.Get())->sprite = "ButtonGreen";
+    auto* x3 = engine::ui::MakeText(win.nextButton->gameObject(), "X3Coins", "");
+    x3->gameObject().SetActive(false);
+    skins->nextButtonX3Text = x3;
+  }
   win.nextButton = nullptr;
   auto* noThanks = engine::ui::MakeButton(win.gameObject(), "NoThanksButton", "No thanks");
   noThanks->gameObject().SetActive(false);

@@ -2,6 +2,7 @@
 
 #include "engine/invariant.h"
 #include "engine/prefs.h"
+#include "engine/saturating.h"
 #include "game/level/game_coins.h"
 #include "game/save/save_keys.h"
 
@@ -17,7 +18,9 @@ void CoinSystem::Awake() {
 void CoinSystem::OnDestroy() { StopFollowingCoins(*this); }
 
 void CoinSystem::SetCoins(int count) {
-  if (count > 0 && winUICoinText) winUICoinText->text = "+" + engine::invariant::ToString(count);
+  if (count <= 0) return;
+  rewarded_ = engine::SaturatingAdd(rewarded_, count);
+  if (winUICoinText) winUICoinText->text = "+" + engine::invariant::ToString(rewarded_);
 }
 
 void GameResourcesData::Awake() {

@@ -14,18 +14,23 @@ namespace game {
 class CharacterSkinsDictionary : public CoreSerializedDictionary<int, std::string> {};
 
 // The case scene's coin counter: its label shows the economy's total from the start and follows each
-// change, and the win screen's reward label shows what a payment gave.
+// change, and the win screen's reward label shows what the rewards of the scene's case gave in all, so
+// after the x3 reward it reads three times the case's pay.
 class CoinSystem : public SceneSingletons<CoinSystem>, public ICoinCounter {
  public:
   engine::Ref<engine::ui::Text> coinText;
   engine::Ref<engine::ui::Text> winUICoinText;
 
-  // A payment just made through the economy: a reward shows as "+<count>" on the win screen.
+  // A payment just made through the economy: a reward adds to the "+<rewards>" of the win screen; a
+  // price is not shown there.
   void SetCoins(int count) override;
 
  protected:
   void Awake() override;
   void OnDestroy() override;
+
+ private:
+  int rewarded_ = 0;
 };
 
 // The coins, following the economy's total, and a snapshot of the stored skin keys taken when the object

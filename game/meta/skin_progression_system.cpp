@@ -10,6 +10,7 @@
 #include "engine/tween.h"
 #include "game/core/routine_template.h"
 #include "game/level/base_analytics.h"
+#include "game/level/game_c.h"
 #include "game/level/game_scenes.h"
 #include "game/level/transition_system.h"
 #include "game/level/vfx_system.h"
@@ -112,6 +113,10 @@ void SkinProgressionSystem::SetSkinProgress() {
 
   SetSprite(nextButton.Get(), nextRVSprite);
   SetLabel(nextButtonText.Get(), engine::ui::TextAnchor::MiddleLeft, GetX3Text);
+  if (nextButtonX3Text) {
+    nextButtonX3Text->text = engine::invariant::ToString(GameC::WinCoins + X3Coins) + " coins";
+    nextButtonX3Text->gameObject().SetActive(true);
+  }
   if (nextButton) {
     nextButton->onClick().RemoveAllListeners();
     engine::Ref<SkinProgressionSystem> self(this);
@@ -205,6 +210,7 @@ void SkinProgressionSystem::PaidX3() {
   if (auto* vfx = VFXSystem::Instance()) vfx->GenerateDiamondUI();
   SetSprite(nextButton.Get(), currentButtonSprite);
   SetLabel(nextButtonText.Get(), engine::ui::TextAnchor::MiddleCenter, ContinueText);
+  SetActive(nextButtonX3Text ? &nextButtonX3Text->gameObject() : nullptr, false);
   if (noThanksButton) noThanksButton->gameObject().SetActive(false);
   if (nextButton) {
     nextButton->onClick().RemoveAllListeners();

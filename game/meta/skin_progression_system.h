@@ -44,6 +44,8 @@ class SkinProgressionSystem : public SceneSingletons<SkinProgressionSystem>,
   engine::Ref<engine::ui::Image> skinFillImage;
   engine::Ref<engine::ui::Button> nextButton;
   engine::Ref<engine::ui::Text> nextButtonText;
+  // Beside the "Get X3" label: what the case pays in all when the reward is taken.
+  engine::Ref<engine::ui::Text> nextButtonX3Text;
   std::string nextRVSprite;
   engine::Ref<engine::ui::Button> noThanksButton;
   engine::Ref<engine::ui::Button> nextButtonSkinPopUp;

@@ -169,6 +169,9 @@ GameObject* BuildRemotePage(engine::World& world, GameObject* parent) {
   page->_fetchedToggle = MakeToggle(*toggles, "FetchedToggle", "Fetched", true);
   page->_defaultToggle = MakeToggle(*toggles, "DefaultToggle", "Default", false);
   page->_notEixstToggle = MakeToggle(*toggles, "NotExistToggle", "Not exist", false);
+  // The three lists are sub-tabs: like the panel's own tabs, one is shown at a time.
+  auto* group = toggles->AddComponent<ToggleGroup>();
+  for (auto* toggle : {page->_fetchedToggle, page->_defaultToggle, page->_notEixstToggle}) toggle->group(group);
   page->_contentContainer = MakeList(*root, "RemoteList");
   page->_remoteConfigEntry = std::string(templates::RemoteEntry);
   return root;

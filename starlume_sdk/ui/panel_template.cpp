@@ -100,6 +100,8 @@ core::IViewController* BuildPanel(engine::World& world, GameObject& root) {
   auto* disconnect = MakePopup<DisconnectWalletPopup>(*popups, "DisconnectWalletPopup", data.DisconnectWalletText);
   MakeButtonWith<DisconnectWalletBehaviour>(disconnect->gameObject(), "StarlumeDisconnect", "Disconnect");
   auto* browser = MakePopup<OpenYourBrowserPopup>(*popups, "OpenYourBrowserPopup", data.OpenYourBrowserText);
+  // Help is offered only with a text to show.
+  auto* helpText = data.HelpText.empty() ? nullptr : MakePopup<HelpPopup>(*popups, "HelpPopup", data.HelpText);
   popups->SetActive(false);
 
   auto* notConnected = MakeScreen(*panel, "NotConnectedScreen", data.NotConnectedTitle);
@@ -128,8 +130,11 @@ core::IViewController* BuildPanel(engine::World& world, GameObject& root) {
   updater->_remainingTitleText = MakeText(*window, "RemainingTitle", data.RemainingTitle);
   updater->_remainingWindowText = MakeText(*window, "RemainingWindow", "");
   MakeNftListButton(*nftSelected);
-  auto* help = MakeButtonWith<CustomUIEvent>(*nftSelected, "StarlumeHelp", "Help");
-  help->_eventName = data.HelpEventName;
+  if (helpText) {
+    auto* help = MakeButtonWith<CustomUIEvent>(*nftSelected, "StarlumeHelp", "Help");
+    help->_eventName = data.HelpEventName;
+    help->gameObject().AddComponent<PopupOpenerBehaviour>()->_popupToOpen = helpText;
+  }
   MakeWalletMenu(*nftSelected, disconnect);
   view->_unCollapsedConnectedNftSelectedObject = nftSelected;
 

@@ -9,7 +9,7 @@
 namespace starlume::ui {
 
 // The panel's designer data: its texts, the fly-in's length, the default profile picture, the addresses
-// its buttons open and the custom event its help button sends.
+// its buttons open, and the text and custom event of its help button.
 struct StarlumePanelData {
   static constexpr std::string_view AssetPath = "Starlume/StarlumePanel";
 
@@ -25,6 +25,8 @@ struct StarlumePanelData {
   std::string NoSupportedWalletText = "Install a supported wallet app to connect.";
   std::string DisconnectWalletText = "Disconnect your wallet?";
   std::string OpenYourBrowserText = "Open your browser to get an NFT of the platform.";
+  // Empty: the panel offers no help.
+  std::string HelpText;
   float RewardDuration = 2;
   std::string DefaultProfilePicture = "Starlume/DefaultProfile";
   std::string MarketplaceUrl;
@@ -42,9 +44,10 @@ struct StarlumePanelData {
         Field("HasNoNftTitle", &D::HasNoNftTitle), Field("NftListTitle", &D::NftListTitle),
         Field("RemainingTitle", &D::RemainingTitle), Field("NoSupportedWalletText", &D::NoSupportedWalletText),
         Field("DisconnectWalletText", &D::DisconnectWalletText), Field("OpenYourBrowserText", &D::OpenYourBrowserText),
-        Field("RewardDuration", &D::RewardDuration), Field("DefaultProfilePicture", &D::DefaultProfilePicture),
-        Field("MarketplaceUrl", &D::MarketplaceUrl), Field("MarketplaceUrlAndroid", &D::MarketplaceUrlAndroid),
-        Field("MarketplaceUrlIOS", &D::MarketplaceUrlIOS), Field("HelpEventName", &D::HelpEventName));
+        Field("HelpText", &D::HelpText), Field("RewardDuration", &D::RewardDuration),
+        Field("DefaultProfilePicture", &D::DefaultProfilePicture), Field("MarketplaceUrl", &D::MarketplaceUrl),
+        Field("MarketplaceUrlAndroid", &D::MarketplaceUrlAndroid), Field("MarketplaceUrlIOS", &D::MarketplaceUrlIOS),
+        Field("HelpEventName", &D::HelpEventName));
   }
 };
 

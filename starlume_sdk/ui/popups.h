@@ -67,6 +67,9 @@ class DisconnectWalletPopup : public PopupBaseBehaviour {
 // Opened by a designer-made opener.
 class OpenYourBrowserPopup : public PopupBaseBehaviour {};
 
+// Opened by the help button, with the designer's help text.
+class HelpPopup : public PopupBaseBehaviour {};
+
 // Its button opens `_popupToOpen`.
 class PopupOpenerBehaviour : public engine::Component {
  public:

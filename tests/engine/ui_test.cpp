@@ -162,6 +162,28 @@ TEST_F(UiTest, TheLinesReadFromTheSceneUpToTheOverlayWithEachControlInPlaceAndIt
   EXPECT_EQ(view.controls[0].caption, "Continue");
 }
 
+TEST_F(UiTest, TheTextsOfARowOnAControlReadAsOneDetail) {
+  auto* game = MakeCanvas("GameCanvas", 0);
+  auto add = [this](GameObject* parent, const char* name, const char* text) {
+    t.world().CreateGameObject(name, parent)->AddComponent<Text>()->text = text;
+  };
+  auto* paid = MakeButton(game, "PaidAnswer", "Check the street camera");
+  auto* badge = t.world().CreateGameObject("Badge", paid);  // a row: "<price> coins"
+  badge->AddComponent<HorizontalLayoutGroup>();
+  add(badge, "Price", "40");
+  add(badge, "Unit", "coins");
+  add(paid, "Note", "once");                                     // beside the row, a detail of its own
+  auto* other = t.world().CreateGameObject("OtherBadge", paid);  // another row reads apart from the first
+  other->AddComponent<HorizontalLayoutGroup>();
+  add(other, "Count", "2");
+  add(other, "Unit", "left");
+
+  auto view = Snapshot(t.world());
+  ASSERT_EQ(view.controls.size(), 1u);
+  EXPECT_EQ(view.controls[0].caption, "Check the street camera");
+  EXPECT_EQ(view.controls[0].details, (std::vector<std::string>{"40 coins", "once", "2 left"}));
+}
+
 TEST_F(UiTest, ABlockingCanvasTakesEveryTapFromTheCanvasesBeneathIt) {
   auto* game = MakeCanvas("GameCanvas", 0);
   auto* level = MakeCanvas("SameLevelCanvas", 20);

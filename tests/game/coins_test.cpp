@@ -67,13 +67,15 @@ class CoinsTest : public game_test::ShippedScenesTest {
 };
 
 // One way the game pays the player: how its scene is brought to the moment before the payment, how the
-// payment starts, and the counter label the scene shows.
+// payment starts, the counter label the scene shows and what its reward label reads after the payment
+// (the case's rewards in all: the x3 reward comes on top of the win's).
 struct Payer {
   std::string name;
   int amount;
   std::function<void(CoinsTest&)> open;
   std::function<void(CoinsTest&)> pay;
   std::string counter;
+  int reward;
 };
 
 void PrintTo(const Payer& payer, std::ostream* os) { *os << payer.name; }
@@ -95,7 +97,7 @@ TEST_P(PayerTest, APaymentChangesTheEconomyOnceAndTheGamesCoinsFollowInTheSameFr
   EXPECT_THAT(changes, ElementsAre(CoinChange{before, before + payer.amount}));
   EXPECT_EQ(engine::Prefs::GetInt(SaveKeys::Coins), Economy());
   EXPECT_EQ(TextOf(payer.counter), std::to_string(Economy()));
-  EXPECT_EQ(TextOf("RewardText"), "+" + std::to_string(payer.amount));
+  EXPECT_EQ(TextOf("RewardText"), "+" + std::to_string(payer.reward));
   if (auto* snapshot = game::GameResourcesData::Instance()) {
     EXPECT_EQ(snapshot->Coins, Economy());
   }
@@ -108,7 +110,8 @@ TEST_P(PayerTest, APaymentChangesTheEconomyOnceAndTheGamesCoinsFollowInTheSameFr
 INSTANTIATE_TEST_SUITE_P(
     Payers, PayerTest,
     ::testing::Values(Payer{"CaseWin", game::GameC::WinCoins, [](CoinsTest& t) { t.OpenCaseScene(); },
-                            [](CoinsTest&) { game::GameC::Instance()->LevelEnd(true); }, "CoinText"},
+                            [](CoinsTest&) { game::GameC::Instance()->LevelEnd(true); }, "CoinText",
+                            game::GameC::WinCoins},
                       Payer{"X3Reward", game::SkinProgressionSystem::X3Coins,
                             [](CoinsTest& t) {
                               t.OpenCaseScene();
@@ -118,9 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                               game::SkinProgressionSystem::Instance()->nextButton->onClick().Invoke();
                               t.ads->Reward();
                             },
-                            "CoinText"},
+                            "CoinText", game::GameC::WinCoins + game::SkinProgressionSystem::X3Coins},
                       Payer{"BonusWin", game::CustomUIControll::BonusCoins, [](CoinsTest& t) { t.OpenBonus(); },
-                            [](CoinsTest& t) { ASSERT_TRUE(t.Tap("Heaven")); }, "CoinsText"}),
+                            [](CoinsTest& t) { ASSERT_TRUE(t.Tap("Heaven")); }, "CoinsText",
+                            game::CustomUIControll::BonusCoins}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CoinsTest, AWinAtTheLargestTotalKeepsTheTotalAndTheGamesCoinsAtTheLargestInt) {

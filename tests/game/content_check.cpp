@@ -1,17 +1,22 @@
 #include "tests/game/content_check.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/resources.h"
 #include "game/bonus/bonus_scene.h"
 #include "game/characters/game_templates.h"
+#include "game/dialog/dialog_system.h"
+#include "game/dialog/ui_system.h"
 #include "game/judge_room/judge_room.h"
 #include "game/level/level_asset.h"
 #include "game/level/level_asset_holder.h"
 #include "game/meta/case_meta_scene.h"
+#include "game/screens/text_typing_system.h"
 #include "sdk/economy/economics_item_data.h"
 
 namespace game_test {
@@ -25,6 +30,17 @@ using plix::economy::ItemRarity;
 constexpr const char* CaseList = "Game/LevelAssetHolder";
 constexpr const char* RoomList = "Game/JudgeRoomLevels";
 constexpr const char* BonusList = "Game/BonusLevelAssetHolder";
+constexpr const char* CaseScene = "Game/CaseScene";
+constexpr const char* RoomScene = "Game/JudgeRoomScene";
+
+// Seconds a typing label takes to type `line` at `delay` seconds a character.
+double TypingSeconds(const std::string& line, double delay) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < line.size(); at += game::Utf8CharacterLength(line, at)) ++characters;
+  return static_cast<double>(characters) * delay;
+}
+
+std::string Milliseconds(double seconds) { return std::to_string(std::lround(seconds * 1000)) + " ms"; }
 
 class Checker {
  public:
@@ -179,6 +195,42 @@ class Checker {
       for (const auto* effect : {&c.WinVFXChar1, &c.WinVFXChar2, &c.LoseVFXChar1, &c.LoseVFXChar2})
         if (!effect->empty()) Template(path, "an effect", *effect, "Effect");
       if (c.IsBossLevel && c.BossSprite.empty()) Fault(path, "a boss level without a boss picture");
+      CheckCasePace(path, c);
+    }
+  }
+
+  // A number of a scene's settings, when the scene's file has it.
+  std::optional<double> SceneNumber(const char* scene, std::initializer_list<const char*> keys) {
+    auto document = documents_.find(scene);
+    if (document == documents_.end()) return std::nullopt;
+    const Json* value = &document->second;
+    for (const char* key : keys) {
+      if (!value->is_object() || !value->contains(key)) return std::nullopt;
+      value = &(*value)[key];
+    }
+    return value->is_number() ? std::optional<double>(value->get<double>()) : std::nullopt;
+  }
+
+  // A stage's first line is typed before the second litigant starts, and the second before the answers
+  // come up (3 s after the case starts, 2.5 s after a later stage's talk), so no line is left half-typed.
+  void CheckCasePace(const std::string& path, const game::LevelAsset& c) {
+    auto delay = SceneNumber(CaseScene, {"dialog", "displayDelayTime"});
+    auto between = SceneNumber(CaseScene, {"dialog", "delayBetweenDialogs"});
+    if (!delay || !between) return;
+    for (std::size_t i = 0; i < c.DialogsTextSetting.size(); ++i) {
+      const auto& talk = c.DialogsTextSetting[i];
+      double answers = i == 0 ? game::UISystem::AnswersAfterStart
+                              : game::UISystem::StageChangeDelay + game::UISystem::AnswersAfterStageChange -
+                                    game::DialogSystem::StageChangeDelay;
+      auto at = "talk stage " + std::to_string(i);
+      double first = TypingSeconds(talk.FirstCharacterText, *delay);
+      if (first > *between)
+        Fault(path, at + "'s first line types for " + Milliseconds(first) + ", past the second line's start at " +
+                        Milliseconds(*between));
+      double second = *between + TypingSeconds(talk.SecondCharacterText, *delay);
+      if (second > answers)
+        Fault(path, at + "'s second line is typed at " + Milliseconds(second) + ", past the answers at " +
+                        Milliseconds(answers));
     }
   }
 
@@ -194,6 +246,13 @@ class Checker {
       if ((*loaded)->PopUpText.size() > 3) Fault(path, "more than three lines");
       if ((*loaded)->DialogButtonText_1.empty() || (*loaded)->DialogButtonText_2.empty())
         Fault(path, "an empty answer");
+      // With more than one line, each is typed before Next is offered.
+      auto delay = SceneNumber(RoomScene, {"displayDelayTime"});
+      if (delay && (*loaded)->PopUpText.size() > 1)
+        for (const auto& line : (*loaded)->PopUpText)
+          if (double typing = TypingSeconds(line, *delay); typing > game::JudgeRoomControl::TalkDelay)
+            Fault(path, "the line \"" + line + "\" types for " + Milliseconds(typing) + ", past Next at " +
+                            Milliseconds(game::JudgeRoomControl::TalkDelay));
     }
   }
 

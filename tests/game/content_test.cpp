@@ -232,6 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "PlixGameEconomics/ItemData: the ids of one rarity do not run 0, 1, 2, ..."}},
         BrokenContent{"RoomEmotion",
                       {"judge room asset Game/JudgeRoom/R: ShowEmotions: argument out of range, mimicsState 7"}},
+        BrokenContent{"HalfTypedLines",
+                      {"Game/Levels/A: talk stage 0's second line is typed at 3500 ms, past the answers at 3000 ms",
+                       "Game/Levels/A: talk stage 1's first line types for 2500 ms, past the second line's start at "
+                       "2000 ms",
+                       "Game/JudgeRoom/R: the line \"Hello.\" types for 3000 ms, past Next at 1000 ms",
+                       "Game/JudgeRoom/R: the line \"Come in.\" types for 4000 ms, past Next at 1000 ms"}},
         BrokenContent{"UnknownInteraction",
                       {"Game/Templates: Game/Characters/B has the unknown interaction 'Juggling'"}}),
     [](const auto& info) { return std::string(info.param.fixture); });

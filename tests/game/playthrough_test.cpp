@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/prefs.h"
 #include "engine/ui/query.h"
@@ -174,11 +175,93 @@ TEST_F(PlaythroughTest, EachSceneNamesWhoSpeaksShowsTheCoinsAndAPaidAnswersPrice
   EXPECT_EQ(TextUnder(tw.world(), "FirstAnswerButtonPrice", "Text"), "40");
   EXPECT_EQ(TextUnder(tw.world(), "FirstAnswerButtonPrice", "Unit"), "coins");
   EXPECT_FALSE(IsActive("SecondAnswerButtonPrice"));
+  // The badge reads as one detail of its answer, as "Check the street camera (40 coins)".
+  ASSERT_TRUE(tw.StepUntil([&] { return Tappable("Check the street camera"); }, Frames(10)));
+  auto view = engine::ui::Snapshot(tw.world());
+  auto paid = std::find_if(view.controls.begin(), view.controls.end(),
+                           [](const engine::ui::Control& c) { return c.caption == "Check the street camera"; });
+  ASSERT_NE(paid, view.controls.end());
+  EXPECT_EQ(paid->details, std::vector<std::string>{"40 coins"});
 
   tw.world().LoadScene(GameScenes::Bonus);
   tw.Step(3);
   EXPECT_EQ(TextUnder(tw.world(), "QuestionBubble", "Speaker"), "Gardener");
   EXPECT_EQ(TextUnder(tw.world(), "CoinsPanel", "CoinsText"), std::to_string(Economy()));
+}
+
+TEST_F(PlaythroughTest, RestartPlaysTheCaseAgainFromItsFirstStageAndIsOfferedAgainOnceItHasLoaded) {
+  StartModules();
+  tw.world().LoadScene(GameScenes::JudgeRoom);
+  ASSERT_TRUE(SecretaryIn());
+  SetSavedLevel(3);  // the stolen bicycle: two stages
+  ASSERT_TRUE(PlayRoom());
+  tw.Step(3);
+  const std::string started = "<color=white>StartLevel</color> uniqueLevelID:4";
+  for (int round = 1; round <= 2; ++round) {
+    ASSERT_TRUE(TapWhenReady("StartButton")) << round;
+    ASSERT_TRUE(TapWhenReady("Ask where it was found")) << round;
+    ASSERT_TRUE(TapWhenReady("Restart")) << round;
+    EXPECT_FALSE(Tappable("Restart")) << "until the case has loaded again";
+    ASSERT_TRUE(tw.StepUntil([&] { return tw.log().Count(started) == round + 1; }, Frames(5))) << round;
+    EXPECT_TRUE(InScene(GameScenes::Case));
+    EXPECT_EQ(game::SLS::Data().Game.Level.Value(), 3);
+    EXPECT_TRUE(tw.StepUntil([&] { return Tappable("Restart"); }, Frames(1))) << round;
+    tw.Step(3);
+  }
+  // The restarted case plays from its first stage to its verdict; from the verdict on, while the case is
+  // paid and left, Restart is not offered.
+  ASSERT_TRUE(TapWhenReady("StartButton"));
+  ASSERT_TRUE(TapWhenReady("Ask where it was found"));
+  ASSERT_TRUE(TapWhenReady("Check the street camera"));
+  ASSERT_TRUE(tw.StepUntil([&] { return !Tappable("Restart"); }, Frames(1)));
+  EXPECT_FALSE(IsActive("WinScreen"));
+  ASSERT_TRUE(tw.StepUntil([&] { return IsActive("WinScreen"); }, Frames(5)));
+  EXPECT_FALSE(engine::ui::TapByNameOrText(tw.world(), "Restart"));
+  tw.StepSeconds(1);
+  EXPECT_EQ(tw.log().Count(started), 3);
+  EXPECT_EQ(game::SLS::Data().Game.Level.Value(), 4);
+}
+
+TEST_F(PlaythroughTest, AVerdictDuringRestartsFadeKeepsTheCaseAndLiftsTheBlack) {
+  StartModules();
+  tw.world().LoadScene(GameScenes::JudgeRoom);
+  ASSERT_TRUE(SecretaryIn());
+  SetSavedLevel(3);
+  ASSERT_TRUE(PlayRoom());
+  tw.Step(3);
+  ASSERT_TRUE(TapWhenReady("StartButton"));
+  ASSERT_TRUE(TapWhenReady("Ask where it was found"));
+  ASSERT_TRUE(tw.StepUntil([&] { return Tappable("Check the street camera"); }, Frames(10)));
+  ASSERT_TRUE(Tap("Restart"));
+  ASSERT_TRUE(Tap("Check the street camera"));
+  ASSERT_TRUE(tw.StepUntil([&] { return IsActive("WinScreen"); }, Frames(6)));
+  EXPECT_EQ(tw.log().Count("<color=white>StartLevel</color> uniqueLevelID:4"), 1) << "the case was not loaded again";
+  EXPECT_EQ(game::SLS::Data().Game.Level.Value(), 4);
+  auto* black = tw.world().Find("BlackImage")->GetComponent<engine::ui::Image>();
+  EXPECT_FLOAT_EQ(black->color.a, 0);
+}
+
+TEST_F(PlaythroughTest, TheX3OfferReadsWhatTheCasePaysInAllAndTheWinScreenShowsItOnceTaken) {
+  StartModules();
+  tw.world().LoadScene(GameScenes::JudgeRoom);
+  ASSERT_TRUE(PlayVisit());
+  ASSERT_TRUE(tw.StepUntil([&] { return Tappable("Get X3"); }, Frames(5)));
+  auto control = [&](std::string_view caption) {
+    auto view = engine::ui::Snapshot(tw.world());
+    auto found = std::find_if(view.controls.begin(), view.controls.end(),
+                              [&](const engine::ui::Control& c) { return c.caption == caption; });
+    return found == view.controls.end() ? std::optional<engine::ui::Control>() : *found;
+  };
+  ASSERT_TRUE(control("Get X3"));
+  EXPECT_EQ(control("Get X3")->details, std::vector<std::string>{"150 coins"});
+  EXPECT_EQ(TextOf("RewardText"), "+50");
+
+  ASSERT_TRUE(Tap("Get X3"));
+  ads->Reward();
+  ads->Close();
+  ASSERT_TRUE(tw.StepUntil([&] { return Tappable("Continue"); }, Frames(5)));
+  EXPECT_EQ(TextOf("RewardText"), "+150");
+  EXPECT_TRUE(control("Continue")->details.empty());
 }
 
 class NoAdModulePlaythroughTest : public PlaythroughTest {

@@ -183,14 +183,28 @@ TEST_F(SdkPagesTest, RemoteKeysAreListedByTheirSource) {
   EXPECT_EQ(page->NotExistEntries()[0]->_text->text, "undeclaredKey <color=red>NOT EXIST</color> value : 42");
   EXPECT_FALSE(page->NotExistEntries()[0]->gameObject().activeSelf());
 
+  // The three toggles are sub-tabs, one on at a time, as the panel's tabs are: a tap shows its list
+  // and hides the one shown before, and the one on stays on when tapped again.
   ShowPage("Remote");
-  ASSERT_TRUE(engine::ui::TapByNameOrText(tw.world(), "NotExistToggle"));
-  EXPECT_TRUE(page->NotExistEntries()[0]->gameObject().activeSelf());
+  auto shown = [&] {
+    std::string lists;
+    for (auto [name, entries] :
+         {std::pair{"fetched", &page->FetchedEntries()}, std::pair{"default", &page->DefaultEntries()},
+          std::pair{"not exist", &page->NotExistEntries()}}) {
+      if ((*entries)[0]->gameObject().activeSelf()) lists += std::string(lists.empty() ? "" : "+") + name;
+    }
+    return lists;
+  };
+  struct Step {
+    const char* tap;
+    const char* shown;
+  };
+  for (auto step : {Step{"NotExistToggle", "not exist"}, Step{"DefaultToggle", "default"},
+                    Step{"DefaultToggle", "default"}, Step{"FetchedToggle", "fetched"}}) {
+    ASSERT_TRUE(engine::ui::TapByNameOrText(tw.world(), step.tap)) << step.tap;
+    EXPECT_EQ(shown(), step.shown) << "after " << step.tap;
+  }
   EXPECT_TRUE(engine::ui::FindTappable(tw.world(), "Not exist"));
-  ASSERT_TRUE(engine::ui::TapByNameOrText(tw.world(), "FetchedToggle"));
-  EXPECT_FALSE(page->FetchedEntries()[0]->gameObject().activeSelf());
-  ASSERT_TRUE(engine::ui::TapByNameOrText(tw.world(), "DefaultToggle"));
-  EXPECT_TRUE(page->DefaultEntries()[0]->gameObject().activeSelf());
 }
 
 class AdvertisingBridge : public plix::platform::LocalDereRazuredu {

@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <variant>
 
+#include "engine/resources.h"
 #include "sdk/data/tracking_data.h"
 #include "tests/sdk/ads/ads_fixture.h"
 
@@ -321,6 +323,61 @@ TEST_F(AdToleratorOverridesTest, WithUseMLConfigsOffTheDecisionIsNotAsked) {
   LevelStarted("2");
   EXPECT_FALSE(ads->ShowInterstitialAd());
   EXPECT_EQ(asked, 0);
+}
+
+// The game's visits under the shipped A/B defaults. A visit reports two level starts, the judge room's and
+// the case's, and asks for an interstitial as the judge room loads the case and again when the won case
+// routes on; a bonus scene, after the wins the routing sends there, reports a third start and asks once
+// more as it is left. The times are long enough that no time rule holds an interstitial back, so what
+// paces them is the level and the frequency rule alone.
+class ShippedInterstitialPaceTest : public InterstitialRulesTest {
+ protected:
+  void StartWithShippedDefaults() {
+    auto shipped = engine::Resources::Load<plix::abtesting::ABTestingSettings>("Plix/ABTestingSettings");
+    ASSERT_TRUE(shipped.ok()) << shipped.error();
+    abSettings->_defaultBoolVariants = (*shipped)->_defaultBoolVariants;
+    abSettings->_defaultFloatVariants = (*shipped)->_defaultFloatVariants;
+    abSettings->_defaultIntVariants = (*shipped)->_defaultIntVariants;
+    abSettings->_defaultStringVariants = (*shipped)->_defaultStringVariants;
+    provider->interstitialReady = true;
+    Start(true, true, false);
+    Tracking().ProcessAppContinue();
+  }
+  // Asks as the game does; a shown interstitial is counted for the case numbers finished so far.
+  void Ask(int casesDone) {
+    if (!ads->ShowInterstitialAd()) return;
+    Tracking().ProcessInterstitialShow();
+    shownAfter.push_back(casesDone);
+  }
+  void PlayVisit(int number, bool bonusAfter) {
+    LevelStarted(std::to_string(number));
+    Wait(40);
+    Ask(number - 1);
+    LevelStarted(std::to_string(number));
+    Wait(90);
+    LevelPassed(std::to_string(number));
+    Ask(number);
+    if (!bonusAfter) return;
+    // The bonus reports its asset's id, 1 to 4; 4 is the one the level rule lets through.
+    LevelStarted("4");
+    Wait(40);
+    Ask(number);
+  }
+
+  std::vector<int> shownAfter;
+};
+
+TEST_F(ShippedInterstitialPaceTest, ANewPlayerMeetsAnInterstitialAtMostEverySecondCaseAndNoneBeforeTheThirdIsDone) {
+  StartWithShippedDefaults();
+  const std::set<int> bonusAfter{5, 9, 13, 17};
+  for (int number = 1; number <= 18; ++number) PlayVisit(number, bonusAfter.count(number) != 0);
+
+  ASSERT_GE(shownAfter.size(), 5u) << "interstitials are still shown";
+  EXPECT_GE(shownAfter.front(), 3);
+  for (std::size_t i = 1; i < shownAfter.size(); ++i) {
+    EXPECT_GE(shownAfter[i] - shownAfter[i - 1], 2)
+        << "interstitials after " << shownAfter[i - 1] << " and " << shownAfter[i] << " cases";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/resources.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/query.h"
 #include "engine/world.h"
@@ -323,6 +324,49 @@ TEST_F(PanelTest, ClosingOnePopupHidesTheContainerEvenWhileAnotherIsOpen) {
   Find("NoSupportedWalletPopup")->GetComponent<NoSupportedWalletPopup>()->Close();
   EXPECT_FALSE(Find("StarlumePopups")->activeSelf());
   EXPECT_TRUE(Find("ErrorPopup")->activeSelf());
+}
+
+TEST_F(PanelTest, HelpOpensAPopupWithTheDesignersHelpText) {
+  Connect(137);
+  Select(Nft("7"));
+  ASSERT_TRUE(Tap("StarlumeOpenPanel"));
+  ASSERT_EQ(Shown(), "ConnectedNftSelectedScreen");
+  ASSERT_TRUE(Tap("Help"));
+  EXPECT_TRUE(Find("HelpPopup")->activeInHierarchy());
+  auto texts = engine::ui::Snapshot(tw.world()).texts;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Each case won with an NFT selected earns it tokens."), texts.end());
+  ASSERT_TRUE(Tap("StarlumePopupClose"));
+  EXPECT_FALSE(Find("StarlumePopups")->activeSelf());
+}
+
+// Designer data without a help text: the panel offers no Help to tap.
+class PanelWithoutHelpTextTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    if (auto* controller = StarlumeController::Instance()) tw.world().Destroy(&controller->gameObject());
+    tw.Step();
+    ResetPanel();
+    auto data = engine::Resources::LoadJson(StarlumePanelData::AssetPath);
+    ASSERT_TRUE(data.ok());
+    data->erase("HelpText");
+    WriteAsset(std::string(StarlumePanelData::AssetPath), data->dump());
+    RegisterStarlumePanel();
+    StarlumeController::Initialize();
+    view = tw.world().FindObjectOfType<StarlumeViewController>(true);
+    ASSERT_NE(view, nullptr);
+    view->Init();
+    tw.Step();
+  }
+};
+
+TEST_F(PanelWithoutHelpTextTest, TheSelectedNftScreenHasNoHelp) {
+  Connect(137);
+  Select(Nft("7"));
+  ASSERT_TRUE(Tap("StarlumeOpenPanel"));
+  ASSERT_EQ(Shown(), "ConnectedNftSelectedScreen");
+  EXPECT_TRUE(engine::ui::FindTappable(tw.world(), "StarlumeNftList") != nullptr);
+  EXPECT_EQ(Find("StarlumeHelp"), nullptr);
+  EXPECT_EQ(Find("HelpPopup"), nullptr);
 }
 
 struct ErrorCase {
