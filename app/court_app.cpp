@@ -343,7 +343,8 @@ int RunGame(const CourtOptions& options) {
           break;
         }
         waits.BeforeFrame();
-      } else {
+      } else if (frames > 0) {
+        // The first frame is drawn as soon as the game is built; each later one waits for its turn.
         int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
         nextFrame += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(1.0 / fps));
         auto now = steady::now();
