@@ -32,12 +32,13 @@
 #include "engine/ui/query.h"
 #include "engine/web_request.h"
 #include "engine/world.h"
-#include "game/game_scenes.h"
-#include "platform/contracts/local_chain.h"
-#include "platform/contracts/local_chain_relay.h"
-#include "platform/wallet/local_bridge_relay.h"
-#include "platform/wallet/local_wallet_app.h"
+#include "game/level/game_scenes.h"
+#include "game/scene_registration.h"
 #include "sdk/ml/stored_record_texts.h"
+#include "services/chain/local_chain.h"
+#include "services/chain/local_chain_relay.h"
+#include "services/wallet/local_bridge_relay.h"
+#include "services/wallet/local_wallet_app.h"
 #include "starlume_sdk/core/starlume_controller.h"
 #include "starlume_sdk/nft/starlume_contract_methods.h"
 
@@ -117,7 +118,7 @@ bool RequestCallsPending() {
 // time-out, is waited for no more.
 class RealTimeWaits {
  public:
-  RealTimeWaits(const standin::wallet::LocalWalletApp* wallet, standin::contracts::LocalChain* chain)
+  RealTimeWaits(const services::wallet::LocalWalletApp* wallet, services::chain::LocalChain* chain)
       : wallet_(wallet), chain_(chain) {}
 
   void BeforeFrame() {
@@ -155,8 +156,8 @@ class RealTimeWaits {
   }
 
  private:
-  const standin::wallet::LocalWalletApp* wallet_;
-  standin::contracts::LocalChain* chain_;
+  const services::wallet::LocalWalletApp* wallet_;
+  services::chain::LocalChain* chain_;
   int linksWaitedFor_ = 0;
   bool web3GaveUp_ = false;
 };
@@ -165,24 +166,24 @@ class RealTimeWaits {
 // its endpoints fail like any other), and its relay with the NFT metadata host. Gives the web settings
 // that reach the relay. Without node or the chain's packages the endpoints just fail.
 engine::WebSettings StartLocalChain(const std::filesystem::path& dataDir,
-                                    std::unique_ptr<standin::contracts::LocalChain>& chain,
-                                    std::unique_ptr<standin::contracts::LocalChainRelay>& relay) {
-  standin::contracts::LocalChain::Options chainOptions;
+                                    std::unique_ptr<services::chain::LocalChain>& chain,
+                                    std::unique_ptr<services::chain::LocalChainRelay>& relay) {
+  services::chain::LocalChain::Options chainOptions;
   chainOptions.nftsFile = engine::Resources::Root() / "Chain" / "Nfts.json";
   chainOptions.dataDir = dataDir / "chain";
-  auto started = standin::contracts::LocalChain::Start(chainOptions);
+  auto started = services::chain::LocalChain::Start(chainOptions);
   if (started) {
     chain = std::move(started).value();
   } else {
     engine::Log::Warning("The local chain cannot start: " + started.error());
   }
-  standin::contracts::LocalChainRelay::Options relayOptions;
+  services::chain::LocalChainRelay::Options relayOptions;
   relayOptions.rpcUrls = starlume::nft::StarlumeContractMethods::Settings().RPCS;
-  relayOptions.metadataHost = standin::contracts::LocalChainRelay::kMetadataHost;
+  relayOptions.metadataHost = services::chain::LocalChainRelay::kMetadataHost;
   relayOptions.metadataDir = engine::Resources::Root() / "Chain" / "Host";
   relayOptions.caFile = dataDir / "chain-ca.pem";
   relayOptions.chain = chain.get();
-  auto relayStarted = standin::contracts::LocalChainRelay::Start(relayOptions);
+  auto relayStarted = services::chain::LocalChainRelay::Start(relayOptions);
   if (!relayStarted) {
     engine::Log::Warning("The local chain's relay cannot start: " + relayStarted.error());
     return {};
@@ -276,15 +277,15 @@ int RunGame(const CourtOptions& options) {
   UseBackend(*backend);
   // With the local services, the wallet side runs here too: the bridge relay with the wallet registry,
   // and the simulated wallet app that answers the game's "wc:" links.
-  std::unique_ptr<standin::wallet::LocalBridgeRelay> walletRelay;
-  std::unique_ptr<standin::wallet::LocalWalletApp> walletApp;
-  std::unique_ptr<standin::contracts::LocalChain> chain;
-  std::unique_ptr<standin::contracts::LocalChainRelay> chainRelay;
+  std::unique_ptr<services::wallet::LocalBridgeRelay> walletRelay;
+  std::unique_ptr<services::wallet::LocalWalletApp> walletApp;
+  std::unique_ptr<services::chain::LocalChain> chain;
+  std::unique_ptr<services::chain::LocalChainRelay> chainRelay;
   if (backend->local) {
-    standin::wallet::LocalBridgeRelay::Options relayOptions;
+    services::wallet::LocalBridgeRelay::Options relayOptions;
     relayOptions.registryDir = engine::Resources::Root() / "Wallet" / "Registry";
     relayOptions.caFile = dataDir / "wallet-ca.pem";
-    auto relay = standin::wallet::LocalBridgeRelay::Start(relayOptions);
+    auto relay = services::wallet::LocalBridgeRelay::Start(relayOptions);
     if (!relay) {
       std::cerr << "court: the local wallet bridge cannot start: " << relay.error() << "\n";
       return 1;
@@ -294,9 +295,9 @@ int RunGame(const CourtOptions& options) {
     for (const auto& route : walletRelay->WebSettings().routes) web.routes.push_back(route);
     web.extraCaFile = JoinCaFiles(dataDir / "web-ca.pem", {walletRelay->CaFile(), web.extraCaFile}).string();
     engine::ProcessWebSettings::Set(std::make_shared<engine::WebSettings>(web));
-    standin::wallet::LocalWalletApp::Settings walletSettings;
+    services::wallet::LocalWalletApp::Settings walletSettings;
     walletSettings.web = walletRelay->WebSettings();
-    walletApp = std::make_unique<standin::wallet::LocalWalletApp>(walletSettings);
+    walletApp = std::make_unique<services::wallet::LocalWalletApp>(walletSettings);
     walletApp->ListenToOpenedLinks();
   }
 

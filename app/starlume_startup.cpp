@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/starlume_game.h"
+#include "game/level/starlume_game.h"
 #include "starlume_sdk/analytics/starlume_analytics_controller.h"
 #include "starlume_sdk/api/starlume_event.h"
 #include "starlume_sdk/api/starlume_widget.h"

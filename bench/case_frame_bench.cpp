@@ -27,7 +27,8 @@
 #include "bench/durations.h"
 #include "engine/ui/query.h"
 #include "engine/world.h"
-#include "game/game_scenes.h"
+#include "game/level/game_scenes.h"
+#include "game/scene_registration.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "engine/log.h"
 #include "engine/web_request.h"
 #include "engine/world.h"
-#include "platform/contracts/local_chain.h"
-#include "platform/contracts/local_chain_relay.h"
+#include "services/chain/local_chain.h"
+#include "services/chain/local_chain_relay.h"
 #include "starlume_sdk/core/main_thread_dispatcher.h"
 #include "starlume_sdk/nft/starlume_calls_controller.h"
 #include "starlume_sdk/nft/starlume_contract_methods.h"
@@ -55,21 +55,21 @@ engine::Routine OneByOne(bool* done) {
 void BM_RefreshTwelveNftsFromTheLocalChain(benchmark::State& state) {
   engine::Log::SetConsoleWriter([](engine::LogLevel, std::string_view) {});
   auto dir = std::filesystem::temp_directory_path() / ("nft-refresh-bench-" + std::to_string(::getpid()));
-  standin::contracts::LocalChain::Options chainOptions;
+  services::chain::LocalChain::Options chainOptions;
   chainOptions.nftsFile = std::string(COURT_SOURCE_DIR) + "/tests/fixtures/chain/nfts.json";
   chainOptions.dataDir = dir / "chain";
-  auto chain = standin::contracts::LocalChain::Start(chainOptions);
+  auto chain = services::chain::LocalChain::Start(chainOptions);
   if (!chain || !(*chain)->WaitUntilReady(std::chrono::seconds(60))) {
     state.SkipWithError("the local chain does not start");
     return;
   }
-  standin::contracts::LocalChainRelay::Options relayOptions;
+  services::chain::LocalChainRelay::Options relayOptions;
   relayOptions.rpcUrls = StarlumeContractMethods::Settings().RPCS;
-  relayOptions.metadataHost = standin::contracts::LocalChainRelay::kMetadataHost;
+  relayOptions.metadataHost = services::chain::LocalChainRelay::kMetadataHost;
   relayOptions.metadataDir = std::string(COURT_SOURCE_DIR) + "/tests/fixtures/chain/host";
   relayOptions.caFile = dir / "relay-ca.pem";
   relayOptions.chain = chain->get();
-  auto relay = standin::contracts::LocalChainRelay::Start(relayOptions);
+  auto relay = services::chain::LocalChainRelay::Start(relayOptions);
   if (!relay) {
     state.SkipWithError(relay.error().c_str());
     return;

@@ -5,11 +5,6 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include <deque>
 #include <fstream>
@@ -18,6 +13,7 @@
 #include <thread>
 
 #include "engine/invariant.h"
+#include "engine/net/tls_streams.h"
 #include "platform/wallet/bridge_url.h"
 
 namespace standin::wallet {
@@ -59,7 +55,7 @@ class BridgeSocket::Impl : public std::enable_shared_from_this<Impl> {
       port = route->toPort;
     }
     try {
-      ws_ = std::make_unique<websocket::stream<beast::ssl_stream<beast::tcp_stream>>>(io_, ssl_);
+      ws_ = std::make_unique<engine::net::TlsWebSocket>(io_, ssl_);
       tcp::resolver resolver(io_);
       auto endpoints = resolver.resolve(address, engine::invariant::ToString(port));
       auto& tcpStream = beast::get_lowest_layer(*ws_);
@@ -117,8 +113,8 @@ class BridgeSocket::Impl : public std::enable_shared_from_this<Impl> {
       asio::post(io_, [self = shared_from_this()] {
         self->closedByUs_ = true;
         if (self->ws_ && self->ws_->is_open()) {
-          self->ws_->async_close(websocket::close_code::normal,
-                                 [self](beast::error_code) { beast::get_lowest_layer(*self->ws_).close(); });
+          engine::net::AsyncClose(*self->ws_, websocket::close_code::normal,
+                                  [self](beast::error_code) { beast::get_lowest_layer(*self->ws_).close(); });
         }
       });
     }
@@ -143,7 +139,7 @@ class BridgeSocket::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   void Read() {
-    ws_->async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+    engine::net::AsyncRead(*ws_, buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
       if (error) {
         self->Ended(self->closedByUs_ ? std::string() : error.message());
         return;
@@ -156,11 +152,12 @@ class BridgeSocket::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   void Write() {
-    ws_->async_write(asio::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code error, std::size_t) {
-      if (error) return;
-      self->outbox_.pop_front();
-      if (!self->outbox_.empty()) self->Write();
-    });
+    engine::net::AsyncWrite(*ws_, asio::buffer(outbox_.front()),
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                              if (error) return;
+                              self->outbox_.pop_front();
+                              if (!self->outbox_.empty()) self->Write();
+                            });
   }
 
   void Ended(const std::string& reason) {
@@ -178,7 +175,7 @@ class BridgeSocket::Impl : public std::enable_shared_from_this<Impl> {
   ClosedHandler onClosed_;
   asio::io_context io_;
   asio::ssl::context ssl_;
-  std::unique_ptr<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> ws_;
+  std::unique_ptr<engine::net::TlsWebSocket> ws_;
   beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;
   std::thread thread_;

@@ -6,12 +6,12 @@
 #include <set>
 
 #include "engine/resources.h"
-#include "game/bonus_scene.h"
-#include "game/case_meta_scene.h"
-#include "game/game_templates.h"
-#include "game/judge_room.h"
-#include "game/level_asset.h"
-#include "game/level_asset_holder.h"
+#include "game/bonus/bonus_scene.h"
+#include "game/characters/game_templates.h"
+#include "game/judge_room/judge_room.h"
+#include "game/level/level_asset.h"
+#include "game/level/level_asset_holder.h"
+#include "game/meta/case_meta_scene.h"
 #include "sdk/economy/economics_item_data.h"
 
 namespace game_test {

@@ -4,8 +4,8 @@
 
 #include "engine/device.h"
 #include "engine/invariant.h"
-#include "game/game_data_helper.h"
-#include "game/save_load_system.h"
+#include "game/level/game_data_helper.h"
+#include "game/save/save_load_system.h"
 #include "sdk/economy/game_economics_initializer.h"
 
 namespace game_test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/starlume_game.h"
+#include "game/level/starlume_game.h"
 #include "platform/debug_log/local_debug_log_window.h"
 #include "platform/haptics/local_haptics.h"
 #include "tests/sdk/sdk_fixture.h"

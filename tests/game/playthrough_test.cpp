@@ -4,9 +4,9 @@
 
 #include "engine/prefs.h"
 #include "engine/ui/query.h"
-#include "game/dialog_system.h"
-#include "game/judge_room.h"
-#include "game/menu_ui.h"
+#include "game/dialog/dialog_system.h"
+#include "game/judge_room/judge_room.h"
+#include "game/screens/menu_ui.h"
 #include "sdk/economy/game_economics_controller.h"
 #include "tests/game/scene_fixture.h"
 

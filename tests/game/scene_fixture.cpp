@@ -1,7 +1,8 @@
 #include "tests/game/scene_fixture.h"
 
 #include "engine/ui/elements.h"
-#include "game/game_c.h"
+#include "game/level/game_c.h"
+#include "game/scene_registration.h"
 #include "sdk/economy/game_economics_controller.h"
 
 namespace game_test {

@@ -5,8 +5,8 @@
 #include "engine/prefs.h"
 #include "engine/resources.h"
 #include "engine/ui/query.h"
-#include "game/game_scenes.h"
-#include "game/save_load_system.h"
+#include "game/level/game_scenes.h"
+#include "game/save/save_load_system.h"
 #include "tests/game/game_fixture.h"
 
 namespace game_test {

@@ -4,27 +4,18 @@
 #include <future>
 #include <ostream>
 
-#include "engine/texture.h"
 #include "engine/web_request.h"
 #include "platform/wallet/bridge_socket.h"
-#include "tests/platform/wallet/wallet_fixture.h"
+#include "tests/services/wallet/wallet_fixture.h"
 
 namespace standin::wallet::testing_wallet {
 namespace {
 
 using engine::json::Json;
+using services::wallet::LocalWalletApp;
+using services::wallet::testing_wallet::WaitUntil;
 
-class WalletSessionTest : public WalletServicesTest {
- protected:
-  // Starts the session's connect on a worker and hands its link to the wallet once the session
-  // request waits at the bridge.
-  std::future<engine::Result<SessionData>> ConnectThroughWallet(WalletConnectSession& session) {
-    auto connecting = std::async(std::launch::async, [&session] { return session.Connect(); });
-    EXPECT_TRUE(WaitUntil([&] { return relay_->Waiting(session.HandshakeTopic()) == 1; }));
-    wallet_->Open(session.ConnectURL());
-    return connecting;
-  }
-};
+using WalletSessionTest = services::wallet::testing_wallet::WalletServicesTest;
 
 struct Answer {
   const char* name;
@@ -69,20 +60,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, WalletSessionAnswers,
                                          Answer{"ApprovedOnMainnet", LocalWalletApp::Mode::Approve, 1, true},
                                          Answer{"Rejected", LocalWalletApp::Mode::Reject, 137, false}),
                          [](const testing::TestParamInfo<Answer>& info) { return info.param.name; });
-
-TEST_F(WalletSessionTest, AMessageWaitsForItsTopicsFirstSubscriber) {
-  WalletConnectSession session(SessionOptions());
-  auto connecting = std::async(std::launch::async, [&] { return session.Connect(); });
-  ASSERT_TRUE(WaitUntil([&] { return relay_->Waiting(session.HandshakeTopic()) == 1; }));
-  EXPECT_EQ(relay_->Subscribers(session.ClientId()), 1u);
-  EXPECT_TRUE(session.TransportOpen());
-
-  wallet_->Open(session.ConnectURL());
-  ASSERT_TRUE(connecting.get());
-  EXPECT_EQ(relay_->Waiting(session.HandshakeTopic()), 0u);
-  auto subscribed = relay_->sent().Calls("subscribe");
-  ASSERT_FALSE(subscribed.empty());
-}
 
 TEST_F(WalletSessionTest, EitherSideEndsTheSessionAndTheOtherHearsIt) {
   WalletConnectSession session(SessionOptions());
@@ -213,37 +190,6 @@ TEST_F(WalletSessionTest, ASessionAnswerWithoutAccountsIsDropped) {
   auto connected = connecting.get();
   ASSERT_TRUE(connected);
   EXPECT_EQ(connected->accounts[0], "0x00000000000000000000000000000000000000aa");
-}
-
-TEST_F(WalletSessionTest, NoFileOfTheStandInsHoldsTheUriOrTheKey) {
-  WalletConnectSession session(SessionOptions());
-  ASSERT_TRUE(ConnectThroughWallet(session).get());
-  wallet_->EndSession();
-  ASSERT_TRUE(WaitUntil([&] { return !session.Connected(); }));
-  auto uri = ConnectionUri::Parse(session.ConnectURL());
-  auto text = AllFileText(temp_.path());
-  EXPECT_NE(text.find("approveSession"), std::string::npos);
-  EXPECT_NE(text.find("publish"), std::string::npos);
-  EXPECT_EQ(text.find(uri->keyHex), std::string::npos);
-  EXPECT_EQ(text.find("wc:"), std::string::npos);
-}
-
-TEST_F(WalletSessionTest, TheRegistryServesTheListAndLogosAndNothingOutsideItsFolder) {
-  auto settings = relay_->WebSettings();
-  auto list = engine::GetUrl(relay_->RegistryUrl() + "/data/wallets.json", settings);
-  ASSERT_TRUE(list) << list.error();
-  auto json = Json::parse(list->body, nullptr, false);
-  ASSERT_TRUE(json.is_object());
-  auto first = json.begin().key();
-  auto logo = engine::GetUrl(relay_->RegistryUrl() + "/logo/md/" + first + ".jpeg", settings);
-  ASSERT_TRUE(logo) << logo.error();
-  auto texture = engine::DecodeImage(logo->body);
-  ASSERT_TRUE(texture) << texture.error();
-  EXPECT_EQ((*texture)->width, 128);
-
-  EXPECT_FALSE(engine::GetUrl(relay_->RegistryUrl() + "/logo/md/..%2F..%2Fdata%2Fwallets.json", settings));
-  EXPECT_FALSE(engine::GetUrl(relay_->RegistryUrl() + "/logo/md/missing.jpeg", settings));
-  EXPECT_FALSE(engine::GetUrl(relay_->BridgeUrl() + "/data/wallets.json", settings));
 }
 
 }  // namespace

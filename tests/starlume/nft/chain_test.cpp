@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/contracts/local_chain.h"
+#include "services/chain/local_chain.h"
 #include "starlume_sdk/nft/starlume_contract_methods.h"
 #include "tests/starlume/nft/nft_fixture.h"
 
@@ -11,8 +11,8 @@
 namespace nft_test {
 namespace {
 
-using standin::contracts::LocalChain;
-using standin::contracts::RpcFault;
+using services::chain::LocalChain;
+using services::chain::RpcFault;
 using starlume::nft::StarlumeContractMethods;
 
 class ChainEnvironment : public testing::Environment {

@@ -104,7 +104,7 @@ int FakeContractGateway::CallsOf(const std::string& method) const {
   return count;
 }
 
-NftTest::NftTest(standin::contracts::LocalChain* chain) {
+NftTest::NftTest(services::chain::LocalChain* chain) {
   const char* assets = std::getenv("COURT_ASSETS_DIR");
   auto gameAssets = assets && *assets ? std::string(assets) : std::string(COURT_TEST_FIXTURES) + "/../../assets";
   WriteAsset(std::string(starlume::nft::ContractSettings::AssetPath),
@@ -114,13 +114,13 @@ NftTest::NftTest(standin::contracts::LocalChain* chain) {
   StarlumeCallsController::Reset();
   StarlumeDataController::Reset();
   starlume::core::LevelEvents::Reset();
-  standin::contracts::LocalChainRelay::Options options;
+  services::chain::LocalChainRelay::Options options;
   options.rpcUrls = StarlumeContractMethods::Settings().RPCS;
-  options.metadataHost = standin::contracts::LocalChainRelay::kMetadataHost;
+  options.metadataHost = services::chain::LocalChainRelay::kMetadataHost;
   options.metadataDir = std::string(COURT_TEST_FIXTURES) + "/chain/host";
   options.caFile = dir.File("relay-ca.pem");
   options.chain = chain;
-  auto started = standin::contracts::LocalChainRelay::Start(options);
+  auto started = services::chain::LocalChainRelay::Start(options);
   EXPECT_TRUE(started.ok()) << started.error();
   if (started) relay = std::move(*started);
   if (relay) engine::ProcessWebSettings::Set(std::make_shared<engine::WebSettings>(relay->WebSettings()));

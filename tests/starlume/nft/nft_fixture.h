@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/contracts/contract_gateway.h"
-#include "platform/contracts/local_chain_relay.h"
+#include "services/chain/local_chain_relay.h"
 #include "starlume_sdk/nft/nft_data.h"
 #include "starlume_sdk/nft/starlume_calls_controller.h"
 #include "tests/starlume/core/starlume_fixture.h"
@@ -64,7 +64,7 @@ class FakeContractGateway : public standin::contracts::IContractGateway {
 // game's assets, and the gateway in use (the fake one unless a test says otherwise).
 class NftTest : public starlume_test::StarlumeTest {
  protected:
-  explicit NftTest(standin::contracts::LocalChain* chain = nullptr);
+  explicit NftTest(services::chain::LocalChain* chain = nullptr);
   ~NftTest() override;
 
   // Uses the JSON-RPC gateway over the relay instead of the fake.
@@ -79,7 +79,7 @@ class NftTest : public starlume_test::StarlumeTest {
   std::vector<std::string> Ids(const std::vector<starlume::nft::NftData>& nfts) const;
 
   std::shared_ptr<FakeContractGateway> gateway = std::make_shared<FakeContractGateway>();
-  std::unique_ptr<standin::contracts::LocalChainRelay> relay;
+  std::unique_ptr<services::chain::LocalChainRelay> relay;
   std::unique_ptr<starlume::nft::StarlumeCallsController> controller;
   std::vector<std::vector<starlume::nft::NftData>> refreshed;
   std::vector<int> counts;

@@ -10,8 +10,8 @@
 #include "engine/ui/query.h"
 #include "engine/web_request.h"
 #include "platform/wallet/app_check.h"
-#include "platform/wallet/local_bridge_relay.h"
-#include "platform/wallet/local_wallet_app.h"
+#include "services/wallet/local_bridge_relay.h"
+#include "services/wallet/local_wallet_app.h"
 #include "starlume_sdk/core/sl_platform_controller.h"
 #include "starlume_sdk/core/starlume_controller.h"
 #include "starlume_sdk/nft/starlume_calls_controller.h"
@@ -22,16 +22,16 @@
 #include "starlume_sdk/ui/starlume_view_controller.h"
 #include "starlume_sdk/wallet/starlume_wallet_check_controller.h"
 #include "starlume_sdk/wallet/starlume_wallet_flow.h"
-#include "tests/platform/wallet/wallet_fixture.h"
+#include "tests/services/wallet/wallet_fixture.h"
 #include "tests/starlume/core/starlume_fixture.h"
 
 namespace starlume_test {
 namespace {
 
 using namespace starlume::core;
+using services::wallet::LocalBridgeRelay;
+using services::wallet::LocalWalletApp;
 using standin::wallet::LocalAppCheck;
-using standin::wallet::LocalBridgeRelay;
-using standin::wallet::LocalWalletApp;
 using starlume::nft::StarlumeCallsController;
 using starlume::nft::StarlumeDataController;
 
@@ -240,7 +240,7 @@ TEST_F(WalletFlowTest, NeitherTheLogNorAnyStandInFileHoldsTheUriOrTheKey) {
   ASSERT_TRUE(
       StepUntil([&] { return std::count(events.begin(), events.end(), std::string("Polygon ") + kAccount) == 2; }));
 
-  auto files = standin::wallet::testing_wallet::AllFileText(dir.path());
+  auto files = services::wallet::testing_wallet::AllFileText(dir.path());
   EXPECT_NE(files.find("approveSession"), std::string::npos);
   for (const auto& line : tw.log().lines()) EXPECT_EQ(line.text.find("wc:"), std::string::npos) << line.text;
   for (const auto& key : keys) {

@@ -1,7 +1,0 @@
-#include "game/level_load_system.h"
-
-namespace game {
-
-void LevelLoadSystem::LoadBonusScene() { world().LoadScene(CaseSceneBuildIndex); }
-
-}  // namespace game

@@ -1,9 +1,0 @@
-#include "game/lifetime.h"
-
-namespace game {
-
-void DontDestroy::Awake() { engine::DontDestroyOnLoad(&gameObject()); }
-
-void AutoDestroy::OnEnable() { engine::Destroy(&gameObject(), sec); }
-
-}  // namespace game

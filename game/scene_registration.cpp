@@ -1,0 +1,328 @@
+#include "game/scene_registration.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/curve.h"
+#include "engine/log.h"
+#include "engine/particle_system.h"
+#include "engine/resources.h"
+#include "engine/ui/builder.h"
+#include "game/bonus/bonus_building.h"
+#include "game/characters/game_templates.h"
+#include "game/characters/hummer_system.h"
+#include "game/characters/level_spawn_system.h"
+#include "game/core/event_bus_system.h"
+#include "game/core/scene_building.h"
+#include "game/core/update_system.h"
+#include "game/dialog/dialog_system.h"
+#include "game/dialog/speaker_labels.h"
+#include "game/dialog/ui_system.h"
+#include "game/judge_room/judge_room_building.h"
+#include "game/level/base_analytics.h"
+#include "game/level/environment_spawn_system.h"
+#include "game/level/game_c.h"
+#include "game/level/game_scenes.h"
+#include "game/level/level_asset_holder.h"
+#include "game/level/vfx_system.h"
+#include "game/meta/case_meta_building.h"
+#include "game/screens/menu_ui.h"
+#include "game/screens/text_typing_system.h"
+
+namespace game {
+namespace {
+
+using engine::Vector3;
+using engine::json::Field;
+using scene_building::Point;
+using scene_building::SceneAsset;
+using scene_building::Single;
+
+// Designer data of the case scene's dialog, menu and screens.
+struct CaseSceneDialog {
+  int sortingOrder = 10;
+  int menuSortingOrder = 50;
+  float delayBetweenDialogs = 1;
+  float displayDelayTime = 0.03f;
+  float scaleDuration = 0.3f;
+  float positionShift = 600;
+  float fadeTime = 0.2f;
+  float toastDuration = 2;
+  std::string toastText = "No video is ready yet. Try again soon.";
+  Vector3 firstBubblePosition{300, 1500, 0};
+  Vector3 secondBubblePosition{780, 1500, 0};
+  Vector3 answerAreaPosition{540, 400, 0};
+  Vector3 coinsPosition{900, 2200, 0};
+  Vector3 settingsPosition{150, 2200, 0};
+
+  static constexpr auto JsonFields() {
+    using S = CaseSceneDialog;
+    return std::make_tuple(
+        Field("sortingOrder", &S::sortingOrder), Field("menuSortingOrder", &S::menuSortingOrder),
+        Field("delayBetweenDialogs", &S::delayBetweenDialogs), Field("displayDelayTime", &S::displayDelayTime),
+        Field("scaleDuration", &S::scaleDuration), Field("positionShift", &S::positionShift),
+        Field("fadeTime", &S::fadeTime), Field("toastDuration", &S::toastDuration), Field("toastText", &S::toastText),
+        Field("firstBubblePosition", &S::firstBubblePosition), Field("secondBubblePosition", &S::secondBubblePosition),
+        Field("answerAreaPosition", &S::answerAreaPosition), Field("coinsPosition", &S::coinsPosition),
+        Field("settingsPosition", &S::settingsPosition));
+  }
+};
+
+// Designer data of the case scene.
+struct CaseScene {
+  static constexpr std::string_view AssetPath = "Game/CaseScene";
+  Vector3 cameraPosition;
+  Vector3 cameraEulerAngles;
+  float fieldOfView = 60;
+  bool debugMode = false;
+  int levelToLoad = 0;
+  std::string levelAssets = "Game/LevelAssetHolder";
+  Vector3 firstCharacterSpawnPoint;
+  Vector3 secondCharacterSpawnPoint;
+  Vector3 characterRotation;
+  std::vector<std::string> scenery;
+  Vector3 sceneryPoint;
+  Vector3 gavelPosition;
+  float verdictMoveDuration = 0.2f;
+  float rotateMoveDuration = 0.3f;
+  float yMovePower = 20;
+  std::string kickParticles = "Game/Effects/GavelKick";
+  int effectsSortingOrder = 100;
+  std::string diamondTemplate = "Game/Effects/Diamond";
+  Vector3 diamondSpawnPosition;
+  Vector3 targetDiamondPosition;
+  CaseSceneDialog dialog;
+
+  static constexpr auto JsonFields() {
+    using S = CaseScene;
+    return std::make_tuple(
+        Field("dialog", &S::dialog), Field("cameraPosition", &S::cameraPosition),
+        Field("cameraEulerAngles", &S::cameraEulerAngles), Field("fieldOfView", &S::fieldOfView),
+        Field("debugMode", &S::debugMode), Field("levelToLoad", &S::levelToLoad), Field("levelAssets", &S::levelAssets),
+        Field("firstCharacterSpawnPoint", &S::firstCharacterSpawnPoint),
+        Field("secondCharacterSpawnPoint", &S::secondCharacterSpawnPoint),
+        Field("characterRotation", &S::characterRotation), Field("scenery", &S::scenery),
+        Field("sceneryPoint", &S::sceneryPoint), Field("gavelPosition", &S::gavelPosition),
+        Field("verdictMoveDuration", &S::verdictMoveDuration), Field("rotateMoveDuration", &S::rotateMoveDuration),
+        Field("yMovePower", &S::yMovePower), Field("kickParticles", &S::kickParticles),
+        Field("effectsSortingOrder", &S::effectsSortingOrder), Field("diamondTemplate", &S::diamondTemplate),
+        Field("diamondSpawnPosition", &S::diamondSpawnPosition),
+        Field("targetDiamondPosition", &S::targetDiamondPosition));
+  }
+};
+
+// A speech bubble, popped in by the display: who speaks, then the typed line of that litigant.
+engine::GameObject* Bubble(engine::GameObject& canvas, std::string name, Vector3 at, const CaseSceneDialog& d,
+                           engine::ui::Text*& speaker, engine::ui::Text*& label) {
+  auto* bubble = engine::ui::MakePanel(canvas, std::move(name), engine::Color{1, 1, 1, 1});
+  bubble->transform().position(at);
+  bubble->transform().localScale = Vector3::zero();
+  speaker = engine::ui::MakeText(*bubble, "Speaker", "");
+  MakeTypedLabel(*bubble, "Text", d.displayDelayTime, label);
+  return bubble;
+}
+
+// An answer button with its price badge (hidden until the answer is paid).
+engine::ui::Button* Answer(engine::GameObject& area, std::string name, engine::GameObject*& badge,
+                           engine::ui::Text*& price) {
+  auto* button = engine::ui::MakeButton(area, name, "");
+  button->interactable(false);
+  badge = engine::ui::MakePanel(button->gameObject(), name + "Price");
+  badge->GetComponent<engine::ui::Image>()->sprite = "Diamond";
+  price = engine::ui::MakeText(*badge, "Text", "");
+  // The badge reads "<price> coins".
+  engine::ui::MakeText(*badge, "Unit", "coins");
+  badge->SetActive(false);
+  return button;
+}
+
+template <class Screen>
+Screen* FadingScreen(engine::GameObject& canvas, std::string name, std::string title, const CaseSceneDialog& d) {
+  auto* object = engine::ui::MakePanel(canvas, std::move(name), engine::Color{0, 0, 0, 0.6f});
+  object->AddComponent<engine::ui::CanvasGroup>()->alpha = 0;
+  auto* screen = object->AddComponent<Screen>();
+  screen->fadeTime = d.fadeTime;
+  engine::ui::MakeText(*object, "Title", std::move(title));
+  return screen;
+}
+
+void BuildDialog(engine::World& world, const CaseSceneDialog& d, engine::Camera* camera, engine::GameObject* gavel) {
+  auto* canvas = engine::ui::MakeCanvas(world, "DialogCanvas", d.sortingOrder);
+  auto* dialog = canvas->AddComponent<DialogSystem>();
+  dialog->delayBetweenDialogs = d.delayBetweenDialogs;
+  dialog->blueButtonSprite = "ButtonBlue";
+  dialog->forMoneyButtonImage = "ButtonForMoney";
+  engine::ui::Text* firstLine = nullptr;
+  engine::ui::Text* secondLine = nullptr;
+  engine::ui::Text* firstSpeaker = nullptr;
+  engine::ui::Text* secondSpeaker = nullptr;
+  auto* firstBubble = Bubble(*canvas, "FirstBubble", d.firstBubblePosition, d, firstSpeaker, firstLine);
+  auto* secondBubble = Bubble(*canvas, "SecondBubble", d.secondBubblePosition, d, secondSpeaker, secondLine);
+  auto* speakers = canvas->AddComponent<CaseSpeakerLabels>();
+  speakers->firstSpeaker = firstSpeaker;
+  speakers->secondSpeaker = secondSpeaker;
+  dialog->characterOneText = firstLine;
+  dialog->characterTwoText = secondLine;
+
+  auto* area = engine::ui::MakeRect(*canvas, "AnswerArea");
+  area->transform().position(d.answerAreaPosition);
+  area->transform().localScale = Vector3::zero();
+  engine::GameObject* badge = nullptr;
+  engine::ui::Text* price = nullptr;
+  auto* first = Answer(*area, "FirstAnswerButton", badge, price);
+  dialog->firstButtonDiamantGO = badge;
+  dialog->firstButtonDiamantText = price;
+  auto* second = Answer(*area, "SecondAnswerButton", badge, price);
+  dialog->secondButtonDiamantGO = badge;
+  dialog->secondButtonDiamantText = price;
+  for (auto* button : {first, second}) button->gameObject().GetComponent<engine::ui::Image>()->sprite = "ButtonGreen";
+  dialog->firstButton = first;
+  dialog->secondButton = second;
+  dialog->firstButtonImage = first->gameObject().GetComponent<engine::ui::Image>();
+  dialog->secondButtonImage = second->gameObject().GetComponent<engine::ui::Image>();
+  dialog->firstButtonText = engine::ui::CaptionTextOf(first->gameObject());
+  dialog->secondButtonText = engine::ui::CaptionTextOf(second->gameObject());
+
+  auto* menuPanel = engine::ui::MakePanel(*canvas, "MenuPanel");
+  auto* display = canvas->AddComponent<UISystem>();
+  display->firstDialogPopUpList = {firstBubble->GetComponent<engine::ui::RectTransform>()};
+  display->secondDialogPopUpList = {secondBubble->GetComponent<engine::ui::RectTransform>()};
+  display->buttonUIList = {area->GetComponent<engine::ui::RectTransform>()};
+  display->dialogButtons = {first, second};
+  display->scaleDuration = d.scaleDuration;
+  display->startButton = engine::ui::MakeButton(*menuPanel, "StartButton", "Start");
+  display->mainMenuPanel = menuPanel;
+  display->dialogSystem = dialog;
+
+  auto* menuCanvas = engine::ui::MakeCanvas(world, "MenuCanvas", d.menuSortingOrder);
+  auto* menu = menuCanvas->AddComponent<MenuUI>();
+  auto* black =
+      engine::ui::MakePanel(*menuCanvas, "BlackImage", engine::Color{0, 0, 0, 0})->GetComponent<engine::ui::Image>();
+  black->raycastTarget = false;
+  menu->blackImage = black;
+  menu->restartButtonRef = engine::ui::MakeButton(*menuCanvas, "RestartButton", "Restart");
+
+  // The game's coin counter ("Coins", kept by the coin system of the case meta) is what the panel shows.
+  auto* coins = engine::ui::MakePanel(*menuCanvas, "CoinsPanel");
+  coins->AddComponent<engine::ui::HorizontalLayoutGroup>();
+  coins->transform().position(d.coinsPosition);
+  engine::ui::MakeText(*coins, "Title", "Coins");
+  menu->levelUI = &engine::ui::MakeText(*menuCanvas, "LevelLabel", "")->gameObject();
+
+  auto* settingsPanel = engine::ui::MakeRect(*menuCanvas, "SettingsPanel");
+  auto* settings = settingsPanel->AddComponent<SettingsUI>();
+  settings->soundOn = "SoundOn";
+  settings->soundOff = "SoundOff";
+  settings->vibrationOn = "VibrationOn";
+  settings->vibrationOff = "VibrationOff";
+  auto* settingsButton = engine::ui::MakeButton(*settingsPanel, "SettingsButton", "Settings");
+  settingsButton->transform().position(d.settingsPosition);
+  settings->settings = settingsButton->gameObject().GetComponent<engine::ui::Image>();
+  settings->underlayImage =
+      engine::ui::MakePanel(*settingsPanel, "Underlay", engine::Color{0, 0, 0, 0})->GetComponent<engine::ui::Image>();
+  auto* soundButton = engine::ui::MakeButton(*settingsPanel, "SoundButton", "Sound");
+  auto* vibrationButton = engine::ui::MakeButton(*settingsPanel, "VibrationButton", "Vibration");
+  settings->soundButton = soundButton;
+  settings->vibrationButton = vibrationButton;
+  settings->sound = engine::ui::MakePanel(soundButton->gameObject(), "Icon")->GetComponent<engine::ui::Image>();
+  settings->vibration = engine::ui::MakePanel(vibrationButton->gameObject(), "Icon")->GetComponent<engine::ui::Image>();
+  for (auto* graphic : std::initializer_list<engine::ui::Graphic*>{
+           settings->sound.Get(), settings->vibration.Get(), settings->underlayImage.Get(),
+           soundButton->gameObject().GetComponent<engine::ui::Image>(),
+           vibrationButton->gameObject().GetComponent<engine::ui::Image>()})
+    graphic->color.a = 0;
+  vibrationButton->gameObject().SetActive(false);
+  engine::Ref<SettingsUI> settingsRef(settings);
+  settingsButton->onClick().AddListener([settingsRef] {
+    if (settingsRef) settingsRef->OnClickOnSettings();
+  });
+  soundButton->onClick().AddListener([settingsRef] {
+    if (settingsRef) settingsRef->OnSoundClick();
+  });
+  vibrationButton->onClick().AddListener([settingsRef] {
+    if (settingsRef) settingsRef->OnVibrationClick();
+  });
+  menu->settingsUI = settings;
+
+  auto* win = FadingScreen<WinUI>(*menuCanvas, "WinScreen", "Case won", d);
+  win->nextButton = engine::ui::MakeButton(win->gameObject(), "NextButton", "Continue");
+  win->gameObject().SetActive(false);
+  menu->winUI = win;
+  auto* lose = FadingScreen<LoseUI>(*menuCanvas, "LoseScreen", "Case lost", d);
+  lose->tryAgainButton = engine::ui::MakeButton(lose->gameObject(), "TryAgainButton", "Try again");
+  lose->noThanksButton = engine::ui::MakeButton(lose->gameObject(), "NoThanksButton", "No thanks");
+  lose->noThanksButton->gameObject().SetActive(false);
+  lose->gameObject().SetActive(false);
+  menu->loseUI = lose;
+
+  auto* toast = engine::ui::MakeRect(*menuCanvas, "Toast");
+  auto* toaster = toast->AddComponent<Toaster>();
+  toaster->_defaultDuration = d.toastDuration;
+  toaster->_container = toast->GetComponent<engine::ui::RectTransform>();
+  toaster->_container->pivot.y = 0;
+  toast->transform().localScale = Vector3::zero();  // out of view until shown
+  toaster->_text = engine::ui::MakeText(*toast, "Text", d.toastText);
+  menu->toaster = toaster;
+
+  auto* slides = menuCanvas->AddComponent<UIDisplaySystem>();
+  slides->_positionShift = d.positionShift;
+  slides->_mainCamera = camera;
+  slides->_uiObjectsArr = std::vector<engine::Ref<engine::GameObject>>{&settingsButton->gameObject(), coins};
+  scene_building::BuildCaseMeta(world, *canvas, *menuCanvas, *coins, *win, gavel);
+}
+
+void BuildCase(engine::World& world, const engine::Scene&) {
+  auto settings = SceneAsset<CaseScene>();
+  auto* camera =
+      scene_building::MainCamera(world, settings.cameraPosition, settings.cameraEulerAngles, settings.fieldOfView);
+
+  Single<EventBusSystem>(world, "EventBusSystem");
+  Single<UpdateSystem>(world, "UpdateSystem");
+  Single<LevelAssetHolder>(world, "LevelAssetHolder")->LoadLevelAssets(settings.levelAssets);
+
+  auto* spawner = Single<LevelSpawnSystem>(world, "LevelSpawnSystem");
+  spawner->firstCharacterSpawnPoint = Point(world, "FirstCharacterSpawnPoint", settings.firstCharacterSpawnPoint);
+  spawner->secondCharacterSpawnPoint = Point(world, "SecondCharacterSpawnPoint", settings.secondCharacterSpawnPoint);
+  spawner->characterRotation = settings.characterRotation;
+
+  auto* scenery = Single<EnvironmentSpawnSystem>(world, "EnvironmentSpawnSystem");
+  for (const auto& piece : settings.scenery) scenery->spawnDatas.push_back({piece});
+  scenery->spawnPoint = Point(world, "EnvironmentSpawnPoint", settings.sceneryPoint);
+
+  auto* controller = Single<GameC>(world, "GameC");
+  controller->debugMode = settings.debugMode;
+  controller->levelToLoad = settings.levelToLoad;
+  Single<PlixAnalytics>(world, "PlixAnalytics");
+
+  auto* gavel = Single<HummerSystem>(world, "Gavel");
+  gavel->hummerTransform = Point(world, "Hummer", settings.gavelPosition);
+  gavel->verdictMoveDuration = settings.verdictMoveDuration;
+  gavel->rotateMoveDuration = settings.rotateMoveDuration;
+  gavel->yMovePower = settings.yMovePower;
+  if (auto* kick = engine::Resources::Instantiate(settings.kickParticles, gavel->hummerTransform.Get())) {
+    if (auto* particles = kick->GetComponent<engine::ParticleSystem>()) {
+      particles->main.playOnAwake = false;
+      gavel->kickParticles = particles;
+    }
+  }
+
+  auto* effects = engine::ui::MakeCanvas(world, "EffectsCanvas", settings.effectsSortingOrder);
+  auto* vfx = effects->AddComponent<VFXSystem>();
+  vfx->diamonds.diamondTemplate = settings.diamondTemplate;
+  vfx->diamonds.MakeMarkers(*effects, settings.diamondSpawnPosition, settings.targetDiamondPosition);
+
+  BuildDialog(world, settings.dialog, camera, gavel->hummerTransform.Get());
+}
+
+}  // namespace
+
+void RegisterGameScenes(engine::World& world) {
+  RegisterGameTemplates();
+  world.RegisterScene(GameScenes::JudgeRoom, "JudgeRoom", scene_building::BuildJudgeRoom);
+  world.RegisterScene(GameScenes::Case, "Case", BuildCase);
+  world.RegisterScene(GameScenes::Bonus, "Bonus", scene_building::BuildBonus);
+}
+
+}  // namespace game

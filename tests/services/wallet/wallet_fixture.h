@@ -1,0 +1,53 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/device.h"
+#include "platform/wallet/wallet_connect_session.h"
+#include "services/wallet/local_bridge_relay.h"
+#include "services/wallet/local_wallet_app.h"
+#include "tests/support/test_world.h"
+
+namespace services::wallet::testing_wallet {
+
+// Waits for something another thread does (a socket's answer), at most `limit` of real time.
+template <class Pred>
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The whole text of every file in `folder`.
+std::string AllFileText(const std::filesystem::path& folder);
+
+// The local relay and registry on a free port, and the simulated wallet joined to them, with the data
+// folder in a temp folder (their JSON-lines files go there).
+class WalletServicesTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  standin::wallet::WalletConnectSession::Options SessionOptions(int chainId = 1) const;
+  // Starts the session's connect on a worker and hands its link to the wallet once the session
+  // request waits at the bridge.
+  std::future<engine::Result<standin::wallet::SessionData>> ConnectThroughWallet(
+      standin::wallet::WalletConnectSession& session);
+
+  testing_support::TempDir temp_;
+  std::unique_ptr<LocalBridgeRelay> relay_;
+  std::unique_ptr<LocalWalletApp> wallet_;
+  std::string previousDataPath_;
+};
+
+}  // namespace services::wallet::testing_wallet
