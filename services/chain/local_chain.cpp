@@ -157,6 +157,11 @@ std::string LocalChain::Contract() {
 
 void LocalChain::Stop() {
   std::lock_guard lock(mutex_);
+  if (!launched_) {
+    // A read that comes after the stop starts nothing.
+    launched_ = true;
+    failure_ = "the chain was stopped";
+  }
   if (pid_ <= 0 || exited_) return;
   ::kill(pid_, SIGTERM);
   for (int i = 0; i < 250; ++i) {

@@ -56,7 +56,8 @@ class LocalChain {
   std::string Contract();
   pid_t Pid();
 
-  // Ends the node process (SIGTERM, then SIGKILL if it lingers) and reaps it.
+  // Ends the node process (SIGTERM, then SIGKILL if it lingers) and reaps it; a chain stopped before
+  // it was launched launches no more.
   void Stop();
 
  private:

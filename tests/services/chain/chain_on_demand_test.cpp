@@ -80,6 +80,14 @@ TEST_F(ChainOnDemandTest, APreparedChainRunsNoProcessUntilTheFirstReadWhichWaits
   EXPECT_EQ(chain->Pid(), pid) << "one node process serves every read";
 }
 
+TEST_F(ChainOnDemandTest, AChainStoppedBeforeAnyReadStartsNoProcessForALaterOne) {
+  Prepare("serve", std::chrono::milliseconds(300));
+  chain->Stop();
+  EXPECT_EQ(Read(), "RPC Error: HTTP status 503");
+  EXPECT_LE(chain->Pid(), 0);
+  EXPECT_EQ(chain->Failure(), "the chain was stopped");
+}
+
 struct NotUpCase {
   const char* name;
   const char* mode;
