@@ -113,9 +113,9 @@ bool RequestCallsPending() {
 // the same point of game time however fast it steps: the Kelto client's main-loop calls, the web
 // requests in flight and, with the simulated wallet, each link it is given until it has answered and
 // the web3 SDK has heard an approval (a person comes back from the wallet app once it shows the
-// connection); once the web3 SDK is up, its SL calls and contract reads, and, while a wallet is
-// connected, the local chain until it serves. A client whose loop stopped, or a wait longer than any
-// time-out, is waited for no more.
+// connection); once the web3 SDK is up, its SL calls and contract reads, and, once a read has launched
+// it while a wallet is connected, the local chain until it serves. A client whose loop stopped, or a wait longer than
+// any time-out, is waited for no more.
 class RealTimeWaits {
  public:
   RealTimeWaits(const services::wallet::LocalWalletApp* wallet, services::chain::LocalChain* chain)
@@ -133,8 +133,8 @@ class RealTimeWaits {
     auto web3Busy = [&] {
       auto* controller = starlume::core::StarlumeController::Instance();
       if (web3GaveUp_ || !controller || !controller->IsInitialized()) return false;
-      bool chainStarting =
-          chain_ && starlume::core::StarlumeController::IsConnected() && !chain_->Ready() && chain_->Failure().empty();
+      bool chainStarting = chain_ && starlume::core::StarlumeController::IsConnected() && chain_->Launched() &&
+                           !chain_->Ready() && chain_->Failure().empty();
       return MainCallsPending<backend::sl::WavroPlatformClient>() ||
              RequestCallsPending<backend::sl::WavroPlatformClient>() ||
              starlume::nft::StarlumeContractMethods::ReadsInFlight() > 0 || chainStarting;
@@ -162,20 +162,21 @@ class RealTimeWaits {
   bool web3GaveUp_ = false;
 };
 
-// The local development chain, started in the background (it serves some seconds later; until then
-// its endpoints fail like any other), and its relay with the NFT metadata host. Gives the web settings
-// that reach the relay. Without node or the chain's packages the endpoints just fail.
+// The local development chain, which the relay starts at the first contract read (a run that never
+// reads a contract starts no node process; the first read waits until the chain serves), and its relay
+// with the NFT metadata host. Gives the web settings that reach the relay. Without node or the chain's
+// packages the endpoints just fail.
 engine::WebSettings StartLocalChain(const std::filesystem::path& dataDir,
                                     std::unique_ptr<services::chain::LocalChain>& chain,
                                     std::unique_ptr<services::chain::LocalChainRelay>& relay) {
   services::chain::LocalChain::Options chainOptions;
   chainOptions.nftsFile = engine::Resources::Root() / "Chain" / "Nfts.json";
   chainOptions.dataDir = dataDir / "chain";
-  auto started = services::chain::LocalChain::Start(chainOptions);
-  if (started) {
-    chain = std::move(started).value();
+  auto prepared = services::chain::LocalChain::Prepare(chainOptions);
+  if (prepared) {
+    chain = std::move(prepared).value();
   } else {
-    engine::Log::Warning("The local chain cannot start: " + started.error());
+    engine::Log::Warning("The local chain cannot start: " + prepared.error());
   }
   services::chain::LocalChainRelay::Options relayOptions;
   relayOptions.rpcUrls = starlume::nft::StarlumeContractMethods::Settings().RPCS;
@@ -344,7 +345,8 @@ int RunGame(const CourtOptions& options) {
           break;
         }
         waits.BeforeFrame();
-      } else {
+      } else if (frames > 0) {
+        // The first frame is drawn as soon as the game is built; each later one waits for its turn.
         int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
         nextFrame += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(1.0 / fps));
         auto now = steady::now();

@@ -106,7 +106,7 @@ void BM_GameEventToFourQueues(benchmark::State& state) {
   for (int i = 0; i < 4; ++i) adaptors.push_back(std::make_shared<DereRazureduAnalyticsAdaptor>());
   auto module = setup.StartModule(adaptors);
   if (!module) {
-    state.SkipWithError("the analytics module did not start");
+    state.SkipWithError(bench::NotWithinDeadline("the analytics module did not start").c_str());
     return;
   }
   auto events = setup.events();
@@ -140,7 +140,7 @@ void BM_GameEventToTheBridgeAgainstTheBridgeAlone(benchmark::State& state) {
   backend->Activate();
   auto module = setup.StartModule({backend});
   if (!module) {
-    state.SkipWithError("the analytics module did not start");
+    state.SkipWithError(bench::NotWithinDeadline("the analytics module did not start").c_str());
     return;
   }
   auto events = setup.events();
@@ -148,7 +148,8 @@ void BM_GameEventToTheBridgeAgainstTheBridgeAlone(benchmark::State& state) {
   bench::TimeAgainstBridgeTracking(
       state, bridge, kRound, [&] { events->DispatchGameEvent(GameEventType::OnLevelPassed, LevelPassed()); },
       "Level_Completed", plix::platform::AnalyticsParameters{{"level", "3"}, {"score", "120"}, {"mode", "hard"}},
-      [&] { return bridge.Drain(); }, "the local Kelto did not accept a round within a minute", kSentGoalRatio);
+      [&] { return bridge.Drain(); }, bench::NotWithinDeadline("the local Kelto did not accept a round"),
+      kSentGoalRatio);
 }
 BENCHMARK(BM_GameEventToTheBridgeAgainstTheBridgeAlone)
     ->Iterations(20 * kRound)

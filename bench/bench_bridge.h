@@ -46,7 +46,8 @@ class BenchBridge : public BenchWorld {
     // After the bridge's reset, which forgets its event's subscribers; the login ends in a later frame.
     Initialize(service_->TransportSettings(), false);
     plix::platform::DereRazuredu::DereRazureduInitialized().Subscribe([&initialized] { initialized = true; });
-    if (!FramesUntil([&initialized] { return initialized; })) error_ = "the bridge did not log in to the local Kelto";
+    if (!FramesUntil([&initialized] { return initialized; }))
+      error_ = NotWithinDeadline("the bridge did not log in to the local Kelto");
     plix::platform::DereRazuredu::DereRazureduInitialized().Clear();
   }
 
@@ -114,7 +115,7 @@ template <class Measured, class Drain>
 void TimeAgainstBridgeTracking(benchmark::State& state, BenchBridge& bridge, int round, Measured measured,
                                const std::string& bridgeEvent,
                                const plix::platform::AnalyticsParameters& bridgeParameters, Drain drain,
-                               const char* drainError, double goalRatio) {
+                               const std::string& drainError, double goalRatio) {
   using SteadyClock = std::chrono::steady_clock;
   std::vector<Duration> measuredTimes;
   std::vector<Duration> bridgeAlone;
@@ -133,7 +134,7 @@ void TimeAgainstBridgeTracking(benchmark::State& state, BenchBridge& bridge, int
     if (++inRound < round / 2) continue;
     inRound = 0;
     if (!drain()) {
-      state.SkipWithError(drainError);
+      state.SkipWithError(drainError.c_str());
       return;
     }
   }

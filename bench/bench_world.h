@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "bench/deadline.h"
 #include "engine/clock.h"
 #include "engine/device.h"
 #include "engine/log.h"
@@ -31,8 +32,14 @@ class BenchWorld {
   explicit BenchWorld(const std::string& name, std::optional<engine::UtcTime> start = std::nullopt) {
     // A line for every tracked event would swamp the terminal and time the terminal too.
     engine::Log::SetConsoleWriter([](engine::LogLevel, std::string_view) {});
-    dir_ = std::filesystem::temp_directory_path() / ("court-" + name + "-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
+    // A folder of its own, never one a run before left behind: a stored consent or login from another
+    // run would change what the SDK does at its start.
+    auto pattern = (std::filesystem::temp_directory_path() / ("court-" + name + "-bench-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) {
+      error_ = "no temporary folder for the bench";
+      return;
+    }
+    dir_ = pattern;
     auto store = engine::SqlitePrefsStore::Open((dir_ / "prefs.sqlite3").string());
     if (!store) {
       error_ = store.error();
@@ -75,17 +82,14 @@ class BenchWorld {
   }
 
   // Frames, each with a short real pause for the backend clients' threads, until `pred` holds; false
-  // after a generous limit.
+  // once `kLoadedMachineDeadline` has passed without it.
   template <class Pred>
   bool FramesUntil(Pred pred) {
-    using namespace std::chrono_literals;
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
+    return WaitUntil([&] {
+      if (pred()) return true;
       Frame();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+      return false;
+    });
   }
 
  protected:

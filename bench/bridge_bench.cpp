@@ -60,7 +60,7 @@ void BM_TrackAnalyticsEventStoredAndQueued(benchmark::State& state) {
     if (++inRound < kRound) continue;
     inRound = 0;
     if (!setup.Drain()) {
-      state.SkipWithError("the local Kelto did not accept a round within a minute");
+      state.SkipWithError(bench::NotWithinDeadline("the local Kelto did not accept a round").c_str());
       return;
     }
   }

@@ -23,6 +23,7 @@
 #include "app/options.h"
 #include "app/plix_startup.h"
 #include "bench/bench_world.h"
+#include "bench/deadline.h"
 #include "bench/durations.h"
 #include "engine/ui/query.h"
 #include "engine/world.h"
@@ -53,7 +54,7 @@ class CourtWorld : public bench::BenchWorld {
     app::StartPlix(world());
     // The hub's start and login, up to the consent popup, and a few seconds after its answer.
     if (!FramesUntil([this] { return engine::ui::TapByNameOrText(world(), "YesButton"); })) {
-      error_ = "the consent popup did not come up";
+      error_ = bench::NotWithinDeadline("the consent popup did not come up");
       return;
     }
     auto answered = world().time().unscaledTime;
@@ -74,9 +75,9 @@ class CourtWorld : public bench::BenchWorld {
     game::RegisterGameScenes(world());
     world().LoadScene(game::GameScenes::JudgeRoom);
     if (!FramesUntil([this] { return world().GetActiveScene().buildIndex == game::GameScenes::Case; })) {
-      error_ = "the judge room did not open the case scene";
+      error_ = bench::NotWithinDeadline("the judge room did not open the case scene");
     } else if (!FramesUntil([this] { return InCase(); })) {
-      error_ = "the first case's answers did not come up";
+      error_ = bench::NotWithinDeadline("the first case's answers did not come up");
     }
   }
 

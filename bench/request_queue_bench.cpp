@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "backend/kelto/dere_razuredu_client.h"
+#include "bench/deadline.h"
 #include "bench/durations.h"
 #include "engine/log.h"
 #include "services/kelto_service.h"
@@ -58,10 +59,10 @@ class Acceptance {
     }
     changed_.notify_all();
   }
-  // Waits until every tracked event was accepted; false after a minute.
+  // Waits until every tracked event was accepted; false once the deadline has passed.
   bool WaitForAll() {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 60s, [&] { return tracked_.empty(); });
+    return changed_.wait_for(lock, bench::kLoadedMachineDeadline, [&] { return tracked_.empty(); });
   }
   std::vector<Clock::duration> TakeLatencies() {
     std::lock_guard lock(mutex_);
@@ -127,8 +128,7 @@ class Setup {
     backend::kelto::LoginRequest request;
     request.__set_apiKey(kKey);
     DereRazureduClient::Login(request);
-    auto deadline = Clock::now() + 20s;
-    while (!loggedIn && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    bench::WaitUntil([&loggedIn] { return loggedIn.load(); });
     DereRazureduClient::LoginSuccessfulEvent().Clear();
     ok_ = loggedIn && backend::kelto::DereRazureduConfig::MaxAnalyticsEventBatchCount() == kBatchSize;
   }
@@ -152,7 +152,7 @@ class Setup {
 void BM_ThroughputAgainstTheRoundsBound(benchmark::State& state) {
   auto& setup = Setup::Get();
   if (!setup.ok()) {
-    state.SkipWithError("the local Kelto or the login did not come up");
+    state.SkipWithError(bench::NotWithinDeadline("the local Kelto or the login did not come up").c_str());
     return;
   }
   constexpr int kEvents = 20 * kBatchSize;
@@ -161,7 +161,7 @@ void BM_ThroughputAgainstTheRoundsBound(benchmark::State& state) {
     auto start = Clock::now();
     DereRazureduClient::TrackAnalyticsEvent(setup.Events(kEvents));
     if (!setup.acceptance().WaitForAll()) {
-      state.SkipWithError("events were not accepted within a minute");
+      state.SkipWithError(bench::NotWithinDeadline("the events were not accepted").c_str());
       return;
     }
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
@@ -179,7 +179,7 @@ BENCHMARK(BM_ThroughputAgainstTheRoundsBound)->Iterations(3)->Unit(benchmark::kM
 void BM_LatencyOfSingleEvents(benchmark::State& state) {
   auto& setup = Setup::Get();
   if (!setup.ok()) {
-    state.SkipWithError("the local Kelto or the login did not come up");
+    state.SkipWithError(bench::NotWithinDeadline("the local Kelto or the login did not come up").c_str());
     return;
   }
   std::mt19937 random(12345);
@@ -188,7 +188,7 @@ void BM_LatencyOfSingleEvents(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(phaseMs(random)));
     DereRazureduClient::TrackAnalyticsEvent(setup.Events(1));
     if (!setup.acceptance().WaitForAll()) {
-      state.SkipWithError("an event was not accepted within a minute");
+      state.SkipWithError(bench::NotWithinDeadline("an event was not accepted").c_str());
       return;
     }
   }
@@ -200,7 +200,7 @@ BENCHMARK(BM_LatencyOfSingleEvents)->Iterations(40)->Unit(benchmark::kMillisecon
 void BM_LatencyOfAStreamAtEightTenthsOfTheBound(benchmark::State& state) {
   auto& setup = Setup::Get();
   if (!setup.ok()) {
-    state.SkipWithError("the local Kelto or the login did not come up");
+    state.SkipWithError(bench::NotWithinDeadline("the local Kelto or the login did not come up").c_str());
     return;
   }
   for (auto _ : state) {
@@ -211,7 +211,7 @@ void BM_LatencyOfAStreamAtEightTenthsOfTheBound(benchmark::State& state) {
       std::this_thread::sleep_until(next);
     }
     if (!setup.acceptance().WaitForAll()) {
-      state.SkipWithError("events were not accepted within a minute");
+      state.SkipWithError(bench::NotWithinDeadline("the events were not accepted").c_str());
       return;
     }
   }

@@ -19,6 +19,7 @@
 #include "app/options.h"
 #include "app/plix_startup.h"
 #include "bench/bench_world.h"
+#include "bench/deadline.h"
 #include "bench/durations.h"
 #include "engine/ui/query.h"
 #include "platform/ads/local_ad_mediation_sdk.h"
@@ -27,6 +28,7 @@
 #include "sdk/attribution/adjust_attribution_adaptor.h"
 #include "sdk/attribution/attribution_manager.h"
 #include "sdk/core/plix_game_manager.h"
+#include "sdk/platform/dere_razuredu.h"
 
 namespace {
 
@@ -53,7 +55,8 @@ class IdleSdk : public bench::BenchWorld {
     connection_ = std::move(*connection);
     app::UseBackend(*connection_);
     app::StartPlix(world());
-    if (!FramesUntil([this] { return Idle(); })) error_ = "the SDK did not settle: " + waitingFor_;
+    if (!FramesUntil([this] { return Idle(); }))
+      error_ = bench::NotWithinDeadline("the SDK did not settle (" + waitingFor_ + ")");
   }
 
   ~IdleSdk() override {
@@ -65,14 +68,15 @@ class IdleSdk : public bench::BenchWorld {
 
  private:
   using Hub = plix::core::PlixGameManager;
+  using DereRazuredu = plix::platform::DereRazuredu;
 
   // One step towards idle each frame; true once there.
   bool Idle() {
     auto* hub = Hub::Instance();
-    if (!consented_) {
-      // The consent popup of a first start, answered as a player does.
+    if (!DereRazuredu::UserConsentData()->ATTPermittedForPlix) {
+      // The consent popup of a first start, answered as a player does once it shows.
       waitingFor_ = "the consent popup";
-      consented_ = engine::ui::TapByNameOrText(world(), "YesButton");
+      engine::ui::TapByNameOrText(world(), "YesButton");
       return false;
     }
     if (!hub || !hub->Started()) {
@@ -144,7 +148,6 @@ class IdleSdk : public bench::BenchWorld {
   }
 
   std::optional<app::BackendConnection> connection_;
-  bool consented_ = false;
   std::optional<double> startedAt_;
   bool resumed_ = false;
   std::string waitingFor_;

@@ -94,7 +94,7 @@ class Setup {
     });
     WavroPlatformClient::OpenTransport();
     if (!bridge_.FramesUntil([&loggedIn] { return loggedIn && WavroPlatformClient::Initialized(); })) {
-      error_ = "the SL client did not log in to the local SL";
+      error_ = bench::NotWithinDeadline("the SL client did not log in to the local SL");
       return;
     }
     WavroPlatformClient::LoginSuccessfulEvent().Clear();
@@ -102,7 +102,7 @@ class Setup {
     // As court runs it: the web3 SDK's verbose log on.
     starlume::core::SLLogger::EnableVerboseLogging();
     controller_.Init();
-    if (!DrainSl()) error_ = "the session start did not reach the local SL";
+    if (!DrainSl()) error_ = bench::NotWithinDeadline("the session start did not reach the local SL");
   }
 
   bench::BenchBridge bridge_;
@@ -123,8 +123,8 @@ void BM_LevelCompletedToBothSinksAgainstTheBridge(benchmark::State& state) {
   bench::TimeAgainstBridgeTracking(
       state, bridge, kRound, [&] { StarlumeEvent::OnLevelCompleted(3, 120, &parameters); }, "Level_Completed",
       plix::platform::AnalyticsParameters{{"level", "3"}, {"score", "120"}, {"uniqueLevelID", "4"}},
-      [&] { return bridge.Drain() && setup.DrainSl(); }, "a local service did not take a round within a minute",
-      kGoalRatio);
+      [&] { return bridge.Drain() && setup.DrainSl(); },
+      bench::NotWithinDeadline("a local service did not take a round"), kGoalRatio);
 }
 BENCHMARK(BM_LevelCompletedToBothSinksAgainstTheBridge)
     ->Iterations(20 * kRound)

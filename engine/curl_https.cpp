@@ -26,7 +26,9 @@ CurlHttps::CurlHttps(const std::vector<WebRoute>& routes, const std::string& ext
     connectTo_ = curl_slist_append(connectTo_, entry.c_str());
     if (!noProxy_.empty()) noProxy_ += ",";
     noProxy_ += route.host;
+    key_ += entry + "\n";
   }
+  key_ += extraCaFile;
   if (extraCaFile.empty()) return;
   std::ifstream in(extraCaFile, std::ios::binary);
   std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -71,6 +73,39 @@ CURLcode CurlHttps::AddExtraCa(CURL*, void* sslContext, void* user) {
   // A certificate that is in the store already is not an error.
   ERR_clear_error();
   return CURLE_OK;
+}
+
+CurlHandlePool::~CurlHandlePool() {
+  for (auto& idle : idle_) curl_easy_cleanup(idle.easy);
+}
+
+CURL* CurlHandlePool::Take(const CurlHttps& https) {
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
+      if (it->key != https.Key()) continue;
+      auto* easy = it->easy;
+      idle_.erase(std::next(it).base());
+      return easy;
+    }
+  }
+  InitCurlOnce();
+  return curl_easy_init();
+}
+
+void CurlHandlePool::Give(const CurlHttps& https, CURL* easy) {
+  // Forgets the exchange's options, which point into what the exchange owned, but not the connection.
+  curl_easy_reset(easy);
+  CURL* dropped = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    idle_.push_back({https.Key(), easy});
+    if (idle_.size() > kKept) {
+      dropped = idle_.front().easy;
+      idle_.pop_front();
+    }
+  }
+  if (dropped) curl_easy_cleanup(dropped);
 }
 
 void CurlBody::Apply(CURL* easy) {

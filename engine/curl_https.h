@@ -4,6 +4,8 @@
 #include <openssl/types.h>
 
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ class CurlHttps {
 
   // Why the extra certificates cannot be used (the file cannot be read or holds none); empty when they can.
   const std::string& CaError() const { return caError_; }
+  // The same for every `CurlHttps` made from the same routes and certificate file.
+  const std::string& Key() const { return key_; }
 
   // Sets `url` (HTTPS only), no signals, peer and host-name checks, the routes, the extra
   // certificates and the time-out of the whole exchange (0 or less: none).
@@ -48,6 +52,56 @@ class CurlHttps {
   std::string noProxy_;
   std::vector<X509*> extraCa_;
   std::string caError_;
+  std::string key_;
+};
+
+// Easy handles kept between exchanges, for any thread. A kept handle goes on over the connection its
+// last exchange left open, where a new one would shake hands again (and load the system's
+// certificates) for every exchange. A handle serves one exchange at a time and is handed only to an
+// exchange under the same routes and certificates, so that no exchange goes over a connection its
+// own settings would not have trusted. A few are kept; the one kept longest goes first.
+class CurlHandlePool {
+ public:
+  static constexpr std::size_t kKept = 4;
+
+  CurlHandlePool() = default;
+  ~CurlHandlePool();
+  CurlHandlePool(const CurlHandlePool&) = delete;
+  CurlHandlePool& operator=(const CurlHandlePool&) = delete;
+
+  // A handle for one exchange under `https`: a kept one when there is one, else a new one; none when
+  // libcurl cannot make one.
+  CURL* Take(const CurlHttps& https);
+  // Takes the handle back after its exchange under `https`, its options reset, its connection kept.
+  void Give(const CurlHttps& https, CURL* easy);
+
+ private:
+  struct Idle {
+    std::string key;
+    CURL* easy;
+  };
+
+  std::mutex mutex_;
+  // Oldest first.
+  std::deque<Idle> idle_;
+};
+
+// One handle of a pool for the length of one exchange; given back when it goes.
+class PooledCurl {
+ public:
+  PooledCurl(CurlHandlePool& pool, const CurlHttps& https) : pool_(pool), https_(https), easy_(pool.Take(https)) {}
+  ~PooledCurl() {
+    if (easy_) pool_.Give(https_, easy_);
+  }
+  PooledCurl(const PooledCurl&) = delete;
+  PooledCurl& operator=(const PooledCurl&) = delete;
+
+  CURL* get() const { return easy_; }
+
+ private:
+  CurlHandlePool& pool_;
+  const CurlHttps& https_;
+  CURL* easy_;
 };
 
 // An answer body that stops the exchange once it would grow past `limit` bytes.

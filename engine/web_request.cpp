@@ -10,6 +10,13 @@ namespace {
 
 std::atomic<int> g_inFlight{0};
 
+// Shared by every web request of the process: pictures from one host follow each other over one
+// connection.
+CurlHandlePool& WebHandles() {
+  static CurlHandlePool pool;
+  return pool;
+}
+
 }  // namespace
 
 const WebRoute* WebSettings::RouteFor(const std::string& host, int port) const {
@@ -24,7 +31,8 @@ std::shared_ptr<WebSettings> MakeDefaultWebSettings() { return std::make_shared<
 Result<WebResponse> GetUrl(const std::string& url, const WebSettings& settings) {
   CurlHttps https(settings.routes, settings.extraCaFile);
   if (!https.CaError().empty()) return Error{https.CaError()};
-  CURL* easy = curl_easy_init();
+  PooledCurl handle(WebHandles(), https);
+  CURL* easy = handle.get();
   if (!easy) return Error{"libcurl could not start"};
   CurlBody body;
   body.limit = settings.maxResponseBytes;
@@ -37,7 +45,6 @@ Result<WebResponse> GetUrl(const std::string& url, const WebSettings& settings) 
   CURLcode code = curl_easy_perform(easy);
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(easy);
   if (code != CURLE_OK) {
     if (body.tooLarge) return Error{"the answer is longer than the limit"};
     return Error{errors[0] ? errors : curl_easy_strerror(code)};

@@ -8,7 +8,7 @@ packages=(
   libthrift-dev thrift-compiler libboost-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   libsqlite3-dev sqlite3 libfmt-dev
-  libssl-dev openssl libcpp-httplib-dev zlib1g-dev libstb-dev libcrypto++-dev
+  libssl-dev openssl libcpp-httplib-dev zlib1g-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   mono-mcs mono-runtime
 )

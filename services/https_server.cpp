@@ -99,6 +99,7 @@ engine::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(Options options)
     request.host = HostWithoutPort(req.get_header_value("Host"));
     for (const auto& [key, value] : req.headers) request.headers.emplace_back(key, value);
     request.body = req.body;
+    request.peer = req.remote_addr + ":" + std::to_string(req.remote_port);
     HttpReply reply;
     raw->Serve(request, reply);
     if (reply.delivery == HttpReply::Delivery::Drop) {

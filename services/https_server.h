@@ -28,6 +28,8 @@ struct HttpRequest {
   std::string host;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // The client's address and port: requests with the same one came over one connection.
+  std::string peer;
 
   // The first value of a header (names compare without regard to case), empty when there is none.
   std::string Header(std::string_view name) const;

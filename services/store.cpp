@@ -9,7 +9,11 @@
 namespace services {
 namespace {
 
+// One transaction, and commits that the write-ahead log keeps without a flush to the disk each, as the
+// preferences do: a killed process loses nothing, and a new store costs its start no wait per table.
 constexpr const char* kSchema = R"(
+PRAGMA synchronous=NORMAL;
+BEGIN;
 CREATE TABLE IF NOT EXISTS users (
   user_id TEXT PRIMARY KEY,
   auth_token_digest TEXT NOT NULL,
@@ -36,6 +40,7 @@ CREATE TABLE IF NOT EXISTS data_requests (
   email TEXT NOT NULL,
   phone TEXT NOT NULL
 );
+COMMIT;
 )";
 
 // One prepared statement, finalised when it goes out of scope.

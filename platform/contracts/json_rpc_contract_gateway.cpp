@@ -33,58 +33,34 @@ struct RpcAnswer {
   std::string failure;
 };
 
-// Easy handles kept between calls: a kept handle reuses its open connection and the certificates it
-// has loaded, where a new one would load the system's certificates and shake hands again each time.
-class HandlePool {
- public:
-  ~HandlePool() {
-    for (auto* easy : idle_) curl_easy_cleanup(easy);
-  }
-  CURL* Take() {
-    {
-      std::lock_guard lock(mutex_);
-      if (!idle_.empty()) {
-        auto* easy = idle_.back();
-        idle_.pop_back();
-        return easy;
-      }
-    }
-    engine::InitCurlOnce();
-    return curl_easy_init();
-  }
-  void Give(CURL* easy) {
-    curl_easy_reset(easy);
-    std::lock_guard lock(mutex_);
-    idle_.push_back(easy);
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<CURL*> idle_;
-};
-
-RpcAnswer Post(HandlePool& pool, const std::string& rpc, const nlohmann::json& request, int timeoutMs) {
+RpcAnswer Post(engine::CurlHandlePool& pool, const std::string& rpc, const nlohmann::json& request, int timeoutMs) {
   auto settings = engine::ProcessWebSettings::Get();
   engine::CurlHttps https(settings->routes, settings->extraCaFile);
   if (!https.CaError().empty()) return {std::nullopt, "RPC Error: " + https.CaError()};
-  CURL* easy = pool.Take();
-  if (!easy) return {std::nullopt, "RPC Error: libcurl could not start"};
+  std::string payload = request.dump();
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
   engine::CurlBody body;
   body.limit = kMaxAnswerBytes;
   char errors[CURL_ERROR_SIZE] = {0};
-  std::string payload = request.dump();
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  https.Apply(easy, rpc, timeoutMs);
-  curl_easy_setopt(easy, CURLOPT_POST, 1L);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, payload.c_str());
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(payload.size()));
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
-  body.Apply(easy);
-  CURLcode code = curl_easy_perform(easy);
+  CURLcode code = CURLE_FAILED_INIT;
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  pool.Give(easy);
+  {
+    engine::PooledCurl handle(pool, https);
+    CURL* easy = handle.get();
+    if (!easy) {
+      curl_slist_free_all(headers);
+      return {std::nullopt, "RPC Error: libcurl could not start"};
+    }
+    https.Apply(easy, rpc, timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, payload.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(payload.size()));
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
+    body.Apply(easy);
+    code = curl_easy_perform(easy);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  }
   curl_slist_free_all(headers);
   if (code == CURLE_OPERATION_TIMEDOUT) return {std::nullopt, "Timeout: the node did not answer in time"};
   if (code != CURLE_OK) {
@@ -187,7 +163,7 @@ class JsonRpcContractGateway : public IContractGateway {
   }
 
   int timeoutMs_;
-  HandlePool pool_;
+  engine::CurlHandlePool pool_;
   std::mutex mutex_;
   std::map<std::string, bool> checked_;
 };

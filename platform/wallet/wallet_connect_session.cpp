@@ -253,10 +253,13 @@ void WalletConnectSession::HandleAnswer(const Json& message) {
         }
         data_ = data;
         connected_ = true;
+        lock.unlock();
+        // Whoever waits in Connect hears of the session only after its subscribers did.
+        SessionConnect.Invoke(data);
+        lock.lock();
         handshake_ = engine::Result<SessionData>(data);
         lock.unlock();
         changed_.notify_all();
-        SessionConnect.Invoke(data);
         return;
       }
     } else {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/log.h"
+
 extern char** environ;
 
 namespace services::chain {
@@ -29,7 +31,7 @@ std::filesystem::path LocalChain::DefaultChainDir() {
   return COURT_CHAIN_DIR;
 }
 
-engine::Result<std::unique_ptr<LocalChain>> LocalChain::Start(Options options) {
+engine::Result<std::unique_ptr<LocalChain>> LocalChain::Prepare(Options options) {
   if (options.chainDir.empty()) options.chainDir = DefaultChainDir();
   auto script = options.chainDir / "chain.js";
   std::error_code ec;
@@ -38,14 +40,30 @@ engine::Result<std::unique_ptr<LocalChain>> LocalChain::Start(Options options) {
     return engine::Error{"the chain's node modules are not installed in " + options.chainDir.string() +
                          " (scripts/setup.sh runs npm ci there)"};
   }
-  std::filesystem::create_directories(options.dataDir, ec);
-  auto ready = options.dataDir / kReadyFile;
-  std::filesystem::remove(ready, ec);
-  auto log = (options.dataDir / kLogFile).string();
+  return std::unique_ptr<LocalChain>(new LocalChain(std::move(options)));
+}
 
-  std::unique_ptr<LocalChain> self(new LocalChain(std::move(options)));
-  std::vector<std::string> args{"node",    script.string(), "--nfts",   self->options_.nftsFile.string(),
-                                "--ready", ready.string(),  "--parent", std::to_string(::getpid())};
+engine::Result<std::unique_ptr<LocalChain>> LocalChain::Start(Options options) {
+  auto chain = Prepare(std::move(options));
+  if (!chain) return chain;
+  if (auto launched = (*chain)->Launch(); !launched) return engine::Error{launched.error()};
+  return chain;
+}
+
+engine::Status LocalChain::Launch() {
+  std::lock_guard lock(mutex_);
+  if (launched_) return pid_ > 0 ? engine::Status::Ok() : engine::Status(engine::Error{failure_});
+  launched_ = true;
+  std::error_code ec;
+  std::filesystem::create_directories(options_.dataDir, ec);
+  auto ready = options_.dataDir / kReadyFile;
+  std::filesystem::remove(ready, ec);
+  auto log = (options_.dataDir / kLogFile).string();
+
+  std::vector<std::string> args{"node",     (options_.chainDir / "chain.js").string(),
+                                "--nfts",   options_.nftsFile.string(),
+                                "--ready",  ready.string(),
+                                "--parent", std::to_string(::getpid())};
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -57,9 +75,23 @@ engine::Result<std::unique_ptr<LocalChain>> LocalChain::Start(Options options) {
   pid_t pid = -1;
   int spawned = posix_spawnp(&pid, "node", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return engine::Error{"node cannot be started: " + std::string(std::strerror(spawned))};
-  self->pid_ = pid;
-  return self;
+  if (spawned != 0) {
+    failure_ = "node cannot be started: " + std::string(std::strerror(spawned));
+    return engine::Error{failure_};
+  }
+  pid_ = pid;
+  engine::Log::Info("The local chain starts");
+  return engine::Status::Ok();
+}
+
+bool LocalChain::Launched() {
+  std::lock_guard lock(mutex_);
+  return launched_;
+}
+
+pid_t LocalChain::Pid() {
+  std::lock_guard lock(mutex_);
+  return pid_;
 }
 
 LocalChain::~LocalChain() { Stop(); }
@@ -100,7 +132,7 @@ bool LocalChain::WaitUntilReady(std::chrono::milliseconds limit) {
       std::lock_guard lock(mutex_);
       Poll();
       if (ready_) return true;
-      if (exited_) return false;
+      if (exited_ || pid_ <= 0) return false;
     }
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -125,6 +157,11 @@ std::string LocalChain::Contract() {
 
 void LocalChain::Stop() {
   std::lock_guard lock(mutex_);
+  if (!launched_) {
+    // A read that comes after the stop starts nothing.
+    launched_ = true;
+    failure_ = "the chain was stopped";
+  }
   if (pid_ <= 0 || exited_) return;
   ::kill(pid_, SIGTERM);
   for (int i = 0; i < 250; ++i) {

@@ -130,7 +130,7 @@ services::HttpReply LocalChainRelay::Relay(const services::HttpRequest& request)
       case RpcFault::Kind::HttpStatus: return Reply(502, "", "text/plain");
     }
   }
-  if (!options_.chain || !options_.chain->Ready()) return Reply(503, "the chain is not up yet", "text/plain");
+  if (auto why = AwaitChain(); !why.empty()) return Reply(503, why, "text/plain");
   httplib::Client client("127.0.0.1", options_.chain->Port());
   client.set_connection_timeout(std::chrono::seconds(5));
   // Headers and body go in two writes: without this the second waits for the node's delayed ACK.
@@ -139,6 +139,22 @@ services::HttpReply LocalChainRelay::Relay(const services::HttpRequest& request)
   auto answer = client.Post("/", request.body, "application/json");
   if (!answer) return Reply(502, "", "text/plain");
   return Reply(answer->status, answer->body);
+}
+
+std::string LocalChainRelay::AwaitChain() {
+  auto* chain = options_.chain;
+  if (!chain) return "there is no chain";
+  if (chain->Ready()) return {};
+  if (auto launched = chain->Launch(); !launched) return "the chain cannot start: " + launched.error();
+  auto deadline = std::chrono::steady_clock::now() + options_.chainStartWait;
+  while (!chain->Ready()) {
+    if (auto failure = chain->Failure(); !failure.empty()) return failure;
+    // The relay stopping ends the wait too.
+    if (std::chrono::steady_clock::now() >= deadline || server_->WaitForRelease(std::chrono::milliseconds(20))) {
+      return "the chain is not up yet";
+    }
+  }
+  return {};
 }
 
 services::HttpReply LocalChainRelay::Metadata(const services::HttpRequest& request) const {

@@ -37,8 +37,9 @@ struct RpcFault {
 };
 
 // The public endpoints and the NFT metadata host on one loopback HTTPS port: each endpoint's host
-// relays JSON-RPC to the local chain (unless a fault is scripted for it; a chain that is not up yet
-// answers 503), and the metadata host serves the documents and pictures of a folder.
+// relays JSON-RPC to the local chain (unless a fault is scripted for it), and the metadata host serves
+// the documents and pictures of a folder. The first JSON-RPC request launches the chain and waits for
+// it to serve; a chain that cannot start or is not up in time is answered with 503.
 class LocalChainRelay {
  public:
   // The host the local NFTs' token URIs name.
@@ -53,6 +54,8 @@ class LocalChainRelay {
     // Where the relay's certificate is written for clients to trust.
     std::filesystem::path caFile;
     LocalChain* chain = nullptr;
+    // How long a request waits for a chain still starting; below the callers' time-outs.
+    std::chrono::milliseconds chainStartWait{8000};
   };
 
   static engine::Result<std::unique_ptr<LocalChainRelay>> Start(Options options);
@@ -79,6 +82,8 @@ class LocalChainRelay {
   explicit LocalChainRelay(Options options) : options_(std::move(options)) {}
   services::HttpReply Relay(const services::HttpRequest& request);
   services::HttpReply Metadata(const services::HttpRequest& request) const;
+  // Empty once the chain serves; otherwise why it does not.
+  std::string AwaitChain();
 
   Options options_;
   std::vector<std::string> rpcHosts_;

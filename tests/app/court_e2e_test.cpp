@@ -71,6 +71,8 @@ class BackgroundCourt {
   }
   ~BackgroundCourt() { Stop(); }
 
+  pid_t pid() const { return pid_; }
+
   // Waits, looking again every few milliseconds, until `done` holds or court has ended by itself.
   template <class Condition>
   bool WaitUntil(Condition done) {
@@ -1128,6 +1130,10 @@ TEST(CourtExecutable, TheConnectedWalletsNftsComeFromTheLocalChainAndTheirBalanc
     return n;
   };
   EXPECT_EQ(count("Info: [StarlumeSDK] Wallet:" + account + " Has 3 Amount Of NFTs\n"), 1) << log;
+  // The chain starts with the first contract read after the wallet connected.
+  EXPECT_EQ(count("Info: The local chain starts\n"), 1);
+  EXPECT_LT(log.find("Info: [StarlumeSDK] Session Connected Event Received\n"),
+            log.find("Info: The local chain starts\n"));
   EXPECT_EQ(count("Info: [StarlumeSDK] ownerOfNftId:"), 3);
   // The SL stand-in's tables (assets/Services/SL.json): one balance and one window answer per NFT.
   struct Answer {
@@ -1148,6 +1154,42 @@ TEST(CourtExecutable, TheConnectedWalletsNftsComeFromTheLocalChainAndTheirBalanc
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());
   EXPECT_EQ((*prefs)["key-starlume-wallet-address"], account);
+}
+
+// The processes `pid` started that still run, each as its command name.
+std::vector<std::string> ChildCommands(pid_t pid) {
+  std::vector<std::string> commands;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    pid_t child = 0;
+    while (children >> child) commands.push_back(ReadFile("/proc/" + std::to_string(child) + "/comm"));
+  }
+  return commands;
+}
+
+// The local chain's node holds some hundred megabytes; a run that never connects a wallet starts none,
+// neither at the start nor once the SDK has started.
+TEST(CourtExecutable, ARunThatNeverConnectsAWalletStartsNoNodeProcess) {
+  testing_support::TempDir dir;
+  auto data = dir.File("d");
+  std::ofstream(dir.File("run.script")) << "0 await YesButton\n";
+  BackgroundCourt court(
+      "--ui none --data-dir " + data + " --script " + dir.File("run.script") + " --log " + dir.File("run.log"),
+      dir.File("output.txt"));
+  std::vector<std::string> children;
+  auto started = court.WaitUntil([&] {
+    for (auto& command : ChildCommands(court.pid())) children.push_back(command);
+    return ReadFile(dir.File("run.log")).find("Info: [INITIALIZER] RootInitializationStep finalized initialization.") !=
+           std::string::npos;
+  });
+  for (auto& command : ChildCommands(court.pid())) children.push_back(command);
+  auto run = court.Stop();
+  ASSERT_TRUE(started) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(children.empty()) << children.front();
+  EXPECT_EQ(ReadFile(dir.File("run.log")).find("The local chain starts"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(data + "/chain"));
 }
 
 }  // namespace

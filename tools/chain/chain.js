@@ -7,10 +7,10 @@
 //   node chain.js --nfts FILE --ready FILE [--port N] [--seed TEXT] [--parent PID]
 "use strict";
 
+const crypto = require("crypto");
 const fs = require("fs");
 const path = require("path");
 const ganache = require("ganache");
-const solc = require("solc");
 
 function parseArgs(argv) {
   const args = { port: 0, seed: "court-local-chain" };
@@ -24,6 +24,9 @@ function parseArgs(argv) {
   return args;
 }
 
+// The compiled contract is kept in build/ beside this script under the digest of what went into it
+// (the compiler's version, the source and the settings): compiling takes seconds, and the chain starts
+// while a player waits for the NFTs of the wallet just connected.
 function compile() {
   const source = fs.readFileSync(path.join(__dirname, "contracts", "LocalNft.sol"), "utf8");
   const input = {
@@ -36,10 +39,29 @@ function compile() {
       outputSelection: { "*": { "*": ["abi", "evm.bytecode.object", "evm.methodIdentifiers"] } },
     },
   };
+  const solcVersion = JSON.parse(fs.readFileSync(require.resolve("solc/package.json"), "utf8")).version;
+  const digest = crypto.createHash("sha256").update(solcVersion + "\n" + JSON.stringify(input)).digest("hex");
+  const kept = path.join(__dirname, "build", "LocalNft-" + digest + ".json");
+  try {
+    const contract = JSON.parse(fs.readFileSync(kept, "utf8"));
+    if (contract.evm.bytecode.object && contract.evm.methodIdentifiers["mint(address,string,uint256)"]) return contract;
+  } catch (e) {
+    // Not compiled yet, or the kept file is unreadable: compiled again below.
+  }
+  const solc = require("solc");
   const output = JSON.parse(solc.compile(JSON.stringify(input)));
   const errors = (output.errors || []).filter((e) => e.severity === "error");
   if (errors.length) throw new Error(errors.map((e) => e.formattedMessage).join("\n"));
-  return output.contracts["LocalNft.sol"].LocalNft;
+  const contract = output.contracts["LocalNft.sol"].LocalNft;
+  try {
+    fs.mkdirSync(path.dirname(kept), { recursive: true });
+    const part = kept + "." + process.pid + ".part";
+    fs.writeFileSync(part, JSON.stringify(contract));
+    fs.renameSync(part, kept);
+  } catch (e) {
+    // A folder that cannot be written compiles at every start.
+  }
+  return contract;
 }
 
 const word = (hex) => hex.replace(/^0x/, "").padStart(64, "0");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/contracts/abi.h"
 #include "platform/contracts/keccak.h"
@@ -47,6 +50,20 @@ TEST(Keccak256, GivesTheKnownDigests) {
   EXPECT_EQ(Hex(standin::contracts::Keccak256("")), "c5d2460186f7233c927e7db2dcc703c0e500b653ca82273b7bfad8045d85a470");
   EXPECT_EQ(Hex(standin::contracts::Keccak256("abc")),
             "4e03657aea45a94fc7d47ba826c8d667c0d1e6e33a64a036ec44f58fa12d6c45");
+}
+
+// Messages of "a"s around the 136-byte block: the padding's two bits in one byte, a padding block of
+// its own, a message over two blocks and over three.
+TEST(Keccak256, GivesTheKnownDigestsAroundTheBlockSize) {
+  const std::vector<std::pair<std::size_t, std::string>> cases{
+      {135, "34367dc248bbd832f4e3e69dfaac2f92638bd0bbd18f2912ba4ef454919cf446"},
+      {136, "a6c4d403279fe3e0af03729caada8374b5ca54d8065329a3ebcaeb4b60aa386e"},
+      {137, "d869f639c7046b4929fc92a4d988a8b22c55fbadb802c0c66ebcd484f1915f39"},
+      {300, "5b7e0e47a96f32a88b4f14ca177982790807c40e1a105742ba0fc1babe1ef826"},
+  };
+  for (const auto& [length, digest] : cases) {
+    EXPECT_EQ(Hex(standin::contracts::Keccak256(std::string(length, 'a'))), digest) << length << " bytes";
+  }
 }
 
 struct SelectorCase {
