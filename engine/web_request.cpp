@@ -67,7 +67,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Kind kind, WebSetti
     if (!response) {
       state->error = response.error();
     } else if (kind == Kind::Texture) {
-      auto decoded = DecodeImage(response->body, url);
+      auto decoded = DecodeImage(response->body, url, settings.pictureLimits);
       if (decoded) {
         state->texture = std::move(decoded).value();
         state->ok = true;

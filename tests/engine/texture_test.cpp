@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/texture.h"
 
@@ -105,6 +107,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeImageRefuses,
                                            BadImage{"CutJpeg", Logo().substr(0, 300), "does not decode"},
                                            BadImage{"PngWithoutPixels", PngHeader(16, 16), "does not decode"},
                                            BadImage{"PngTooLarge", PngHeader(100000, 16), "larger than 8192"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A picture whose header names more pixels than allowed is refused from its header alone: these carry
+// no pixel data, so a decode would fail with another reason.
+TEST(DecodeImage, APictureOfMorePixelsThanTheLimitIsRefusedBeforeItIsDecoded) {
+  engine::PictureLimits limits{std::int64_t{4096} * 4096, 1024};
+  for (auto [width, height] : {std::pair{8192u, 8192u}, std::pair{4097u, 4096u}, std::pair{8192u, 2049u}}) {
+    auto texture = engine::DecodeImage(PngHeader(width, height), "huge.png", limits);
+    ASSERT_FALSE(texture) << width << " by " << height;
+    EXPECT_NE(texture.error().find("the image is " + std::to_string(width) + " by " + std::to_string(height) +
+                                   " pixels, more than the 16777216 a picture may have"),
+              std::string::npos)
+        << texture.error();
+  }
+  // At the limit the header passes and the missing pixels are what fails.
+  auto atLimit = engine::DecodeImage(PngHeader(4096, 4096), "huge.png", limits);
+  ASSERT_FALSE(atLimit);
+  EXPECT_NE(atLimit.error().find("does not decode"), std::string::npos) << atLimit.error();
+}
+
+struct FitCase {
+  const char* name;
+  std::string file;
+  int maxSide;
+  int width;
+  int height;
+  bool warned;
+  // Whether the ends keep their colours; at a pixel or two a side the halves blend.
+  bool pureEnds;
+};
+
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
+
+class DecodeImageFits : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(DecodeImageFits, ASideLongerThanTheLimitWithItsProportionsAndColours) {
+  const auto& c = GetParam();
+  std::vector<std::string> warnings;
+  auto listener = engine::Log::AddListener([&](engine::LogLevel level, std::string_view line) {
+    if (level == engine::LogLevel::Warning) warnings.emplace_back(line);
+  });
+  auto texture = engine::DecodeImage(ReadFile(std::filesystem::path(COURT_TEST_FIXTURES) / "pictures" / c.file), c.file,
+                                     engine::PictureLimits{std::int64_t{1} << 20, c.maxSide});
+  engine::Log::RemoveListener(listener);
+  ASSERT_TRUE(texture) << texture.error();
+  EXPECT_EQ((*texture)->width, c.width);
+  EXPECT_EQ((*texture)->height, c.height);
+  ASSERT_EQ((*texture)->rgba.size(), static_cast<std::size_t>(c.width) * c.height * 4);
+  if (c.pureEnds) {
+    EXPECT_EQ((*texture)->GetPixel(0, 0), (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ((*texture)->GetPixel(c.width - 1, c.height - 1), (engine::Color{0, 0, 1, 1}));
+  }
+  EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
+  if (c.warned && !warnings.empty()) {
+    EXPECT_EQ(warnings[0], "The picture " + c.file + " of 64 by 16 pixels is longer than " + std::to_string(c.maxSide) +
+                               " a side; it is kept at " + std::to_string(c.width) + " by " + std::to_string(c.height));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeImageFits,
+                         ::testing::Values(FitCase{"Within", "red-and-blue-64x16.png", 64, 64, 16, false, true},
+                                           FitCase{"Halved", "red-and-blue-64x16.png", 32, 32, 8, true, true},
+                                           FitCase{"AnEighth", "red-and-blue-64x16.png", 8, 8, 2, true, true},
+                                           FitCase{"ShortSideAtLeastOne", "red-and-blue-64x16.png", 2, 2, 1, true,
+                                                   false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "engine/web_request.h"
 #include "starlume_sdk/core/starlume_controller.h"
 #include "starlume_sdk/nft/starlume_contract_methods.h"
 #include "starlume_sdk/nft/starlume_request_task.h"
@@ -53,6 +54,30 @@ TEST_F(NftTest, TwelveNftsRunFiveAtATimeAndComeInIndexOrderWithoutTheSkippedOnes
   std::vector<std::string> all;
   for (int id = 1; id <= 12; ++id) all.push_back(std::to_string(id));
   EXPECT_EQ(starlume::nft::StarlumeCallsController::AssociatedNftIds(), all);
+}
+
+// The fixture's pictures are 8 pixels a side; the limits are lowered to meet them.
+TEST_F(NftTest, APictureOfMorePixelsThanAllowedSkipsItsNftAndALongOneIsKeptSmaller) {
+  auto settings = StarlumeContractMethods::Settings();
+  settings.MaxNftCount = 2;
+  StarlumeContractMethods::UseSettings(settings);
+  engine::ProcessWebSettings::Get()->pictureLimits = {32, 8};
+  ASSERT_TRUE(RefreshAndWait(kWallet));
+  ASSERT_EQ(refreshed.size(), 1u);
+  EXPECT_TRUE(refreshed[0].empty());
+  EXPECT_TRUE(tw.log().Contains("the image is 8 by 8 pixels, more than the 32 a picture may have"));
+  EXPECT_TRUE(tw.log().Contains("Error while getting the nft texture from:"));
+
+  engine::ProcessWebSettings::Get()->pictureLimits = {64, 4};
+  ASSERT_TRUE(RefreshAndWait(kWallet));
+  ASSERT_EQ(refreshed.size(), 2u);
+  ASSERT_EQ(Ids(refreshed[1]), (std::vector<std::string>{"1", "2"}));
+  for (const auto& nft : refreshed[1]) {
+    ASSERT_TRUE(nft.NftTexture);
+    EXPECT_EQ(nft.NftTexture->width, 4);
+    EXPECT_EQ(nft.NftTexture->height, 4);
+  }
+  EXPECT_TRUE(tw.log().Contains("pixels is longer than 4 a side; it is kept at 4 by 4"));
 }
 
 TEST_F(NftTest, AFailedAssociationReadLeavesTheWalletsNftsUnknown) {
