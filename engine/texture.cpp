@@ -24,8 +24,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/log.h"
-
 namespace engine {
 namespace {
 
@@ -56,7 +54,8 @@ Result<std::shared_ptr<Texture>> MakeTexture(int width, int height, Color fill) 
   return texture;
 }
 
-Result<std::shared_ptr<Texture>> DecodeImage(std::string_view bytes, std::string name, const PictureLimits& limits) {
+Result<std::shared_ptr<Texture>> DecodeImage(std::string_view bytes, std::string name, const PictureLimits& limits,
+                                             std::string* resized) {
   if (bytes.empty()) return Error{"the image is empty"};
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return Error{"the image is too large"};
   auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
@@ -90,9 +89,11 @@ Result<std::shared_ptr<Texture>> DecodeImage(std::string_view bytes, std::string
     texture->height = std::clamp(static_cast<int>(std::lround(height * scale)), 1, side);
     texture->rgba.resize(static_cast<std::size_t>(texture->width) * static_cast<std::size_t>(texture->height) * 4);
     stbir_resize_uint8(pixels, width, height, 0, texture->rgba.data(), texture->width, texture->height, 0, 4);
-    Log::Warning("The picture " + texture->name + " of " + dimensions + " pixels is longer than " +
+    if (resized) {
+      *resized = "The picture " + texture->name + " of " + dimensions + " pixels is longer than " +
                  std::to_string(side) + " a side; it is kept at " + std::to_string(texture->width) + " by " +
-                 std::to_string(texture->height));
+                 std::to_string(texture->height);
+    }
   }
   stbi_image_free(pixels);
   return texture;

@@ -61,6 +61,8 @@ class WebRequest {
   const std::string& Error() const;
   const std::string& Text() const;
   const std::shared_ptr<Texture>& texture() const;
+  // After `IsDone`: how the picture was made smaller to fit the limits; empty when it was not.
+  const std::string& Resized() const;
 
  private:
   struct State;

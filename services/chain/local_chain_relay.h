@@ -6,12 +6,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/result.h"
 #include "engine/web_request.h"
 #include "services/https_server.h"
+
+namespace httplib {
+class Client;
+}
 
 namespace services::chain {
 
@@ -53,6 +58,8 @@ class LocalChainRelay {
     // Where the relay's certificate is written for clients to trust.
     std::filesystem::path caFile;
     LocalChain* chain = nullptr;
+    // How long a relayed request waits for the chain's answer; `Stop` ends the waits at once.
+    std::chrono::milliseconds forwardTimeout{30000};
   };
 
   static engine::Result<std::unique_ptr<LocalChainRelay>> Start(Options options);
@@ -73,6 +80,7 @@ class LocalChainRelay {
   engine::WebSettings WebSettings() const;
   const std::filesystem::path& CaFile() const { return options_.caFile; }
 
+  // Ends the requests waiting for the chain at once (they are answered 502), then the server.
   void Stop();
 
  private:
@@ -86,6 +94,9 @@ class LocalChainRelay {
   mutable std::mutex mutex_;
   std::map<std::string, std::deque<RpcFault>> faults_;
   std::map<std::string, int> requests_;
+  // The requests being relayed to the chain now, ended by `Stop`.
+  std::set<httplib::Client*> forwards_;
+  bool stopping_ = false;
 };
 
 // The host of an "https://host[:port]/path" URL, lower case; empty when it is none.

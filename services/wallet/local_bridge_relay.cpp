@@ -6,6 +6,7 @@
 #include <deque>
 #include <set>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/net/tls_streams.h"
 #include "engine/resources.h"
@@ -81,6 +82,7 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
     if (!error) acceptor_.bind(endpoint, error);
     if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
     if (error) return engine::Error{"the relay cannot listen: " + error.message()};
+    engine::CloseOnExec(acceptor_.native_handle());
     port = acceptor_.local_endpoint().port();
     Accept();
     thread_ = std::thread([self = shared_from_this()] { self->io_.run(); });
@@ -143,6 +145,7 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
   void Accept() {
     acceptor_.async_accept([self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
       if (error) return;
+      engine::CloseOnExec(socket.native_handle());
       auto stream = std::make_shared<SslStream>(std::move(socket), self->ssl_);
       self->streams_.erase(
           std::remove_if(self->streams_.begin(), self->streams_.end(), [](const auto& weak) { return weak.expired(); }),

@@ -4,9 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
-#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/texture.h"
 
@@ -133,7 +131,7 @@ struct FitCase {
   int maxSide;
   int width;
   int height;
-  bool warned;
+  bool madeSmaller;
   // Whether the ends keep their colours; at a pixel or two a side the halves blend.
   bool pureEnds;
 };
@@ -144,13 +142,9 @@ class DecodeImageFits : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(DecodeImageFits, ASideLongerThanTheLimitWithItsProportionsAndColours) {
   const auto& c = GetParam();
-  std::vector<std::string> warnings;
-  auto listener = engine::Log::AddListener([&](engine::LogLevel level, std::string_view line) {
-    if (level == engine::LogLevel::Warning) warnings.emplace_back(line);
-  });
+  std::string resized;
   auto texture = engine::DecodeImage(ReadFile(std::filesystem::path(COURT_TEST_FIXTURES) / "pictures" / c.file), c.file,
-                                     engine::PictureLimits{std::int64_t{1} << 20, c.maxSide});
-  engine::Log::RemoveListener(listener);
+                                     engine::PictureLimits{std::int64_t{1} << 20, c.maxSide}, &resized);
   ASSERT_TRUE(texture) << texture.error();
   EXPECT_EQ((*texture)->width, c.width);
   EXPECT_EQ((*texture)->height, c.height);
@@ -159,11 +153,10 @@ TEST_P(DecodeImageFits, ASideLongerThanTheLimitWithItsProportionsAndColours) {
     EXPECT_EQ((*texture)->GetPixel(0, 0), (engine::Color{1, 0, 0, 1}));
     EXPECT_EQ((*texture)->GetPixel(c.width - 1, c.height - 1), (engine::Color{0, 0, 1, 1}));
   }
-  EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
-  if (c.warned && !warnings.empty()) {
-    EXPECT_EQ(warnings[0], "The picture " + c.file + " of 64 by 16 pixels is longer than " + std::to_string(c.maxSide) +
-                               " a side; it is kept at " + std::to_string(c.width) + " by " + std::to_string(c.height));
-  }
+  EXPECT_EQ(resized, c.madeSmaller
+                         ? "The picture " + c.file + " of 64 by 16 pixels is longer than " + std::to_string(c.maxSide) +
+                               " a side; it is kept at " + std::to_string(c.width) + " by " + std::to_string(c.height)
+                         : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeImageFits,
