@@ -76,23 +76,29 @@ int PrintPrefs(const CourtOptions& options) {
 class LogSink {
  public:
   // With the text front end on the terminal, only errors reach stderr.
+  // The file is opened close-on-exec ("e"): the programs the run starts do not inherit it.
   LogSink(const std::optional<std::string>& file, bool errorsOnly) : errorsOnly_(errorsOnly) {
-    if (file) file_.open(*file, std::ios::out | std::ios::trunc);
+    if (file) file_.reset(std::fopen(file->c_str(), "we"));
   }
-  bool ok(const std::optional<std::string>& file) const { return !file || file_.is_open(); }
+  bool ok(const std::optional<std::string>& file) const { return !file || file_; }
   void Write(engine::LogLevel level, std::string_view message) {
     std::lock_guard lock(mutex_);
     if (!errorsOnly_ || level == engine::LogLevel::Error) engine::Log::DefaultConsoleWriter(level, message);
-    if (file_.is_open()) {
-      file_ << engine::LogLevelName(level) << ": " << message << '\n';
-      file_.flush();
+    if (file_) {
+      std::string line(engine::LogLevelName(level));
+      line.append(": ").append(message).push_back('\n');
+      std::fwrite(line.data(), 1, line.size(), file_.get());
+      std::fflush(file_.get());
     }
   }
 
  private:
+  struct Close {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
   bool errorsOnly_;
   std::mutex mutex_;
-  std::ofstream file_;
+  std::unique_ptr<std::FILE, Close> file_;
 };
 
 // Whether a backend client's main loop has calls (open transport, login, consent applicability) not
@@ -121,9 +127,10 @@ class RealTimeWaits {
   RealTimeWaits(const services::wallet::LocalWalletApp* wallet, services::chain::LocalChain* chain)
       : wallet_(wallet), chain_(chain) {}
 
-  void BeforeFrame() {
+  // Before the frame that quits, outside calls in flight are waited for a second at most.
+  void BeforeFrame(bool quitting) {
     using namespace std::chrono_literals;
-    auto deadline = std::chrono::steady_clock::now() + 35s;
+    auto deadline = std::chrono::steady_clock::now() + (quitting ? 1s : 35s);
     int links = wallet_ ? wallet_->LinksOpened() : 0;
     auto walletBusy = [&] {
       return links > linksWaitedFor_ &&
@@ -147,7 +154,7 @@ class RealTimeWaits {
       std::this_thread::sleep_for(1ms);
     }
     // A service that keeps failing (the client sends its request again and again) is not waited for again.
-    if (!web3GaveUp_ && std::chrono::steady_clock::now() >= deadline && web3Busy()) {
+    if (!quitting && !web3GaveUp_ && std::chrono::steady_clock::now() >= deadline && web3Busy()) {
       engine::Log::Warning(
           "The web3 SDK's calls took longer than a wait allows; the fixed-step run stops waiting for them");
       web3GaveUp_ = true;
@@ -344,7 +351,7 @@ int RunGame(const CourtOptions& options) {
           engine::Log::Error("The clock cannot go further");
           break;
         }
-        waits.BeforeFrame();
+        waits.BeforeFrame(script.QuitDue(world));
       } else if (frames > 0) {
         // The first frame is drawn as soon as the game is built; each later one waits for its turn.
         int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;

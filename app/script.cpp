@@ -188,6 +188,21 @@ namespace {
 constexpr double kTolerance = 1e-6;
 }  // namespace
 
+bool ScriptRunner::QuitDue(const engine::World& world) const {
+  double now = world.time().unscaledTime;
+  double lastRanAt = lastRanAt_;
+  for (auto next = next_; next < steps_.size(); ++next) {
+    const auto& step = steps_[next];
+    double due = step.relative ? lastRanAt + step.at : step.at;
+    if (due > now + kTolerance) return false;
+    if (step.kind == ScriptStep::Kind::Quit) return true;
+    // Whether an awaited element turns up is the frame's to tell.
+    if (step.kind == ScriptStep::Kind::Await) return false;
+    lastRanAt = now;
+  }
+  return false;
+}
+
 void ScriptRunner::Tick(engine::World& world) {
   double now = world.time().unscaledTime;
   while (next_ < steps_.size()) {

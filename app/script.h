@@ -75,6 +75,8 @@ class ScriptRunner {
   void SetFindHandler(TapHandler handler) { find_ = std::move(handler); }
   // Runs every step that is due at the world's unscaled time.
   void Tick(engine::World& world);
+  // Whether the next `Tick` quits: a quit step is due, after only steps that are due too.
+  bool QuitDue(const engine::World& world) const;
   bool finished() const { return next_ >= steps_.size(); }
 
  private:

@@ -92,4 +92,9 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& path,
   return aside;
 }
 
+bool CloseOnExec(int descriptor) {
+  int flags = ::fcntl(descriptor, F_GETFD);
+  return flags >= 0 && ::fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC) == 0;
+}
+
 }  // namespace engine

@@ -25,4 +25,8 @@ Result<std::string> ReadFileText(const std::filesystem::path& path, std::size_t 
 Result<std::filesystem::path> MoveAside(const std::filesystem::path& path,
                                         std::initializer_list<std::string_view> companions = {});
 
+// Marks the descriptor close-on-exec, so that no program this process starts inherits it; for
+// descriptors a library opened without the flag. False when the descriptor is none.
+bool CloseOnExec(int descriptor);
+
 }  // namespace engine

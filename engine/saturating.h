@@ -26,4 +26,14 @@ constexpr T SaturatingSub(T a, std::type_identity_t<T> b) {
   return std::numeric_limits<T>::min();
 }
 
+template <std::integral T>
+constexpr T SaturatingMul(T a, std::type_identity_t<T> b) {
+  T product{};
+  if (!__builtin_mul_overflow(a, b, &product)) return product;
+  if constexpr (std::is_signed_v<T>) {
+    if ((a < 0) != (b < 0)) return std::numeric_limits<T>::min();
+  }
+  return std::numeric_limits<T>::max();
+}
+
 }  // namespace engine

@@ -13,6 +13,8 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb/stb_image.h>
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb/stb_image_resize.h>
 #pragma GCC diagnostic pop
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace engine {
 namespace {
@@ -111,7 +114,8 @@ Result<std::shared_ptr<Texture>> ScaleTexture(const Texture& source, int width, 
   return texture;
 }
 
-Result<std::shared_ptr<Texture>> DecodeImage(std::string_view bytes, std::string name) {
+Result<std::shared_ptr<Texture>> DecodeImage(std::string_view bytes, std::string name, const PictureLimits& limits,
+                                             std::string* resized) {
   if (bytes.empty()) return Error{"the image is empty"};
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return Error{"the image is too large"};
   auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
@@ -125,13 +129,32 @@ Result<std::shared_ptr<Texture>> DecodeImage(std::string_view bytes, std::string
   if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
     return Error{"the image is larger than 8192 pixels a side"};
   }
+  auto dimensions = std::to_string(width) + " by " + std::to_string(height);
+  if (std::int64_t{width} * height > limits.maxPixels) {
+    return Error{"the image is " + dimensions + " pixels, more than the " + std::to_string(limits.maxPixels) +
+                 " a picture may have"};
+  }
   stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
   if (!pixels) return Error{std::string("the image does not decode: ") + stbi_failure_reason()};
   auto texture = std::make_shared<Texture>();
   texture->name = std::move(name);
-  texture->width = width;
-  texture->height = height;
-  texture->rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  int side = std::max(1, limits.maxSide);
+  if (width <= side && height <= side) {
+    texture->width = width;
+    texture->height = height;
+    texture->rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  } else {
+    double scale = static_cast<double>(side) / std::max(width, height);
+    texture->width = std::clamp(static_cast<int>(std::lround(width * scale)), 1, side);
+    texture->height = std::clamp(static_cast<int>(std::lround(height * scale)), 1, side);
+    texture->rgba.resize(static_cast<std::size_t>(texture->width) * static_cast<std::size_t>(texture->height) * 4);
+    stbir_resize_uint8(pixels, width, height, 0, texture->rgba.data(), texture->width, texture->height, 0, 4);
+    if (resized) {
+      *resized = "The picture " + texture->name + " of " + dimensions + " pixels is longer than " +
+                 std::to_string(side) + " a side; it is kept at " + std::to_string(texture->width) + " by " +
+                 std::to_string(texture->height);
+    }
+  }
   stbi_image_free(pixels);
   return texture;
 }

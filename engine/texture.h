@@ -46,8 +46,18 @@ struct Sprite {
   float pixelsPerUnit = 100;
 };
 
-// Decodes a JPEG or PNG; anything else, a cut file or an image larger than 8192 pixels a side is an
-// error value with the decoder's reason.
-Result<std::shared_ptr<Texture>> DecodeImage(std::string_view bytes, std::string name = {});
+// How large a decoded picture may be. A picture whose header names more than `maxPixels` pixels is
+// refused before it is decoded; one with a side longer than `maxSide` is made smaller to fit it, with
+// its proportions kept.
+struct PictureLimits {
+  std::int64_t maxPixels = std::int64_t{kMaxTextureSide} * kMaxTextureSide;
+  int maxSide = kMaxTextureSide;
+};
+
+// Decodes a JPEG or PNG; anything else, a cut file or an image larger than 8192 pixels a side or than
+// the limits allow is an error value with the reason. A picture made smaller says so in `resized`,
+// naming it and both sizes, for the caller to log (decoding may run where logging may not).
+Result<std::shared_ptr<Texture>> DecodeImage(std::string_view bytes, std::string name = {},
+                                             const PictureLimits& limits = {}, std::string* resized = nullptr);
 
 }  // namespace engine

@@ -59,6 +59,7 @@ struct WebRequest::State {
   std::string error;
   std::string text;
   std::shared_ptr<Texture> texture;
+  std::string resized;
   std::thread worker;
 };
 
@@ -74,7 +75,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Kind kind, WebSetti
     if (!response) {
       state->error = response.error();
     } else if (kind == Kind::Texture) {
-      auto decoded = DecodeImage(response->body, url);
+      auto decoded = DecodeImage(response->body, url, settings.pictureLimits, &state->resized);
       if (decoded) {
         state->texture = std::move(decoded).value();
         state->ok = true;
@@ -94,7 +95,14 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Kind kind, WebSetti
 WebRequest::WebRequest(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 WebRequest::~WebRequest() {
-  if (state_->worker.joinable()) state_->worker.join();
+  if (!state_->worker.joinable()) return;
+  // A request given up before its answer (its routine went with the world at the quit) is not waited
+  // for: its thread holds only its own state and ends with its time-out.
+  if (IsDone()) {
+    state_->worker.join();
+  } else {
+    state_->worker.detach();
+  }
 }
 
 int WebRequest::InFlight() { return g_inFlight.load(); }
@@ -104,5 +112,6 @@ bool WebRequest::Succeeded() const { return IsDone() && state_->ok; }
 const std::string& WebRequest::Error() const { return state_->error; }
 const std::string& WebRequest::Text() const { return state_->text; }
 const std::shared_ptr<Texture>& WebRequest::texture() const { return state_->texture; }
+const std::string& WebRequest::Resized() const { return state_->resized; }
 
 }  // namespace engine

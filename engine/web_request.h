@@ -22,6 +22,9 @@ struct WebSettings {
   std::string extraCaFile;
   std::vector<WebRoute> routes;
   std::size_t maxResponseBytes = 16u * 1024u * 1024u;
+  // Downloaded pictures are shown small: one that would decode to more than 64 MB is refused, and
+  // what decodes is kept at 1024 pixels a side at most (4 MB).
+  PictureLimits pictureLimits{std::int64_t{4096} * 4096, 1024};
 
   // The route for `host`:`port`, or none.
   const WebRoute* RouteFor(const std::string& host, int port) const;
@@ -58,6 +61,8 @@ class WebRequest {
   const std::string& Error() const;
   const std::string& Text() const;
   const std::shared_ptr<Texture>& texture() const;
+  // After `IsDone`: how the picture was made smaller to fit the limits; empty when it was not.
+  const std::string& Resized() const;
 
  private:
   struct State;

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "engine/files.h"
+
 namespace services {
 namespace {
 
@@ -90,6 +92,10 @@ engine::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(Options options)
   if (!server.is_valid()) return engine::Error{"the HTTPS server cannot use its certificate"};
   server.set_keep_alive_timeout(1);
   server.set_tcp_nodelay(true);
+  server.set_socket_options([](socket_t socket) {
+    httplib::default_socket_options(socket);
+    engine::CloseOnExec(socket);
+  });
   server.new_task_queue = [] { return new httplib::ThreadPool(8); };
   HttpsServer* raw = self.get();
   auto handle = [raw](const httplib::Request& req, httplib::Response& res) {

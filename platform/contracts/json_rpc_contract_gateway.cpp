@@ -18,8 +18,8 @@ namespace {
 constexpr std::size_t kMaxAnswerBytes = 4u * 1024u * 1024u;
 
 // The chain ids of the chain and network names the gateway knows.
-std::optional<std::int64_t> ChainId(const std::string& chain, const std::string& network) {
-  static const std::map<std::pair<std::string, std::string>, std::int64_t> kChains{
+std::optional<std::uint64_t> ChainId(const std::string& chain, const std::string& network) {
+  static const std::map<std::pair<std::string, std::string>, std::uint64_t> kChains{
       {{"polygon", "mainnet"}, 137},
   };
   auto it = kChains.find({chain, network});
@@ -89,11 +89,12 @@ nlohmann::json Request(const char* method, nlohmann::json params) {
   return {{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", std::move(params)}};
 }
 
-std::optional<std::int64_t> ParseQuantity(const nlohmann::json& value) {
+// A hex quantity of up to 16 digits, read unsigned: every one of them is a number of its own.
+std::optional<std::uint64_t> ParseQuantity(const nlohmann::json& value) {
   if (!value.is_string()) return std::nullopt;
   auto text = value.get<std::string>();
   if (!text.starts_with("0x") || text.size() < 3 || text.size() > 18) return std::nullopt;
-  std::int64_t number = 0;
+  std::uint64_t number = 0;
   for (char c : text.substr(2)) {
     int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
                 : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
@@ -144,7 +145,7 @@ class JsonRpcContractGateway : public IContractGateway {
 
  private:
   // Empty when the node at `rpc` is on chain `expected`; asked once per node.
-  std::string CheckChain(const std::string& rpc, std::int64_t expected) {
+  std::string CheckChain(const std::string& rpc, std::uint64_t expected) {
     {
       std::lock_guard lock(mutex_);
       if (checked_.contains(rpc)) return {};

@@ -5,22 +5,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
+#include "backend/sl/sl_types.h"
 #include "engine/json.h"
 
 namespace plix::platform {
 namespace {
 
 using Json = engine::json::Json;
-using backend::kelto::AnalyticsEvent;
+// The Kelto and the SL event are alike field for field and share the parameter map's type.
 using backend::kelto::TextMap;
-using Flags = backend::kelto::_AnalyticsEvent__isset;
+static_assert(std::is_same_v<TextMap, backend::sl::TextMap>);
 
 // One stored field: its member name, the name of its presence flag, the event's field, and reading and
 // raising its flag (Thrift keeps the flags as bit-fields, which have no member pointers).
-template <class Value>
+template <class AnalyticsEvent, class Value>
 struct Member {
+  using Flags = decltype(AnalyticsEvent::__isset);
   const char* name;
   const char* flag;
   Value AnalyticsEvent::*field;
@@ -29,31 +32,35 @@ struct Member {
 };
 
 // The six fields, in the order they are written.
+template <class AnalyticsEvent, class Flags = decltype(AnalyticsEvent::__isset)>
 constexpr auto kMembers = std::make_tuple(
-    Member<std::string>{"Name", "name", &AnalyticsEvent::name, [](const Flags& f) -> bool { return f.name; },
-                        [](Flags& f) { f.name = true; }},
-    Member<std::int64_t>{"Timestamp", "timestamp", &AnalyticsEvent::timestamp,
-                         [](const Flags& f) -> bool { return f.timestamp; }, [](Flags& f) { f.timestamp = true; }},
-    Member<TextMap>{"Data", "data", &AnalyticsEvent::data, [](const Flags& f) -> bool { return f.data; },
-                    [](Flags& f) { f.data = true; }},
-    Member<std::string>{"Replay_id", "replay_id", &AnalyticsEvent::replay_id,
-                        [](const Flags& f) -> bool { return f.replay_id; }, [](Flags& f) { f.replay_id = true; }},
-    Member<std::int64_t>{"GameSessionID", "gameSessionID", &AnalyticsEvent::gameSessionID,
-                         [](const Flags& f) -> bool { return f.gameSessionID; },
-                         [](Flags& f) { f.gameSessionID = true; }},
-    Member<bool>{"IsOffline", "isOffline", &AnalyticsEvent::isOffline,
-                 [](const Flags& f) -> bool { return f.isOffline; }, [](Flags& f) { f.isOffline = true; }});
-constexpr std::size_t kMemberCount = std::tuple_size_v<decltype(kMembers)>;
+    Member<AnalyticsEvent, std::string>{"Name", "name", &AnalyticsEvent::name,
+                                        [](const Flags& f) -> bool { return f.name; }, [](Flags& f) { f.name = true; }},
+    Member<AnalyticsEvent, std::int64_t>{"Timestamp", "timestamp", &AnalyticsEvent::timestamp,
+                                         [](const Flags& f) -> bool { return f.timestamp; },
+                                         [](Flags& f) { f.timestamp = true; }},
+    Member<AnalyticsEvent, TextMap>{"Data", "data", &AnalyticsEvent::data,
+                                    [](const Flags& f) -> bool { return f.data; }, [](Flags& f) { f.data = true; }},
+    Member<AnalyticsEvent, std::string>{"Replay_id", "replay_id", &AnalyticsEvent::replay_id,
+                                        [](const Flags& f) -> bool { return f.replay_id; },
+                                        [](Flags& f) { f.replay_id = true; }},
+    Member<AnalyticsEvent, std::int64_t>{"GameSessionID", "gameSessionID", &AnalyticsEvent::gameSessionID,
+                                         [](const Flags& f) -> bool { return f.gameSessionID; },
+                                         [](Flags& f) { f.gameSessionID = true; }},
+    Member<AnalyticsEvent, bool>{"IsOffline", "isOffline", &AnalyticsEvent::isOffline,
+                                 [](const Flags& f) -> bool { return f.isOffline; },
+                                 [](Flags& f) { f.isOffline = true; }});
+constexpr std::size_t kMemberCount = std::tuple_size_v<decltype(kMembers<backend::kelto::AnalyticsEvent>)>;
 
 // Calls `visit(member, index)` for each field in order; stops at the first that answers false.
-template <class Visit>
+template <class AnalyticsEvent, class Visit>
 bool ForEachMember(Visit&& visit) {
   return std::apply(
       [&](const auto&... member) {
         std::size_t index = 0;
         return (visit(member, index++) && ...);
       },
-      kMembers);
+      kMembers<AnalyticsEvent>);
 }
 
 // Texts and the parameter map are written as null when unset; numbers and flags always as they are.
@@ -188,6 +195,7 @@ class WrittenForm {
 
 // The event of a text in the written form, as the parsed document would give it; none for any other
 // text, and for one in that form that the parsed document would refuse (a set field written as null).
+template <class AnalyticsEvent>
 std::optional<AnalyticsEvent> ReadWrittenForm(std::string_view text) {
   WrittenForm form(text);
   AnalyticsEvent written;
@@ -196,7 +204,7 @@ std::optional<AnalyticsEvent> ReadWrittenForm(std::string_view text) {
   auto next = [&first, &form](std::string_view name) {
     return form.Literal(std::exchange(first, false) ? "{" : ",") && form.Name(name);
   };
-  if (!ForEachMember([&](const auto& member, std::size_t index) {
+  if (!ForEachMember<AnalyticsEvent>([&](const auto& member, std::size_t index) {
         return next(member.name) && form.Value(written.*member.field, present[index]);
       }) ||
       !next("__isset") || !form.Literal("{")) {
@@ -208,7 +216,7 @@ std::optional<AnalyticsEvent> ReadWrittenForm(std::string_view text) {
   auto nextFlag = [&first, &form](std::string_view name) {
     return (std::exchange(first, false) || form.Literal(",")) && form.Name(name);
   };
-  if (!ForEachMember([&](const auto& member, std::size_t index) {
+  if (!ForEachMember<AnalyticsEvent>([&](const auto& member, std::size_t index) {
         bool flag = false;
         bool flagPresent = false;
         if (!nextFlag(member.flag) || !form.Value(flag, flagPresent)) return false;
@@ -224,18 +232,11 @@ std::optional<AnalyticsEvent> ReadWrittenForm(std::string_view text) {
   return event;
 }
 
-}  // namespace
-
-std::string StoredEventKey(std::string_view replayId) {
-  std::string key(kStoredEventPrefix);
-  key += replayId;
-  return key;
-}
-
-std::string ToStoredEventJson(const AnalyticsEvent& event) {
+template <class AnalyticsEvent>
+std::string WriteStoredEvent(const AnalyticsEvent& event) {
   Json json = Json::object();
   Json flags = Json::object();
-  ForEachMember([&](const auto& member, std::size_t) {
+  ForEachMember<AnalyticsEvent>([&](const auto& member, std::size_t) {
     bool set = member.isSet(event.__isset);
     json[member.name] = Write(event.*member.field, set);
     flags[member.flag] = set;
@@ -245,11 +246,23 @@ std::string ToStoredEventJson(const AnalyticsEvent& event) {
   return json.dump();
 }
 
+}  // namespace
+
+std::string StoredEventKey(std::string_view replayId) {
+  std::string key(kStoredEventPrefix);
+  key += replayId;
+  return key;
+}
+
+std::string ToStoredEventJson(const backend::kelto::AnalyticsEvent& event) { return WriteStoredEvent(event); }
+std::string ToStoredEventJson(const backend::sl::AnalyticsEvent& event) { return WriteStoredEvent(event); }
+
+template <class AnalyticsEvent>
 engine::Result<std::optional<AnalyticsEvent>> FromStoredEventJson(std::string_view text) {
   // Thousands of these are read at a start after offline play: the written form is read straight from
   // the text, without building the document.
   if (text.size() <= engine::json::kMaxDocumentBytes) {
-    if (auto event = ReadWrittenForm(text)) return std::optional<AnalyticsEvent>(std::move(*event));
+    if (auto event = ReadWrittenForm<AnalyticsEvent>(text)) return std::optional<AnalyticsEvent>(std::move(*event));
   }
   // Through the engine's parser, so that the size cap of stored records holds here too.
   auto parsed = engine::json::Parse(text);
@@ -264,7 +277,7 @@ engine::Result<std::optional<AnalyticsEvent>> FromStoredEventJson(std::string_vi
   auto isset = json.find("__isset");
   if (isset != json.end() && !isset->is_null()) {
     if (!isset->is_object()) return Bad("has an \"__isset\" that is not an object");
-    ForEachMember([&](const auto& member, std::size_t index) {
+    ForEachMember<AnalyticsEvent>([&](const auto& member, std::size_t index) {
       auto flag = isset->find(member.flag);
       if (flag == isset->end()) return true;
       if (!flag->is_boolean()) {
@@ -276,7 +289,7 @@ engine::Result<std::optional<AnalyticsEvent>> FromStoredEventJson(std::string_vi
     });
     if (error) return *error;
   } else {
-    ForEachMember([&](const auto& member, std::size_t index) {
+    ForEachMember<AnalyticsEvent>([&](const auto& member, std::size_t index) {
       auto found = json.find(member.name);
       set[index] = found != json.end() && !found->is_null();
       return true;
@@ -284,7 +297,7 @@ engine::Result<std::optional<AnalyticsEvent>> FromStoredEventJson(std::string_vi
   }
 
   AnalyticsEvent event;
-  ForEachMember([&](const auto& member, std::size_t index) {
+  ForEachMember<AnalyticsEvent>([&](const auto& member, std::size_t index) {
     if (!set[index]) return true;
     auto found = json.find(member.name);
     auto& field = event.*member.field;
@@ -298,5 +311,10 @@ engine::Result<std::optional<AnalyticsEvent>> FromStoredEventJson(std::string_vi
   if (error) return *error;
   return std::optional<AnalyticsEvent>(std::move(event));
 }
+
+template engine::Result<std::optional<backend::kelto::AnalyticsEvent>>
+    FromStoredEventJson<backend::kelto::AnalyticsEvent>(std::string_view);
+template engine::Result<std::optional<backend::sl::AnalyticsEvent>> FromStoredEventJson<backend::sl::AnalyticsEvent>(
+    std::string_view);
 
 }  // namespace plix::platform

@@ -72,6 +72,9 @@ engine::Status LocalChain::Launch() {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  // The node gets its three standard descriptors and nothing of this process's: not its log, its
+  // stores or the servers' sockets, whoever opened them and with whatever flags.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = -1;
   int spawned = posix_spawnp(&pid, "node", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -164,7 +167,8 @@ void LocalChain::Stop() {
   }
   if (pid_ <= 0 || exited_) return;
   ::kill(pid_, SIGTERM);
-  for (int i = 0; i < 250; ++i) {
+  // A node that does not end within a second is killed: the run's quit waits for it.
+  for (int i = 0; i < 50; ++i) {
     if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
       exited_ = true;
       return;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "services/certificate.h"
 #include "services/chain/local_chain.h"
@@ -78,6 +79,16 @@ engine::Result<std::unique_ptr<LocalChainRelay>> LocalChainRelay::Start(Options 
 LocalChainRelay::~LocalChainRelay() { Stop(); }
 
 void LocalChainRelay::Stop() {
+  // A client's stop only ends a request it has sent; one still on its way is stopped on the next turn.
+  while (true) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      if (forwards_.empty()) break;
+      for (auto* forward : forwards_) forward->stop();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   if (server_) server_->Stop();
 }
 
@@ -135,8 +146,18 @@ services::HttpReply LocalChainRelay::Relay(const services::HttpRequest& request)
   client.set_connection_timeout(std::chrono::seconds(5));
   // Headers and body go in two writes: without this the second waits for the node's delayed ACK.
   client.set_tcp_nodelay(true);
-  client.set_read_timeout(std::chrono::seconds(30));
+  auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(options_.forwardTimeout);
+  client.set_read_timeout(timeout.count() / 1000000, timeout.count() % 1000000);
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return Reply(503, "the relay is stopping", "text/plain");
+    forwards_.insert(&client);
+  }
   auto answer = client.Post("/", request.body, "application/json");
+  {
+    std::lock_guard lock(mutex_);
+    forwards_.erase(&client);
+  }
   if (!answer) return Reply(502, "", "text/plain");
   return Reply(answer->status, answer->body);
 }

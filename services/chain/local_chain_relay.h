@@ -6,12 +6,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/result.h"
 #include "engine/web_request.h"
 #include "services/https_server.h"
+
+namespace httplib {
+class Client;
+}
 
 namespace services::chain {
 
@@ -56,6 +61,8 @@ class LocalChainRelay {
     LocalChain* chain = nullptr;
     // How long a request waits for a chain still starting; below the callers' time-outs.
     std::chrono::milliseconds chainStartWait{8000};
+    // How long a relayed request waits for the chain's answer; `Stop` ends the waits at once.
+    std::chrono::milliseconds forwardTimeout{30000};
   };
 
   static engine::Result<std::unique_ptr<LocalChainRelay>> Start(Options options);
@@ -76,6 +83,7 @@ class LocalChainRelay {
   engine::WebSettings WebSettings() const;
   const std::filesystem::path& CaFile() const { return options_.caFile; }
 
+  // Ends the requests waiting for the chain at once (they are answered 502), then the server.
   void Stop();
 
  private:
@@ -91,6 +99,9 @@ class LocalChainRelay {
   mutable std::mutex mutex_;
   std::map<std::string, std::deque<RpcFault>> faults_;
   std::map<std::string, int> requests_;
+  // The requests being relayed to the chain now, ended by `Stop`.
+  std::set<httplib::Client*> forwards_;
+  bool stopping_ = false;
 };
 
 // The host of an "https://host[:port]/path" URL, lower case; empty when it is none.

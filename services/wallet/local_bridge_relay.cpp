@@ -6,6 +6,7 @@
 #include <deque>
 #include <set>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/net/tls_streams.h"
 #include "engine/resources.h"
@@ -81,6 +82,7 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
     if (!error) acceptor_.bind(endpoint, error);
     if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
     if (error) return engine::Error{"the relay cannot listen: " + error.message()};
+    engine::CloseOnExec(acceptor_.native_handle());
     port = acceptor_.local_endpoint().port();
     Accept();
     thread_ = std::thread([self = shared_from_this()] { self->io_.run(); });
@@ -143,7 +145,10 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
   void Accept() {
     acceptor_.async_accept([self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
       if (error) return;
+      engine::CloseOnExec(socket.native_handle());
       auto stream = std::make_shared<SslStream>(std::move(socket), self->ssl_);
+      // Until it is a web socket, the handshake and the request must come within the idle time.
+      beast::get_lowest_layer(*stream).expires_after(self->options_.idleTimeout);
       self->streams_.erase(
           std::remove_if(self->streams_.begin(), self->streams_.end(), [](const auto& weak) { return weak.expired(); }),
           self->streams_.end());
@@ -175,7 +180,13 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
   void Route(std::shared_ptr<SslStream> stream, engine::net::HttpRequest& request) {
     auto host = HostOf(std::string(request[http::field::host]));
     if (host == options_.bridgeHost && websocket::is_upgrade(request)) {
+      beast::get_lowest_layer(*stream).expires_never();
       auto peer = std::make_shared<Peer>(std::move(*stream));
+      websocket::stream_base::timeout timeout;
+      timeout.handshake_timeout = options_.idleTimeout;
+      timeout.idle_timeout = options_.idleTimeout;
+      timeout.keep_alive_pings = true;
+      peer->ws.set_option(timeout);
       engine::net::AsyncAccept(peer->ws, request, [self = shared_from_this(), peer](boost::system::error_code error) {
         if (error) return;
         {
@@ -248,6 +259,7 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
       for (auto& waiting : held) Send(peer, std::move(waiting));
     } else if (message->type == "pub") {
       std::vector<std::shared_ptr<Peer>> targets;
+      std::size_t dropped = 0;
       {
         std::lock_guard lock(mutex_);
         if (auto it = subscribers_.find(message->topic); it != subscribers_.end()) {
@@ -255,7 +267,18 @@ class LocalBridgeRelay::Server : public std::enable_shared_from_this<Server> {
             if (target != peer) targets.push_back(target);
           }
         }
-        if (targets.empty()) waiting_[message->topic].push_back(text);
+        if (targets.empty()) {
+          auto& waiting = waiting_[message->topic];
+          waiting.push_back(text);
+          while (waiting.size() > options_.maxWaitingPerTopic) {
+            waiting.pop_front();
+            ++dropped;
+          }
+        }
+      }
+      if (dropped > 0) {
+        sent_.Append("dropped",
+                     {{"reason", "the topic's queue is full"}, {"topic", message->topic}, {"messages", dropped}});
       }
       sent_.Append("publish", {{"topic", message->topic},
                                {"bytes", message->payload.size()},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -16,9 +17,9 @@
 
 // The local stand-ins of the wallet side's servers, on one TLS port of 127.0.0.1 and told apart by
 // the host a request names: the WalletConnect bridge relay (web sockets: subscribe and publish by
-// topic; a message published to a topic nobody follows waits for its first subscriber) and the
-// wallet registry (GET "/data/wallets.json" and the logos "/logo/{size}/{id}.jpeg", files of a
-// folder). Each relayed message is recorded in wallet_bridge.jsonl by topic and size, never by content.
+// topic; a message published to a topic nobody follows waits for its first subscriber, up to a number
+// of messages per topic) and the wallet registry (GET "/data/wallets.json" and the logos "/logo/{size}/{id}.jpeg",
+// files of a folder). Each relayed message is recorded in wallet_bridge.jsonl by topic and size, never by content.
 namespace services::wallet {
 
 class LocalBridgeRelay {
@@ -33,6 +34,11 @@ class LocalBridgeRelay {
     // Where the certificate is written for clients to trust; nothing is written when empty.
     std::filesystem::path caFile;
     int port = 0;
+    // Messages kept for a topic nobody follows; one more pushes out the oldest.
+    std::size_t maxWaitingPerTopic = 64;
+    // A connection from which nothing has arrived for this long is closed. A web socket is pinged when
+    // half of it has passed, so a quiet peer that still answers stays.
+    std::chrono::milliseconds idleTimeout = std::chrono::minutes(2);
   };
 
   static engine::Result<std::unique_ptr<LocalBridgeRelay>> Start(Options options);

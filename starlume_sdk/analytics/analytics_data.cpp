@@ -1,5 +1,7 @@
 #include "starlume_sdk/analytics/analytics_data.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "backend/sl/wavro_platform_client.h"
@@ -52,7 +54,9 @@ void Stopwatch::Restart() {
 
 std::int64_t Stopwatch::ElapsedMilliseconds() const {
   double seconds = elapsed_ + (running_ ? Now() - startedAt_ : 0.0);
-  return static_cast<std::int64_t>(seconds * 1000.0);
+  // Whole milliseconds, as a stopwatch counts them; the nudge keeps a difference of two clock readings
+  // that falls a rounding error short of a millisecond (12.5 s read as 12.499999999999998) from losing it.
+  return static_cast<std::int64_t>(std::floor(seconds * 1000.0 + 1e-6));
 }
 
 PlayData::PlayData() { SLLogger::Log("New Play Data Created"); }

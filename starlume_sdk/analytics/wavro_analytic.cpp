@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,8 @@
 #include "starlume_sdk/analytics/analytic_extensions.h"
 #include "starlume_sdk/analytics/event_keys.h"
 #include "starlume_sdk/analytics/starlume_analytics_controller.h"
+#include "starlume_sdk/analytics/stored_analytic_events.h"
+#include "starlume_sdk/core/main_thread_dispatcher.h"
 #include "starlume_sdk/core/sl_logger.h"
 
 namespace starlume::analytics {
@@ -35,6 +38,11 @@ struct State {
   std::mutex lock;
   std::deque<AnalyticsEvent> _analyticsEvents;
   bool _isInitialized = false;
+  // Disposed after an `Init`: the platform is off for the rest of the process, and what is sent from
+  // then on waits in memory only, as nothing will send it.
+  bool _disposed = false;
+  // The events an earlier process stored and SL did not accept are queued once, at the first `Init`.
+  bool _storedEventsQueued = false;
 };
 
 // The process's one state; tests put a fresh one in its place.
@@ -47,7 +55,9 @@ std::shared_ptr<TrackAnalyticsEventsRequestHandler> AsBatch(const std::shared_pt
   return std::dynamic_pointer_cast<TrackAnalyticsEventsRequestHandler>(handler);
 }
 
-// Under the queue's lock.
+// Under the queue's lock, on the main thread. An event an earlier process stored after its flush keeps
+// the session it went out in; the others take the current one, and their stored copy is written again
+// with it before the client can send them.
 void Flush(State& state) {
   if (state._analyticsEvents.empty()) return;
   std::vector<AnalyticsEvent> events(std::make_move_iterator(state._analyticsEvents.begin()),
@@ -55,11 +65,27 @@ void Flush(State& state) {
   state._analyticsEvents.clear();
   const auto* session = StarlumeAnalyticsController::CurrentSession();
   for (auto& event : events) {
-    event.__set_gameSessionID(session ? session->Id() : 0);
+    if (!event.__isset.gameSessionID) {
+      event.__set_gameSessionID(session ? session->Id() : 0);
+      StoredAnalyticEvents::Store(event);
+    }
     SLLogger::Log(
         kTag, "Sending An Event With Name:" + event.name + " and data:" + WavroPlatformUtils::ToPrettyString(event));
   }
   WavroPlatformClient::TrackAnalyticsEvent(std::move(events));
+}
+
+// Puts the events an earlier process left stored ahead of this one's, once per process; one of this
+// process's queued events is not taken twice.
+void QueueStoredEvents(State& state) {
+  if (std::exchange(state._storedEventsQueued, true)) return;
+  auto stored = StoredAnalyticEvents::Load();
+  std::erase_if(stored, [&state](const AnalyticsEvent& event) {
+    return std::any_of(state._analyticsEvents.begin(), state._analyticsEvents.end(),
+                       [&event](const AnalyticsEvent& queued) { return queued.replay_id == event.replay_id; });
+  });
+  state._analyticsEvents.insert(state._analyticsEvents.begin(), std::make_move_iterator(stored.begin()),
+                                std::make_move_iterator(stored.end()));
 }
 
 void OnRequestSucceeded(const std::shared_ptr<RequestHandler>& handler) {
@@ -76,12 +102,16 @@ void OnRequestSucceeded(const std::shared_ptr<RequestHandler>& handler) {
   for (const auto& event : events) {
     SLLogger::Log("[StarlumeSelfQA] Removing analytic event with name:" + event.name +
                   " and data:" + WavroPlatformUtils::ToPrettyString(event) + ", because event successfully sended");
+    // The stored copy was written on the main thread before the client had the event, so it goes after.
+    core::MainThreadDispatcher::AddMainThreadCallback(
+        [replayId = event.replay_id] { StoredAnalyticEvents::Forget(replayId); }, 0, false);
   }
 }
 
 // The client keeps a batch that failed at the head of its queue and sends it again, so the events are not
 // queued here a second time: that would send them once more for every failed attempt. A batch with
-// invalid data the client has dropped; it is not sent again either.
+// invalid data the client has dropped; it is not sent again in this process, and its events stay stored
+// for the next start, as every event does until SL has accepted it.
 void OnRequestFailed(const std::shared_ptr<RequestHandler>& handler) {
   auto batch = AsBatch(handler);
   if (!batch) return;
@@ -115,6 +145,8 @@ void WavroAnalytic::Init() {
   {
     std::lock_guard guard(state->lock);
     state->_isInitialized = true;
+    state->_disposed = false;
+    QueueStoredEvents(*state);
     Flush(*state);
   }
   SLLogger::Log(kTag, "Initialized");
@@ -123,6 +155,7 @@ void WavroAnalytic::Init() {
 void WavroAnalytic::Dispose() {
   auto state = StateInstance::Get();
   std::lock_guard guard(state->lock);
+  state->_disposed = state->_isInitialized;
   state->_isInitialized = false;
 }
 
@@ -144,9 +177,13 @@ void WavroAnalytic::SendEvent(const std::string& eventName, std::optional<Parame
     return;
   }
   state->_analyticsEvents.push_back(std::move(event));
+  // Stored before this call returns, so a process killed right after it keeps the event; one that is
+  // flushed now is stored by the flush, with its session.
   if (!state->_isInitialized) {
+    if (!state->_disposed) StoredAnalyticEvents::Store(state->_analyticsEvents.back());
     SLLogger::Log(kTag, "Starlume SDK is not initialized yet, storing events to send when SDK initializes");
   } else if (!WavroPlatformClient::Initialized()) {
+    StoredAnalyticEvents::Store(state->_analyticsEvents.back());
     SLLogger::Log(kTag, "Wavro Platform not initialized yet, storing events to send when Platform initializes");
   } else {
     Flush(*state);

@@ -13,7 +13,9 @@ namespace starlume::analytics {
 // The platform sink: each event becomes an SL analytics event with the platform's predefined parameters,
 // waits in one queue until the sink and the SL client are ready, and goes to the SL client, which sends it
 // in batches. The SL client keeps a batch that failed and sends it again itself, so a failure is only
-// logged here. The queue is shared with the client's worker threads under one lock; the rest is main
+// logged here. Every event is also stored (`StoredAnalyticEvents`) from the moment it is sent until SL
+// has accepted it; what an earlier process left stored goes out once, ahead of this process's events, at
+// the first `Init`. The queue is shared with the client's worker threads under one lock; the rest is main
 // thread.
 class WavroAnalytic : public IAnalytic {
  public:

@@ -85,7 +85,7 @@ engine::Routine RefreshRoutine(std::shared_ptr<RefreshRun> run, std::string wall
       run->source.Cancel();
     } else {
       SLLogger::Log("Wallet:" + walletAddress + " Has " + *countText + " Amount Of NFTs");
-      int maximum = std::max(0, StarlumeContractMethods::Settings().MaxNftCount);
+      int maximum = StarlumeContractMethods::MostNftsPerRefresh();
       int pipelines = *count;
       if (pipelines > maximum) {
         SLLogger::LogWarning("The wallet's NFT count " + *countText + " is above the most one refresh reads; " +

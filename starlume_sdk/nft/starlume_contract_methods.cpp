@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/saturating.h"
 #include "platform/contracts/contract_gateway.h"
 #include "starlume_sdk/core/sl_logger.h"
 #include "starlume_sdk/nft/json_member.h"
@@ -21,6 +23,8 @@ namespace {
 using core::SLLogger;
 
 std::atomic<int> g_readsInFlight{0};
+
+constexpr std::int64_t kMaxGameplayLockSeconds = 4294967295;
 
 // The fail-over state and the settings; main thread.
 struct ReadState {
@@ -105,8 +109,16 @@ engine::Result<ContractSettings> ContractSettings::Load() {
     settings.RPCS.push_back(rpc.get<std::string>());
   }
   if (settings.RPCS.empty()) return engine::Error{"asset " + std::string(AssetPath) + " lists no endpoint"};
-  if (root.contains("MaxNftCount") && root["MaxNftCount"].is_number_integer()) {
-    settings.MaxNftCount = root["MaxNftCount"].get<int>();
+  if (root.contains("MaxNftCount")) {
+    const auto& most = root["MaxNftCount"];
+    if (most.is_number_integer() && most.get<std::int64_t>() >= 0 &&
+        most.get<std::int64_t>() <= std::numeric_limits<int>::max()) {
+      settings.MaxNftCount = most.get<int>();
+    } else {
+      engine::Log::Warning("asset " + std::string(AssetPath) + ": MaxNftCount " + most.dump() +
+                           " is no count from 0; the default " + engine::invariant::ToString(settings.MaxNftCount) +
+                           " is used");
+    }
   }
   return settings;
 }
@@ -126,6 +138,8 @@ const ContractSettings& StarlumeContractMethods::Settings() {
 }
 
 void StarlumeContractMethods::UseSettings(ContractSettings settings) { State().settings = std::move(settings); }
+
+int StarlumeContractMethods::MostNftsPerRefresh() { return std::max(0, Settings().MaxNftCount); }
 
 int StarlumeContractMethods::RPC_INDEX() { return State().rpcIndex; }
 int StarlumeContractMethods::CURRENT_TRY_COUNT() { return State().currentTryCount; }
@@ -217,6 +231,13 @@ engine::Routine StarlumeContractMethods::IsEnoughTimePassedAfterNftBorned(std::s
       SLLogger::LogError("The gameplay lock '" + *lockText + "' is no integer");
       co_return;
     }
+    // The contract declares the lock as seconds in 32 bits; a node that answers more is held to that.
+    if (*lock < 0 || *lock > kMaxGameplayLockSeconds) {
+      auto clamped = std::clamp<std::int64_t>(*lock, 0, kMaxGameplayLockSeconds);
+      SLLogger::LogWarning(std::string(GAME_LOCK_METHOD) + " answered " + *lockText +
+                           " seconds, outside 0 to 4294967295; taken as " + engine::invariant::ToString(clamped));
+      lock = clamped;
+    }
     auto itemText = std::make_shared<std::string>();
     {
       auto read = Read(NFT_ITEM_METHOD, Args({nftId}), false, itemText);
@@ -229,7 +250,7 @@ engine::Routine StarlumeContractMethods::IsEnoughTimePassedAfterNftBorned(std::s
       SLLogger::LogError("The item of NFT " + nftId + " has no readable date of birth");
       co_return;
     }
-    auto unlockedBefore = engine::Clock::UtcNowUnixMilliseconds() - *lock * 1000;
+    auto unlockedBefore = engine::SaturatingSub(engine::Clock::UtcNowUnixMilliseconds(), *lock * 1000);
     *result = unlockedBefore >= *dob ? NftAge::OldEnough : NftAge::TooYoung;
     co_return;
   }

@@ -52,6 +52,8 @@ class StarlumeContractMethods {
   // The settings in use: the asset's, loaded on first use, unless set.
   static const ContractSettings& Settings();
   static void UseSettings(ContractSettings settings);
+  // The settings' MaxNftCount, 0 when it is below.
+  static int MostNftsPerRefresh();
 
   // The endpoint in use and the try count of the read in hand.
   static int RPC_INDEX();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "backend/sl/wavro_platform_client.h"
@@ -91,7 +93,16 @@ void OnRewardingWindow(const std::string& nftId, std::int64_t rewardingWindow, R
   auto* nft = FindNft(nftId);
   if (!nft) return;
   if (status == RequestStatus::SuccessCompleted) {
-    nft->RemainingRewardWindow = static_cast<std::int32_t>(rewardingWindow / 60);
+    auto minutes = rewardingWindow / 60;
+    // The service's seconds are 64 bits, the record's minutes 32.
+    if (minutes > std::numeric_limits<std::int32_t>::max() || minutes < std::numeric_limits<std::int32_t>::min()) {
+      minutes = std::clamp<std::int64_t>(minutes, std::numeric_limits<std::int32_t>::min(),
+                                         std::numeric_limits<std::int32_t>::max());
+      SLLogger::LogWarning("The rewarding window's secs " + engine::invariant::ToString(rewardingWindow) +
+                           " are more minutes than a window holds; taken as " + engine::invariant::ToString(minutes) +
+                           " minutes");
+    }
+    nft->RemainingRewardWindow = static_cast<std::int32_t>(minutes);
     nft->Rewardable = nft->RemainingRewardWindow > 0;
   }
   DataInstance::Get()->requestCompleted.store(true);

@@ -62,6 +62,7 @@ engine::Routine Download(std::string url, engine::WebRequest::Kind kind,
     engine::Log::Error(request->Error() + ", URL:" + url);
     co_return;
   }
+  if (!request->Resized().empty()) engine::Log::Warning(request->Resized());
   *result = request;
 }
 

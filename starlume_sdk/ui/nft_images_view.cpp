@@ -7,6 +7,7 @@
 #include "starlume_sdk/core/sl_logger.h"
 #include "starlume_sdk/core/starlume_controller.h"
 #include "starlume_sdk/nft/starlume_calls_controller.h"
+#include "starlume_sdk/nft/starlume_contract_methods.h"
 #include "starlume_sdk/nft/starlume_data_controller.h"
 
 namespace starlume::ui {
@@ -94,6 +95,13 @@ void NftImagesView::OnDestroy() { Dispose(); }
 
 void NftImagesView::OnWalletNftCountReceived(int count) {
   Clear();
+  // The count is the chain's answer; a refresh reads no more NFTs than the most, so no more placeholders.
+  int most = nft::StarlumeContractMethods::MostNftsPerRefresh();
+  if (count > most) {
+    core::SLLogger::LogWarning("The wallet's NFT count " + engine::invariant::ToString(count) +
+                               " is above the most one refresh reads; showing " + engine::invariant::ToString(most));
+    count = most;
+  }
   for (int i = 0; i < count; ++i) CreateItem();
 }
 

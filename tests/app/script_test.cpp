@@ -233,4 +233,29 @@ TEST(Script, AnAwaitThatNeverFindsItsElementWarnsAfterTwoMinutesOfGameTimeAndThe
   EXPECT_EQ(door.taps, (std::vector<Tap>{{"Hall", 131}}));
 }
 
+// A fixed-step run waits less for outside calls before the frame that quits; the runner tells that frame
+// before it runs. Frames are 0.5 s; each case says at which tick (counting from 0) the quit is due.
+TEST(Script, QuitDueTellsTheTickThatQuitsBeforeItRuns) {
+  struct Case {
+    const char* script;
+    int quitTick;
+  };
+  for (const auto& c :
+       {Case{"2 quit\n", 4}, Case{"1 tap A\n1 tap B\n1 quit\n", 2}, Case{"1 tap A\n+1 quit\n", 4},
+        Case{"1 tap A\n+0 quit\n", 2}, Case{"0 pause\n3 resume\n", -1}, Case{"1 await Door\n+0 quit\n", -1}}) {
+    testing_support::TestWorld t(0.5);
+    app::ScriptRunner runner(*app::ParseScript(c.script));
+    runner.SetTapHandler([](const std::string& name) { return name != "Door"; });
+    int quitTick = -1;
+    for (int tick = 0; tick < 10 && !t.world().quitRequested(); ++tick) {
+      bool due = runner.QuitDue(t.world());
+      runner.Tick(t.world());
+      EXPECT_EQ(due, t.world().quitRequested()) << c.script << " at tick " << tick;
+      if (due) quitTick = tick;
+      t.Step();
+    }
+    EXPECT_EQ(quitTick, c.quitTick) << c.script;
+  }
+}
+
 }  // namespace

@@ -168,4 +168,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeImageRefuses,
                                            BadImage{"PngTooLarge", PngHeader(100000, 16), "larger than 8192"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A picture whose header names more pixels than allowed is refused from its header alone: these carry
+// no pixel data, so a decode would fail with another reason.
+TEST(DecodeImage, APictureOfMorePixelsThanTheLimitIsRefusedBeforeItIsDecoded) {
+  engine::PictureLimits limits{std::int64_t{4096} * 4096, 1024};
+  for (auto [width, height] : {std::pair{8192u, 8192u}, std::pair{4097u, 4096u}, std::pair{8192u, 2049u}}) {
+    auto texture = engine::DecodeImage(PngHeader(width, height), "huge.png", limits);
+    ASSERT_FALSE(texture) << width << " by " << height;
+    EXPECT_NE(texture.error().find("the image is " + std::to_string(width) + " by " + std::to_string(height) +
+                                   " pixels, more than the 16777216 a picture may have"),
+              std::string::npos)
+        << texture.error();
+  }
+  // At the limit the header passes and the missing pixels are what fails.
+  auto atLimit = engine::DecodeImage(PngHeader(4096, 4096), "huge.png", limits);
+  ASSERT_FALSE(atLimit);
+  EXPECT_NE(atLimit.error().find("does not decode"), std::string::npos) << atLimit.error();
+}
+
+struct FitCase {
+  const char* name;
+  std::string file;
+  int maxSide;
+  int width;
+  int height;
+  bool madeSmaller;
+  // Whether the ends keep their colours; at a pixel or two a side the halves blend.
+  bool pureEnds;
+};
+
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
+
+class DecodeImageFits : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(DecodeImageFits, ASideLongerThanTheLimitWithItsProportionsAndColours) {
+  const auto& c = GetParam();
+  std::string resized;
+  auto texture = engine::DecodeImage(ReadFile(std::filesystem::path(COURT_TEST_FIXTURES) / "pictures" / c.file), c.file,
+                                     engine::PictureLimits{std::int64_t{1} << 20, c.maxSide}, &resized);
+  ASSERT_TRUE(texture) << texture.error();
+  EXPECT_EQ((*texture)->width, c.width);
+  EXPECT_EQ((*texture)->height, c.height);
+  ASSERT_EQ((*texture)->rgba.size(), static_cast<std::size_t>(c.width) * c.height * 4);
+  if (c.pureEnds) {
+    EXPECT_EQ((*texture)->GetPixel(0, 0), (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ((*texture)->GetPixel(c.width - 1, c.height - 1), (engine::Color{0, 0, 1, 1}));
+  }
+  EXPECT_EQ(resized, c.madeSmaller
+                         ? "The picture " + c.file + " of 64 by 16 pixels is longer than " + std::to_string(c.maxSide) +
+                               " a side; it is kept at " + std::to_string(c.width) + " by " + std::to_string(c.height)
+                         : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeImageFits,
+                         ::testing::Values(FitCase{"Within", "red-and-blue-64x16.png", 64, 64, 16, false, true},
+                                           FitCase{"Halved", "red-and-blue-64x16.png", 32, 32, 8, true, true},
+                                           FitCase{"AnEighth", "red-and-blue-64x16.png", 8, 8, 2, true, true},
+                                           FitCase{"ShortSideAtLeastOne", "red-and-blue-64x16.png", 2, 2, 1, true,
+                                                   false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -132,9 +132,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid answer:"},
         FailureCase{"HttpStatus", Json("", 502), "0x89", R"(["1"])", "RPC Error: HTTP status 502"},
         FailureCase{"OtherChain", Json(kGood), "0x1", R"(["1"])", "RPC Error: the node is on chain 1, not 137"},
+        FailureCase{"SixteenDigitChain", Json(kGood), "0xffffffffffffffff", R"(["1"])",
+                    "RPC Error: the node is on chain 18446744073709551615, not 137"},
+        FailureCase{"ChainAboveInt64", Json(kGood), "0x8000000000000089", R"(["1"])",
+                    "RPC Error: the node is on chain 9223372036854775945, not 137"},
+        FailureCase{"SeventeenDigitChain", Json(kGood), "0x10000000000000089", R"(["1"])",
+                    "Invalid answer: the chain id is no hex quantity"},
         FailureCase{"BadArguments", Json(kGood), "0x89", R"({"id":1})", "Invalid request:"},
         FailureCase{"WrongArgumentCount", Json(kGood), "0x89", R"(["1","2"])", "Invalid request:"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GatewayTest, AChainIdWithLeadingZerosIsTheSameChain) {
+  Chain("0x0000000000000089");
+  Answer(Json(kGood));
+  EXPECT_EQ(Call("tokenURI", R"(["1"])"), "abc");
+}
 
 TEST_F(GatewayTest, ANodeThatDoesNotAnswerInTimeIsATimeout) {
   auto silent = [this](const HttpRequest&) {

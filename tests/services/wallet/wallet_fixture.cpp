@@ -20,16 +20,23 @@ std::string AllFileText(const std::filesystem::path& folder) {
 void WalletServicesTest::SetUp() {
   previousDataPath_ = engine::Device::Get().persistentDataPath;
   engine::Device::Update([&](engine::DeviceFacts& facts) { facts.persistentDataPath = temp_.path(); });
-  LocalBridgeRelay::Options options;
-  options.registryDir = engine::Resources::Root() / "Wallet" / "Registry";
-  options.caFile = temp_.File("wallet-ca.pem");
-  auto relay = LocalBridgeRelay::Start(options);
-  ASSERT_TRUE(relay) << relay.error();
-  relay_ = std::move(relay).value();
+  relay_ = StartRelay([](LocalBridgeRelay::Options&) {});
+  ASSERT_TRUE(relay_);
   LocalWalletApp::Settings settings;
   settings.web = relay_->WebSettings();
   wallet_ = std::make_unique<LocalWalletApp>(settings);
   wallet_->SetGameNotice([](bool) {});
+}
+
+std::unique_ptr<LocalBridgeRelay> WalletServicesTest::StartRelay(
+    const std::function<void(LocalBridgeRelay::Options&)>& change) {
+  LocalBridgeRelay::Options options;
+  options.registryDir = engine::Resources::Root() / "Wallet" / "Registry";
+  options.caFile = temp_.File(relay_ ? "wallet-ca-2.pem" : "wallet-ca.pem");
+  change(options);
+  auto relay = LocalBridgeRelay::Start(options);
+  EXPECT_TRUE(relay) << relay.error();
+  return relay ? std::move(relay).value() : nullptr;
 }
 
 void WalletServicesTest::TearDown() {

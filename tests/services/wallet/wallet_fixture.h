@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ class WalletServicesTest : public testing::Test {
   void TearDown() override;
 
   standin::wallet::WalletConnectSession::Options SessionOptions(int chainId = 1) const;
+  // A second relay of the test's own, with `change` made to the fixture relay's options.
+  std::unique_ptr<LocalBridgeRelay> StartRelay(const std::function<void(LocalBridgeRelay::Options&)>& change);
   // Starts the session's connect on a worker and hands its link to the wallet once the session
   // request waits at the bridge.
   std::future<engine::Result<standin::wallet::SessionData>> ConnectThroughWallet(

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -8,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/invariant.h"
 #include "platform/app_analytics/local_app_analytics_sdk.h"
 #include "sdk/platform/dere_razuredu.h"
@@ -223,6 +225,27 @@ TEST_F(AnalyticsTest, WithVerboseLoggingOffNothingIsLogged) {
   StarlumeAnalyticsController::SendSessionPausedEvent();
   StarlumeAnalyticsController::SendSessionPausedEvent();
   EXPECT_FALSE(tw.log().Contains("[StarlumeSDK]"));
+}
+
+// A level's play time is the whole milliseconds between two readings of the clock, whatever the
+// clock read when the level started.
+TEST(PlayTime, IsTheWholeMillisecondsOfTheLevelWhereverTheClockStood) {
+  struct Case {
+    double clockAtStart;
+    double level;
+    std::int64_t milliseconds;
+  };
+  for (const auto& c : std::vector<Case>{{0, 12.5, 12500}, {4.9, 12.5, 12500}, {100000.1, 90, 90000}, {3, 0.0015, 1}}) {
+    auto clock = std::make_shared<engine::ManualClock>();
+    engine::Clock::Set(clock);
+    clock->Advance(c.clockAtStart);
+    starlume::analytics::PlayData play;
+    play.StartPlaying();
+    clock->Advance(c.level);
+    play.EndPlaying();
+    EXPECT_EQ(play.LevelPlaytime(), c.milliseconds) << c.clockAtStart << " + " << c.level;
+  }
+  engine::Clock::Set(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "engine/web_request.h"
 #include "starlume_sdk/core/starlume_controller.h"
 #include "starlume_sdk/nft/starlume_contract_methods.h"
 #include "starlume_sdk/nft/starlume_request_task.h"
@@ -51,6 +54,30 @@ TEST_F(NftTest, TwelveNftsRunFiveAtATimeAndComeInIndexOrderWithoutTheSkippedOnes
   std::vector<std::string> all;
   for (int id = 1; id <= 12; ++id) all.push_back(std::to_string(id));
   EXPECT_EQ(starlume::nft::StarlumeCallsController::AssociatedNftIds(), all);
+}
+
+// The fixture's pictures are 8 pixels a side; the limits are lowered to meet them.
+TEST_F(NftTest, APictureOfMorePixelsThanAllowedSkipsItsNftAndALongOneIsKeptSmaller) {
+  auto settings = StarlumeContractMethods::Settings();
+  settings.MaxNftCount = 2;
+  StarlumeContractMethods::UseSettings(settings);
+  engine::ProcessWebSettings::Get()->pictureLimits = {32, 8};
+  ASSERT_TRUE(RefreshAndWait(kWallet));
+  ASSERT_EQ(refreshed.size(), 1u);
+  EXPECT_TRUE(refreshed[0].empty());
+  EXPECT_TRUE(tw.log().Contains("the image is 8 by 8 pixels, more than the 32 a picture may have"));
+  EXPECT_TRUE(tw.log().Contains("Error while getting the nft texture from:"));
+
+  engine::ProcessWebSettings::Get()->pictureLimits = {64, 4};
+  ASSERT_TRUE(RefreshAndWait(kWallet));
+  ASSERT_EQ(refreshed.size(), 2u);
+  ASSERT_EQ(Ids(refreshed[1]), (std::vector<std::string>{"1", "2"}));
+  for (const auto& nft : refreshed[1]) {
+    ASSERT_TRUE(nft.NftTexture);
+    EXPECT_EQ(nft.NftTexture->width, 4);
+    EXPECT_EQ(nft.NftTexture->height, 4);
+  }
+  EXPECT_TRUE(tw.log().Contains("pixels is longer than 4 a side; it is kept at 4 by 4"));
 }
 
 TEST_F(NftTest, AFailedAssociationReadLeavesTheWalletsNftsUnknown) {
@@ -167,7 +194,28 @@ TEST_F(NftTest, AnAgeCheckThatNeverGetsAnAnswerEndsAndSkipsTheNft) {
   EXPECT_TRUE(tw.log().Contains("could not be read from any endpoint"));
 }
 
-TEST_F(NftTest, AnItemAnswerWithAnErrorWordAfterEveryTryStartsTheAgeCheckAgainFromTheLock) {
+// The age check of one NFT run to its end on the stepped world.
+class AgeCheckTest : public NftTest {
+ protected:
+  NftAge CheckAge(const std::string& nftId) {
+    AddDispatcher();
+    auto* host = tw.world().CreateGameObject("Reader")->AddComponent<engine::Component>();
+    auto age = std::make_shared<NftAge>(NftAge::Failed);
+    bool done = false;
+    auto check = [](std::string nftId, std::shared_ptr<NftAge> age, bool* done) -> engine::Routine {
+      {
+        auto run = StarlumeContractMethods::IsEnoughTimePassedAfterNftBorned(nftId, {}, age);
+        co_await run;
+      }
+      *done = true;
+    };
+    host->StartCoroutine(check(nftId, age, &done));
+    EXPECT_TRUE(tw.StepUntilAnswered([&] { return done; }));
+    return *age;
+  }
+};
+
+TEST_F(AgeCheckTest, AnItemAnswerWithAnErrorWordAfterEveryTryStartsTheAgeCheckAgainFromTheLock) {
   int failures = 0;
   gateway->SetScript([&](const GatewayCall& call) -> std::optional<std::string> {
     if (call.method == "items" && failures < StarlumeContractMethods::MAX_TRY_COUNT) {
@@ -176,23 +224,45 @@ TEST_F(NftTest, AnItemAnswerWithAnErrorWordAfterEveryTryStartsTheAgeCheckAgainFr
     }
     return std::nullopt;
   });
-  AddDispatcher();
-  auto* host = tw.world().CreateGameObject("Reader")->AddComponent<engine::Component>();
-  auto age = std::make_shared<NftAge>(NftAge::Failed);
-  bool done = false;
-  auto check = [](std::shared_ptr<NftAge> age, bool* done) -> engine::Routine {
-    {
-      auto run = StarlumeContractMethods::IsEnoughTimePassedAfterNftBorned("1", {}, age);
-      co_await run;
-    }
-    *done = true;
-  };
-  host->StartCoroutine(check(age, &done));
-  ASSERT_TRUE(tw.StepUntilAnswered([&] { return done; }));
-  EXPECT_EQ(*age, NftAge::OldEnough);
+  EXPECT_EQ(CheckAge("1"), NftAge::OldEnough);
   EXPECT_EQ(gateway->CallsOf("gameplayLock"), 2);
   EXPECT_EQ(gateway->CallsOf("items"), StarlumeContractMethods::MAX_TRY_COUNT + 1);
 }
+
+struct LockCase {
+  const char* name;
+  std::string lock;
+  std::string dob;
+  NftAge age;
+  bool warned;
+};
+
+void PrintTo(const LockCase& c, std::ostream* out) { *out << c.name; }
+
+class GameplayLockCases : public AgeCheckTest, public testing::WithParamInterface<LockCase> {};
+
+// The lock is seconds in 32 bits; an answer outside them is held to them instead of overflowing.
+TEST_P(GameplayLockCases, DecideTheAgeWithoutOverflow) {
+  const auto& c = GetParam();
+  gateway->SetScript([&](const GatewayCall& call) -> std::optional<std::string> {
+    if (call.method == "gameplayLock") return c.lock;
+    if (call.method == "items") return R"({"dob":")" + c.dob + R"(","summoned":"false"})";
+    return std::nullopt;
+  });
+  EXPECT_EQ(CheckAge("1"), c.age);
+  EXPECT_EQ(tw.log().Contains("gameplayLock answered " + c.lock + " seconds, outside 0 to 4294967295"), c.warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GameplayLockCases,
+                         testing::Values(LockCase{"AnHour", "3600", "0", NftAge::OldEnough, false},
+                                         LockCase{"AnHourForANftBornNow", "3600", "9999999999999", NftAge::TooYoung,
+                                                  false},
+                                         LockCase{"Int64Max", "9223372036854775807", "0", NftAge::TooYoung, true},
+                                         LockCase{"Int64MaxAndTheEarliestBirth", "9223372036854775807",
+                                                  "-9223372036854775808", NftAge::OldEnough, true},
+                                         LockCase{"AboveUint32", "4294967296", "0", NftAge::TooYoung, true},
+                                         LockCase{"Negative", "-9223372036854775808", "1", NftAge::OldEnough, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NftTest, TheAssociationListIsSplitAndHasNftMatchesAnIdExactly) {
   AddDispatcher();

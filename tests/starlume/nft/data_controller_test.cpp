@@ -39,8 +39,10 @@ class DataControllerTest : public starlume_test::StarlumeLoginTest {
     options.domain = starlume_test::kDomain;
     services::SlServiceSettings settings;
     settings.apiKeys.push_back(starlume_test::kApiKey);
-    settings.tokenBalances = {{"", "1", "12"}, {"", "2", ""}, {"", "3", "-3"}, {"", "5", "250.5"}};
-    settings.rewardingWindows = {{"1", 3599}, {"2", 59}, {"3", 0}, {"5", 7200}};
+    settings.tokenBalances = {{"", "1", "12"},    {"", "2", ""},  {"", "3", "-3"},
+                              {"", "5", "250.5"}, {"", "6", "1"}, {"", "7", "1"}};
+    settings.rewardingWindows = {
+        {"1", 3599}, {"2", 59}, {"3", 0}, {"5", 7200}, {"6", 9223372036854775807}, {"7", -9223372036854775807}};
     options.settings = settings;
     auto started = services::SlService::Start(options);
     EXPECT_TRUE(started.ok()) << started.error();
@@ -106,6 +108,17 @@ TEST_F(DataControllerTest, BalancesAndWindowsAreAskedForNftByNftAndMarkTheReward
   EXPECT_TRUE(tw.log().Contains("RewardingWindowRequestResulted with status:SuccessCompleted, window:3599, nftId:1"));
   ASSERT_TRUE(StarlumeDataController::NftDatas());
   EXPECT_EQ((*StarlumeDataController::NftDatas())[0].NftBalance, "12");
+}
+
+TEST_F(DataControllerTest, AWindowOfMoreMinutesThanAWindowHoldsIsHeldToThem) {
+  Refresh({Nft("6"), Nft("7")});
+  ASSERT_EQ(completed.size(), 1u);
+  EXPECT_EQ(completed[0][0].RemainingRewardWindow, 2147483647);
+  EXPECT_TRUE(completed[0][0].Rewardable);
+  EXPECT_EQ(completed[0][1].RemainingRewardWindow, -2147483648);
+  EXPECT_FALSE(completed[0][1].Rewardable);
+  EXPECT_TRUE(
+      tw.log().Contains("The rewarding window's secs 9223372036854775807 are more minutes than a window holds"));
 }
 
 TEST_F(DataControllerTest, FailingBalanceRequestsShareTheOneWaitOfTheRefresh) {

@@ -14,6 +14,7 @@
 #include "starlume_sdk/api/starlume_widget.h"
 #include "starlume_sdk/core/starlume_controller.h"
 #include "starlume_sdk/nft/starlume_calls_controller.h"
+#include "starlume_sdk/nft/starlume_contract_methods.h"
 #include "starlume_sdk/nft/starlume_data_controller.h"
 #include "starlume_sdk/ui/nft_images_view.h"
 #include "starlume_sdk/ui/panel_template.h"
@@ -533,6 +534,27 @@ TEST_F(NftListTest, ARecordWithoutAPictureShowsNoPictureAndTheRestOfItsItem) {
   EXPECT_EQ(Items()[0]->_nftRawImage->pixels, nullptr);
   EXPECT_EQ(Items()[0]->_remainingWindowText->text, "45min");
   EXPECT_TRUE(Items()[0]->_loadedObject->activeSelf());
+}
+
+class NftListOfFourTest : public NftListTest {
+ protected:
+  NftListOfFourTest() {
+    auto settings = starlume::nft::StarlumeContractMethods::Settings();
+    settings.MaxNftCount = 4;
+    starlume::nft::StarlumeContractMethods::UseSettings(settings);
+  }
+  ~NftListOfFourTest() override { starlume::nft::StarlumeContractMethods::Reset(); }
+};
+
+// The chain answers the count; the list makes no more placeholders than a refresh reads NFTs.
+TEST_F(NftListOfFourTest, ACountAboveTheMostOneRefreshReadsMakesThatManyPlaceholders) {
+  for (int count : {2147483647, 1000000, 5}) {
+    starlume::nft::StarlumeCallsController::WalletNftCountReceived().Invoke(count);
+    EXPECT_EQ(Items().size(), 4u) << count;
+  }
+  EXPECT_TRUE(tw.log().Contains("The wallet's NFT count 2147483647 is above the most one refresh reads; showing 4"));
+  starlume::nft::StarlumeCallsController::WalletNftCountReceived().Invoke(-3);
+  EXPECT_TRUE(Items().empty());
 }
 
 TEST_F(NftListTest, ADisconnectEmptiesTheList) {
