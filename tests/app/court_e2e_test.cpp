@@ -1037,6 +1037,11 @@ TEST(CourtExecutable, AFirstCaseAnsweredRightStageByStageReachesTheWinScreenAndM
   EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
   EXPECT_TRUE(Has(log, "Info: <color=white>CompleteLevel</color> uniqueLevelID:1\n")) << log;
   EXPECT_TRUE(Has(run.output, "Case won")) << run.output;
+  // The screen tells that the last answer was judged right.
+  auto answered = run.output.rfind(") The baker may keep baking");
+  ASSERT_NE(answered, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("  ~ Right Verdict\n", answered), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Wrong Verdict"), std::string::npos) << run.output;
 
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());
@@ -1609,6 +1614,12 @@ TEST(CourtExecutable, WithLosingOnAWrongAnswerShowsTheLoseScreenAndNoThanksSkips
       << log;
   EXPECT_FALSE(Has(log, "CompleteLevel</color> uniqueLevelID:1")) << log;
   EXPECT_TRUE(Has(run.output, "  Case lost\n")) << run.output;
+  // The screen tells that the answer was judged wrong before the lose screen comes up.
+  auto answered = run.output.rfind(") The oven must go");
+  ASSERT_NE(answered, std::string::npos) << run.output;
+  auto told = run.output.find("  ~ Wrong Verdict\n", answered);
+  EXPECT_NE(told, std::string::npos) << run.output;
+  EXPECT_LT(told, run.output.find("  Case lost\n", answered)) << run.output;
 
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());
