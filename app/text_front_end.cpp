@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/invariant.h"
+#include "engine/ui/screen_state.h"
 #include "engine/world.h"
 
 namespace app {
@@ -220,9 +221,23 @@ std::string TextFrontEnd::Render(const engine::ui::ScreenView& view, const std::
 void TextFrontEnd::Frame(engine::World& world) {
   now_ = world.time().unscaledTime;
   ReadInput(world);
-  auto view = engine::ui::Snapshot(world);
   auto width = Width();
-  auto shown = Layout(view, width, Height());
+  auto height = Height();
+  // While nothing on screen changes, only the clocks of the drawing rules and of the prompt run on.
+  auto state = engine::ui::ScreenState(world);
+  if (state == state_ && width == stateWidth_ && height == stateHeight_ && !drawNext_) {
+    if (seen_ != drawn_ && now_ - seenSince_ >= kStillSeconds - 1e-6) {
+      Draw(seen_);
+    } else if (promptAt_ && now_ >= *promptAt_ - 1e-6) {
+      Prompt();
+    }
+    return;
+  }
+  state_ = state;
+  stateWidth_ = width;
+  stateHeight_ = height;
+  auto view = engine::ui::Snapshot(world);
+  auto shown = Layout(view, width, height);
   auto numbers = Renumber(view, shown);
   auto text = Render(view, shown, numbers, width);
   if (text != seen_) {

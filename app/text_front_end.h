@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -99,6 +100,10 @@ class TextFrontEnd {
   int height_;
   bool terminal_ = false;
   double now_ = 0;
+  // The screen's fingerprint and the terminal's size when the screen was last read.
+  std::optional<std::uint64_t> state_;
+  int stateWidth_ = 0;
+  int stateHeight_ = 0;
   std::string drawn_;
   // The screen as last seen, and since when it has looked so.
   std::string seen_;
