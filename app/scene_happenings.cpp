@@ -24,6 +24,20 @@ std::string SceneHappenings::Readable(std::string_view name) {
   return readable;
 }
 
+namespace {
+
+// Who an animator moves: its object, named with the figure it is part of (a face on a body).
+std::string Owner(const engine::Animator& animator) {
+  auto name = SceneHappenings::Readable(animator.gameObject().name());
+  auto* parent = animator.gameObject().transform().parent();
+  if (parent && parent->gameObject().GetComponent<engine::Animator>()) {
+    name = SceneHappenings::Readable(parent->gameObject().name()) + " " + name;
+  }
+  return name;
+}
+
+}  // namespace
+
 std::vector<std::string> SceneHappenings::Since(engine::World& world) {
   std::vector<std::string> started;
   std::erase_if(effects_, [](const Effect& e) { return !e.system.IsAlive(); });
@@ -52,7 +66,7 @@ std::vector<std::string> SceneHappenings::Since(engine::World& world) {
       const auto& trigger = fired[known->told];
       if (trigger == known->last) continue;
       known->last = trigger;
-      started.push_back(Readable(animator->gameObject().name()) + ": " + Readable(trigger));
+      started.push_back(Owner(*animator) + ": " + Readable(trigger));
     }
   }
   return started;

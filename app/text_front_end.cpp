@@ -247,8 +247,11 @@ void TextFrontEnd::Frame(engine::World& world) {
   bool still = now_ - seenSince_ >= kStillSeconds - 1e-6;
   // A line that has just been typed out is drawn at once, so that no line stays half-typed on screen.
   bool typed = TypingEnded(view);
-  // So is what the scene has started showing as a picture, told above the screen.
-  for (auto& happened : happenings_.Since(world)) happened_.push_back(std::move(happened));
+  // So is what the scene has started showing as a picture, told above the screen, unless a pop-up or an
+  // overlay covers the scene.
+  auto happened = happenings_.Since(world);
+  bool covered = std::any_of(view.lines.begin(), view.lines.end(), [](const auto& line) { return line.covered; });
+  if (!covered) happened_.insert(happened_.end(), happened.begin(), happened.end());
   if (drawNext_ || !happened_.empty() || ControlsChanged() || (text != drawn_ && (still || typed))) {
     Draw(std::move(text));
   } else if (promptAt_ && now_ >= *promptAt_ - 1e-6) {
@@ -293,18 +296,23 @@ std::vector<int> TextFrontEnd::Renumber(const engine::ui::ScreenView& view, cons
     if (!stays) released_.push_back({held.number, held.object, held.part, now_});
   }
   numbered_ = std::move(kept);
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (shown[i].kind == Shown::Kind::Text || numbers[i] != 0) continue;
-    // A control back on screen takes its old number when no other control has taken it since.
-    int number = 0;
-    for (const auto& gone : released_) {
-      if (same(shown[i], gone.object, gone.part)) number = gone.number;
-    }
-    bool held = std::any_of(numbered_.begin(), numbered_.end(), [&](const Numbered& k) { return k.number == number; });
-    if (number == 0 || held) number = FreeNumber();
+  auto give = [&](std::size_t i, int number) {
     std::erase_if(released_, [number](const Released& gone) { return gone.number == number; });
     numbers[i] = number;
     numbered_.push_back({shown[i].object, shown[i].kind, kindOf(shown[i]), number, now_, shown[i].scrollTo});
+  };
+  // A control back on screen takes its old number first, as no other control has taken it since.
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i].kind == Shown::Kind::Text || numbers[i] != 0) continue;
+    for (const auto& gone : released_) {
+      if (same(shown[i], gone.object, gone.part)) {
+        give(i, gone.number);
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i].kind != Shown::Kind::Text && numbers[i] == 0) give(i, FreeNumber());
   }
   // Kept in reading order, so that a change of that order is drawn.
   std::vector<Numbered> inOrder;

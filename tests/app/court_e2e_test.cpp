@@ -903,9 +903,13 @@ TEST(CourtExecutable, TheGalleryOpensTheShopWhoseRewardsBuyARandomItemThatTheNex
   auto first = run("first",
                    // The judge room's first visit has put the first outfit (a Rare item) in use, so the
                    // shop opens on its tab.
-                   "0.5 tap OpenItemShop\n1.0 tap RewardedButton\n1.5 tap RewardedButton\n1.8 tap CommonTab\n"
-                   "2.0 tap BuyButton\n"
-                   "5.0 quit\n",
+                   // The consent popup of the first start covers the gallery until it is answered; then the
+                   // ad module starts, and the first reward is a rewarded ad whose overlay covers the shop
+                   // while it plays.
+                   "0 await NoButton\n3 tap OpenItemShop\n3.5 tap RewardedButton\n+6 tap RewardedButton\n"
+                   "+6 tap CommonTab\n"
+                   "+0.3 tap BuyButton\n"
+                   "+3 quit\n",
                    "--gallery");
   EXPECT_FALSE(Has(first, "Script tap found nothing")) << first;
   EXPECT_TRUE(Has(first, "Info: [GEM] SetBuyButtonInteractability:")) << first;
@@ -982,6 +986,7 @@ TEST(CourtExecutable, TheShopsRewardedButtonPaysOnceForARewardedAdWatchedToItsEn
 TEST(CourtExecutable, TheGalleryOpensTheLevelEndScreensAndTheRateUsPopup) {
   testing_support::TempDir dir;
   auto [log, prefs] = RunGallery(dir,
+                                 "0 await YesButton\n"
                                  "1 tap OpenResultWon\n"
                                  "1.5 tap NoThanksButton\n"
                                  "2 tap OpenRetryRevive\n"
@@ -1006,8 +1011,8 @@ TEST(CourtExecutable, TheGalleryOpensTheLevelEndScreensAndTheRateUsPopup) {
 TEST(CourtExecutable, InDevelopmentModeTheResultScreensRewardedButtonTriplesThePayout) {
   testing_support::TempDir dir;
   auto assets = DevelopmentModeAssets(dir);
-  auto [log, prefs] =
-      RunGallery(dir, "1 tap OpenResultWon\n1.5 tap RewardedButton\n2 quit\n", "COURT_ASSETS_DIR=" + assets + " ");
+  auto [log, prefs] = RunGallery(dir, "0 await YesButton\n1 tap OpenResultWon\n1.5 tap RewardedButton\n2 quit\n",
+                                 "COURT_ASSETS_DIR=" + assets + " ");
   EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
   EXPECT_TRUE(Has(log, "Info: Result Screen: Rewarded Ad watched")) << log;
   EXPECT_EQ(prefs["plix-game-economics-module-coin-amount"], 415);

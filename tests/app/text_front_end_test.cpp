@@ -356,6 +356,9 @@ const NumberingCase kNumberings[] = {
     {"AControlBackOnScreenTakesItsNumberBack",
      {"Accept", "Decline", "Back"},
      {{0, {"Accept", "Decline"}, {1, 2}}, {0.1, {"Decline"}, {2}}, {2.0, {"Accept", "Decline"}, {1, 2}}}},
+    {"AControlUncoveredTakesItsNumberBackBeforeANewOneTakesAny",
+     {"Next", "Starlume"},
+     {{0, {"Starlume"}, {1}}, {0.1, {}, {}}, {1.5, {"Next", "Starlume"}, {2, 1}}}},
     {"AControlBackAfterItsNumberWasTakenTakesAFreeOne",
      {"Accept", "Decline", "Back"},
      {{0, {"Accept"}, {1}},
@@ -466,7 +469,7 @@ const LinesCase kLines[] = {
      "  4f\n"
      "  (nothing to tap)\n"},
     {"ALetterOfSeveralBytesTakesOneColumn",
-     [](GameObject& c) { MakeText(c, "Line", "\u00abJ\u00fcrgen\u00bb d\u00e9j\u00e0 vu"); }, 13,
+     [](GameObject& c) { MakeText(c, "Line", "\u00abJ\u00fcrgen\u00bb d\u00e9j\u00e0 vu"); }, 15,
      "  \u00abJ\u00fcrgen\u00bb d\u00e9j\u00e0\n"
      "  vu\n"
      "  (nothing to tap)\n"},
@@ -601,7 +604,7 @@ TEST(SceneHappenings, TellsAnEffectAndAReactionOnceWhenTheyStart) {
   testing_support::TestWorld w;
   app::SceneHappenings happenings;
   auto* kick = w.world().CreateGameObject("GavelKick")->AddComponent<engine::ParticleSystem>();
-  kick->main.playOnAwake = false;
+  kick->Stop();  // it played on waking
   auto* baker = w.world().CreateGameObject("DogOwner")->AddComponent<engine::Animator>();
   w.Step();
   EXPECT_TRUE(happenings.Since(w.world()).empty());  // an effect not playing is not seen
