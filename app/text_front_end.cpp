@@ -93,6 +93,16 @@ void AppendWrapped(std::string& out, const std::string& start, std::string_view 
   }
 }
 
+// Of the text's rows, `keep` from the one after the first `skip` (all of them with `keep` below 0).
+std::string RowsOf(const std::string& rows, int skip, int keep) {
+  if (skip == 0 && keep < 0) return rows;
+  std::size_t from = 0;
+  for (int i = 0; i < skip && from != std::string::npos; ++i) from = rows.find('\n', from) + 1;
+  std::size_t to = from;
+  for (int i = 0; i < keep && to < rows.size(); ++i) to = rows.find('\n', to) + 1;
+  return rows.substr(from, to - from);
+}
+
 }  // namespace
 
 TextFrontEnd::TextFrontEnd(int inputFd, std::FILE* output, std::optional<int> width, int height)
@@ -117,8 +127,11 @@ std::vector<TextFrontEnd::Shown> TextFrontEnd::Layout(const engine::ui::ScreenVi
   std::vector<Shown> shown;
   auto rows = [&](const engine::ui::ScreenLine& line) {
     std::string out;
-    AppendWrapped(out, "  00) ",
-                  line.control < 0 ? line.text : LabelOf(view.controls[static_cast<std::size_t>(line.control)]), width);
+    if (line.control < 0) {
+      AppendWrapped(out, "  ", line.typing ? line.text + "\u2026" : line.text, width);
+    } else {
+      AppendWrapped(out, "  00) ", LabelOf(view.controls[static_cast<std::size_t>(line.control)]), width);
+    }
     return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
   };
   // The rows outside scroll views, and the rule, the prompt and the scroll controls.
@@ -166,9 +179,16 @@ std::vector<TextFrontEnd::Shown> TextFrontEnd::Layout(const engine::ui::ScreenVi
     };
     if (first > 0) shown.push_back({Shown::Kind::ScrollUp, 0, scroll, first, at(first - page)});
     for (std::size_t k = 0; k < run.size(); ++k) {
-      if (top[k] < first || top[k] >= first + page) continue;
       const auto& inView = view.lines[run[k]];
-      shown.push_back({inView.control < 0 ? Shown::Kind::Text : Shown::Kind::Control, run[k], inView.object});
+      if (inView.control >= 0) {
+        if (top[k] >= first && top[k] < first + page) shown.push_back({Shown::Kind::Control, run[k], inView.object});
+        continue;
+      }
+      // Of a text of several rows, the rows in view.
+      int end = top[k] + rows(inView);
+      int from = std::max(first, top[k]);
+      int to = std::min(first + page, end);
+      if (from < to) shown.push_back({Shown::Kind::Text, run[k], inView.object, 0, 0, from - top[k], to - from});
     }
     if (first + page < total)
       shown.push_back({Shown::Kind::ScrollDown, 0, scroll, total - first - page, at(first + page)});
@@ -198,7 +218,9 @@ std::string TextFrontEnd::Render(const engine::ui::ScreenView& view, const std::
       case Shown::Kind::Text: {
         const auto& line = view.lines[item.line];
         // A line still being typed is marked as unfinished.
-        AppendWrapped(out, "  ", line.typing ? line.text + "\u2026" : line.text, width);
+        std::string rows;
+        AppendWrapped(rows, "  ", line.typing ? line.text + "\u2026" : line.text, width);
+        out += RowsOf(rows, item.skip, item.keep);
         break;
       }
       case Shown::Kind::Control:
@@ -208,9 +230,11 @@ std::string TextFrontEnd::Render(const engine::ui::ScreenView& view, const std::
         break;
       case Shown::Kind::ScrollUp:
         AppendWrapped(out, number, "[scroll up: " + std::to_string(item.hidden) + " more lines]", width);
+        tappable = true;
         break;
       case Shown::Kind::ScrollDown:
         AppendWrapped(out, number, "[scroll down: " + std::to_string(item.hidden) + " more lines]", width);
+        tappable = true;
         break;
     }
   }

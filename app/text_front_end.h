@@ -60,6 +60,8 @@ class TextFrontEnd {
     engine::GameObject* object = nullptr;  // the text's, the control, or the scroll view
     int hidden = 0;                        // the rows a scroll control brings into view
     float scrollTo = 0;                    // the scroll view's position after it
+    int skip = 0;                          // of a text, the rows above the scroll view's top
+    int keep = -1;                         // and the rows shown (all below 0)
   };
   struct Numbered {
     engine::Ref<engine::GameObject> object;

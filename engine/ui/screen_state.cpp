@@ -95,7 +95,7 @@ void AddComponent(Fingerprint& f, const Component& c) {
   if (parts.text) {
     const auto& text = dynamic_cast<const Text&>(c);
     f.Add(std::string_view(text.text));
-    f.Add(static_cast<std::uint64_t>(text.typing()));
+    f.Add(static_cast<std::uint64_t>(text.typing() * 2 + text.richText));
   }
   if (parts.selectable) f.Add(static_cast<std::uint64_t>(dynamic_cast<const Selectable&>(c).interactable()));
   if (parts.toggle) f.Add(static_cast<std::uint64_t>(dynamic_cast<const Toggle&>(c).isOn()));

@@ -623,3 +623,23 @@ TEST(SceneHappenings, TellsAnEffectAndAReactionOnceWhenTheyStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextFrontEnd, OfATextLongerThanTheScrollViewOnlyTheRowsInViewAreShown) {
+  testing_support::TestWorld w;
+  auto* canvas = engine::ui::MakeCanvas(w.world(), "Canvas", 0);
+  auto* viewport = engine::ui::MakeRect(*canvas, "Viewport");
+  viewport->AddComponent<engine::ui::ScrollRect>();
+  std::string entry;
+  for (int n = 1; n <= 30; ++n) entry += (n > 1 ? "\n" : "") + std::string("row ") + std::to_string(n);
+  engine::ui::MakeText(*engine::ui::MakeRect(*viewport, "Content"), "Entry", entry);
+  Terminal terminal;
+  app::TextFrontEnd front(terminal.fds[0], terminal.output, 80, 12);
+  front.Frame(w.world());
+  std::string rows;
+  for (int n = 1; n <= 8; ++n) rows += "  row " + std::to_string(n) + "\n";
+  EXPECT_EQ(terminal.Printed(), std::string(60, '-') + "\n" + rows + "  1) [scroll down: 22 more lines]\nchoose> ");
+}
+
+}  // namespace

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/animator.h"
+#include "engine/particle_system.h"
 #include "engine/ui/builder.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/query.h"
+#include "engine/ui/screen_state.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -506,6 +509,71 @@ const ShadeCase kShades[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ui, ShadeTest, ::testing::ValuesIn(kShades),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A screen with a caption, a button, a toggle, a scroll view, an effect and an animator; each case
+// changes one thing a front end reads.
+struct StateCase {
+  const char* name;
+  std::function<void(GameObject& canvas)> change;
+};
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenStateTest : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(ScreenStateTest, ChangesWithWhatTheFrontEndsRead) {
+  TestWorld t;
+  auto* canvas = engine::ui::MakeCanvas(t.world(), "Canvas", 0);
+  MakeText(*canvas, "Title", "Case 2");
+  engine::ui::MakeButton(*canvas, "StartButton", "Start");
+  MakeToggle(*canvas, "SoundToggle", "Sound");
+  MakeRect(*canvas, "List")->AddComponent<ScrollRect>();
+  auto* effect = t.world().CreateGameObject("WinConfetti")->AddComponent<engine::ParticleSystem>();
+  effect->main.playOnAwake = false;
+  t.world().CreateGameObject("Baker")->AddComponent<engine::Animator>();
+  auto before = ScreenState(t.world());
+  EXPECT_EQ(ScreenState(t.world()), before);  // nothing changed
+  GetParam().change(*canvas);
+  EXPECT_NE(ScreenState(t.world()), before);
+}
+
+GameObject& Child(GameObject& canvas, const char* name) { return canvas.transform().Find(name)->gameObject(); }
+
+const StateCase kStates[] = {
+    {"AText", [](GameObject& c) { Child(c, "Title").GetComponent<Text>()->text = "Case 3"; }},
+    {"ATextTypedOut", [](GameObject& c) { Child(c, "Title").GetComponent<Text>()->BeginTyping(); }},
+    {"AnElementHidden", [](GameObject& c) { Child(c, "StartButton").SetActive(false); }},
+    {"AnElementScaledToZero", [](GameObject& c) { Child(c, "StartButton").transform().localScale = Vector3::zero(); }},
+    {"AButtonNoLongerInteractable",
+     [](GameObject& c) { Child(c, "StartButton").GetComponent<Button>()->interactable(false); }},
+    {"AColour",
+     [](GameObject& c) {
+       Child(c, "StartButton").GetComponent<Image>()->color = {1, 0.8f, 0.2f, 1};
+     }},
+    {"APicture", [](GameObject& c) { Child(c, "StartButton").GetComponent<Image>()->sprite = "ButtonBlue"; }},
+    {"AGroupFaded", [](GameObject& c) { c.AddComponent<CanvasGroup>()->alpha = 0; }},
+    {"AToggleSwitched", [](GameObject& c) { Child(c, "SoundToggle").GetComponent<Toggle>()->isOn(true); }},
+    {"AScrollViewScrolled",
+     [](GameObject& c) { Child(c, "List").GetComponent<ScrollRect>()->verticalNormalizedPosition(0.5f); }},
+    {"AnEffectPlayed",
+     [](GameObject& c) { c.world().Find("WinConfetti")->GetComponent<engine::ParticleSystem>()->Play(); }},
+    {"ATriggerFired",
+     [](GameObject& c) { c.world().Find("Baker")->GetComponent<engine::Animator>()->SetTrigger("Win"); }},
+    {"TheChildrenReordered",
+     [](GameObject& c) {
+       auto& title = Child(c, "Title").transform();
+       title.SetParent(nullptr);
+       title.SetParent(&c.transform());
+     }},
+    {"ACanvasDisabled", [](GameObject& c) { c.GetComponent<Canvas>()->enabled(false); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ui, ScreenStateTest, ::testing::ValuesIn(kStates),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
