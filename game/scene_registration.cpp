@@ -92,6 +92,8 @@ struct CaseScene {
   float rotateMoveDuration = 0.3f;
   float yMovePower = 20;
   std::string kickParticles = "Game/Effects/GavelKick";
+  std::string rightVerdictVFX;
+  std::string wrongVerdictVFX;
   int effectsSortingOrder = 100;
   std::string diamondTemplate = "Game/Effects/Diamond";
   Vector3 diamondSpawnPosition;
@@ -110,6 +112,7 @@ struct CaseScene {
         Field("sceneryPoint", &S::sceneryPoint), Field("gavelPosition", &S::gavelPosition),
         Field("verdictMoveDuration", &S::verdictMoveDuration), Field("rotateMoveDuration", &S::rotateMoveDuration),
         Field("yMovePower", &S::yMovePower), Field("kickParticles", &S::kickParticles),
+        Field("rightVerdictVFX", &S::rightVerdictVFX), Field("wrongVerdictVFX", &S::wrongVerdictVFX),
         Field("effectsSortingOrder", &S::effectsSortingOrder), Field("diamondTemplate", &S::diamondTemplate),
         Field("diamondSpawnPosition", &S::diamondSpawnPosition),
         Field("targetDiamondPosition", &S::targetDiamondPosition));
@@ -324,6 +327,9 @@ void BuildCase(engine::World& world, const engine::Scene&) {
   auto* effects = engine::ui::MakeCanvas(world, "EffectsCanvas", settings.effectsSortingOrder);
   auto* vfx = effects->AddComponent<VFXSystem>();
   vfx->diamonds.diamondTemplate = settings.diamondTemplate;
+  vfx->rightVerdictVFX = settings.rightVerdictVFX;
+  vfx->wrongVerdictVFX = settings.wrongVerdictVFX;
+  vfx->verdictVfxPos = settings.gavelPosition;
   vfx->diamonds.MakeMarkers(*effects, settings.diamondSpawnPosition, settings.targetDiamondPosition);
 
   BuildDialog(world, settings.dialog, camera, gavel->hummerTransform.Get());

@@ -182,6 +182,14 @@ class Text : public Graphic {
   bool richText = true;
   // The text as a person reads it: rich-text tags such as <b> or <color=#fff> removed.
   std::string PlainText() const;
+  // Whether something is typing the text out a character at a time (each typer begins and ends once),
+  // so that front ends can tell a line still coming from one that is done.
+  bool typing() const { return typers_ > 0; }
+  void BeginTyping() { ++typers_; }
+  void EndTyping() { typers_ -= typers_ > 0 ? 1 : 0; }
+
+ private:
+  int typers_ = 0;
 };
 
 class Selectable : public Component {

@@ -1,7 +1,10 @@
 #include "engine/ui/query.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 #include "engine/world.h"
 
@@ -39,20 +42,6 @@ GroupState GroupsAbove(const GameObject& object) {
   return state;
 }
 
-// Whether a shown blocking canvas is drawn above the object's canvas.
-bool BlockedFromAbove(const GameObject& object) {
-  auto blockers = object.world().FindObjectsOfType<BlockingCanvas>();
-  if (blockers.empty()) return false;
-  int order = SortingOrderOf(object);
-  for (auto* blocker : blockers) {
-    if (blocker->isActiveAndEnabled() && SortingOrderOf(blocker->gameObject()) > order &&
-        IsVisible(blocker->gameObject())) {
-      return true;
-    }
-  }
-  return false;
-}
-
 void Walk(const GameObject& object, std::vector<GameObject*>& out) {
   out.push_back(const_cast<GameObject*>(&object));
   auto& t = object.transform();
@@ -74,6 +63,88 @@ std::vector<GameObject*> UiObjects(World& world, bool topFirst = true) {
   return all;
 }
 
+// The object that holds the canvas drawn over the screen for the element: its topmost canvas.
+const GameObject* RootCanvasObject(const GameObject& object) {
+  const GameObject* root = nullptr;
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    if (t->gameObject().GetComponent<Canvas>()) root = &t->gameObject();
+  }
+  return root;
+}
+
+// Whether the element's rectangle, and each one above it up to its canvas, fills its parent.
+bool FillsItsCanvas(const GameObject& object, const GameObject& canvas) {
+  constexpr float kSlack = 0.5f;
+  for (const Transform* t = &object.transform(); t && &t->gameObject() != &canvas; t = t->parent()) {
+    auto* rect = t->gameObject().GetComponent<RectTransform>();
+    if (!rect || rect->anchorMin.x > 0 || rect->anchorMin.y > 0 || rect->anchorMax.x < 1 || rect->anchorMax.y < 1) {
+      return false;
+    }
+    if (rect->sizeDelta.x < 0 || rect->sizeDelta.y < 0) return false;
+    if (std::abs(rect->anchoredPosition.x) > rect->sizeDelta.x / 2 + kSlack ||
+        std::abs(rect->anchoredPosition.y) > rect->sizeDelta.y / 2 + kSlack) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsDescendantOf(const GameObject& object, const GameObject& ancestor) {
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    if (&t->gameObject() == &ancestor) return true;
+  }
+  return false;
+}
+
+// The shown blocking layers of the screen, each with where it is drawn, worked out once for a query
+// over many elements.
+class Layers {
+ public:
+  explicit Layers(World& world) {
+    auto drawn = UiObjects(world, false);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      drawIndex_[drawn[i]] = i;
+      if (IsBlockingLayer(*drawn[i])) blockers_.push_back(drawn[i]);
+    }
+  }
+
+  // Whether a blocking layer is drawn over the element, other than one that holds it.
+  bool Covers(const GameObject& object) const {
+    if (blockers_.empty()) return false;
+    int order = SortingOrderOf(object);
+    for (auto* blocker : blockers_) {
+      if (IsDescendantOf(object, *blocker)) continue;
+      int blockerOrder = SortingOrderOf(*blocker);
+      if (blockerOrder > order) return true;
+      // A full-screen graphic also covers what its own canvas drew before it.
+      if (blockerOrder == order && !blocker->GetComponent<BlockingCanvas>() &&
+          RootCanvasObject(*blocker) == RootCanvasObject(object) && DrawIndex(*blocker) > DrawIndex(object)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::size_t DrawIndex(const GameObject& object) const {
+    auto it = drawIndex_.find(&object);
+    return it == drawIndex_.end() ? 0 : it->second;
+  }
+  std::unordered_map<const GameObject*, std::size_t> drawIndex_;
+  std::vector<const GameObject*> blockers_;
+};
+
+bool Interactable(const GameObject& object, const Layers& layers) {
+  if (!IsVisible(object)) return false;
+  auto groups = GroupsAbove(object);
+  if (!groups.interactable || !groups.blocksRaycasts) return false;
+  if (layers.Covers(object)) return false;
+  if (auto* selectable = object.GetComponent<Selectable>()) {
+    if (!selectable->interactable() || !selectable->enabled()) return false;
+  }
+  return true;
+}
+
 Control::Kind KindOf(const GameObject& object) {
   if (object.GetComponent<Toggle>()) return Control::Kind::Toggle;
   if (object.GetComponent<InputField>()) return Control::Kind::InputField;
@@ -89,10 +160,27 @@ const GameObject* ControlAbove(const GameObject& object) {
   return nullptr;
 }
 
+// The text that shows the element's caption (as `CaptionOf` reads it), or null.
+const Text* ShownCaption(const GameObject& object) {
+  if (auto* text = object.GetComponent<Text>(); text && text->enabled()) return text;
+  for (auto* text : object.GetComponentsInChildren<Text>()) {
+    if (text->enabled() && IsVisible(text->gameObject())) return text;
+  }
+  return nullptr;
+}
+
+// Whether the front ends list the control: it can be tapped and its caption is not still being typed
+// (until then the player could not tell what it does).
+bool IsListed(const GameObject& control, const Layers& layers) {
+  if (!Interactable(control, layers)) return false;
+  auto* caption = ShownCaption(control);
+  return !caption || !caption->typing();
+}
+
 // A text on a control that is listed among the controls is not listed again as a text.
-bool IsCaptionOfControl(const GameObject& object) {
+bool IsCaptionOfControl(const GameObject& object, const Layers& layers) {
   auto* control = ControlAbove(object);
-  return control && IsInteractable(*control);
+  return control && IsListed(*control, layers);
 }
 
 // The row the text sits in: its nearest layout group above it when that lays out a row, else null.
@@ -103,6 +191,76 @@ const GameObject* RowOf(const GameObject& text) {
     return dynamic_cast<HorizontalLayoutGroup*>(group) ? &t->gameObject() : nullptr;
   }
   return nullptr;
+}
+
+// The scroll view the element is in: the nearest enabled scroll rect above it, or null.
+GameObject* ScrollOf(const GameObject& object) {
+  for (const Transform* t = object.transform().parent(); t; t = t->parent()) {
+    if (auto* scroll = t->gameObject().GetComponent<ScrollRect>(); scroll && scroll->enabled()) return &t->gameObject();
+  }
+  return nullptr;
+}
+
+// The child of the row that holds the element.
+const GameObject* MemberOf(const GameObject& object, const GameObject& row) {
+  const Transform* t = &object.transform();
+  while (t->parent() && &t->parent()->gameObject() != &row) t = t->parent();
+  return &t->gameObject();
+}
+
+bool ShowsText(const GameObject& object) {
+  for (auto* text : object.GetComponentsInChildren<Text>()) {
+    if (text->enabled() && IsVisible(text->gameObject()) && !text->PlainText().empty()) return true;
+  }
+  return false;
+}
+
+// A picture's name as a person reads it: the last part of its path, its words apart ("BossMayor" reads
+// "Boss Mayor").
+std::string PictureName(std::string_view sprite) {
+  if (auto slash = sprite.rfind('/'); slash != std::string_view::npos) sprite.remove_prefix(slash + 1);
+  std::string name;
+  for (std::size_t i = 0; i < sprite.size(); ++i) {
+    char c = sprite[i];
+    if (c == '_' || c == '-') c = ' ';
+    bool wordStart =
+        i > 0 && std::isupper(static_cast<unsigned char>(c)) && std::islower(static_cast<unsigned char>(sprite[i - 1]));
+    if (wordStart) name += ' ';
+    name += c;
+  }
+  return name;
+}
+
+// An icon in a row that shows no text reads as its picture's name.
+std::optional<std::string> IconItem(const GameObject& object) {
+  auto* image = object.GetComponent<Image>();
+  auto* parent = object.transform().parent();
+  if (!image || !image->enabled() || image->sprite.empty() || !parent || RowOf(object) != &parent->gameObject()) {
+    return std::nullopt;
+  }
+  if (TakesPointer(object) || ShowsText(object)) return std::nullopt;
+  return "(" + PictureName(image->sprite) + ")";
+}
+
+// Whether the row member's picture is coloured unlike all the others of its row, which share one
+// colour: the mark of the current one among several.
+bool IsMarkedInRow(const GameObject& member, const GameObject& row) {
+  auto* image = member.GetComponent<Image>();
+  if (!image || !image->enabled()) return false;
+  std::vector<Color> others;
+  auto& t = row.transform();
+  for (std::size_t i = 0; i < t.childCount(); ++i) {
+    auto& sibling = t.GetChild(i)->gameObject();
+    if (&sibling == &member || !IsVisible(sibling)) continue;
+    auto* picture = sibling.GetComponent<Image>();
+    if (!picture || !picture->enabled()) return false;
+    others.push_back(picture->color);
+  }
+  if (others.size() < 2) return false;
+  for (const auto& colour : others) {
+    if (!(colour == others.front())) return false;
+  }
+  return !(image->color == others.front());
 }
 
 // The visible texts on the control, other than its caption, that belong to no control below it; the
@@ -173,23 +331,22 @@ bool IsVisible(const GameObject& object) {
   return GroupsAbove(object).alpha > 0;
 }
 
-bool IsInteractable(const GameObject& object) {
+bool IsBlockingLayer(const GameObject& object) {
   if (!IsVisible(object)) return false;
-  auto groups = GroupsAbove(object);
-  if (!groups.interactable || !groups.blocksRaycasts) return false;
-  if (BlockedFromAbove(object)) return false;
-  if (auto* selectable = object.GetComponent<Selectable>()) {
-    if (!selectable->interactable() || !selectable->enabled()) return false;
-  }
-  return true;
+  if (auto* blocker = object.GetComponent<BlockingCanvas>(); blocker && blocker->enabled()) return true;
+  auto* graphic = object.GetComponent<Graphic>();
+  if (!graphic || !graphic->enabled() || !graphic->raycastTarget || !GroupsAbove(object).blocksRaycasts) return false;
+  auto* canvas = CanvasOf(object);
+  if (canvas->renderMode != Canvas::RenderMode::ScreenSpaceOverlay) return false;
+  auto* root = RootCanvasObject(object);
+  return root != &object && FillsItsCanvas(object, *root);
 }
 
+bool IsInteractable(const GameObject& object) { return Interactable(object, Layers(object.world())); }
+
 std::string CaptionOf(const GameObject& object) {
-  if (auto* text = object.GetComponent<Text>(); text && text->enabled()) return text->PlainText();
-  for (auto* text : object.GetComponentsInChildren<Text>()) {
-    if (text->enabled() && IsVisible(text->gameObject())) return text->PlainText();
-  }
-  return {};
+  auto* text = ShownCaption(object);
+  return text ? text->PlainText() : std::string();
 }
 
 std::vector<GameObject*> RaycastAll(World& world, Vector2 screenPosition) {
@@ -215,17 +372,28 @@ ScreenView Snapshot(World& world) {
   std::vector<std::string> texts;                          // every text, each on its own
   std::vector<std::pair<std::size_t, std::size_t>> spans;  // each line's texts in `texts`
   const GameObject* lastRow = nullptr;                     // the row of the last line, when it is a text in a row
+  Layers layers(world);
   for (auto* object : UiObjects(world, false)) {
     if (!IsVisible(*object)) continue;
-    if (auto* text = object->GetComponent<Text>(); text && text->enabled() && !IsCaptionOfControl(*object)) {
-      auto plain = text->PlainText();
+    std::optional<std::string> item;
+    bool typing = false;
+    if (auto* text = object->GetComponent<Text>(); text && text->enabled() && !IsCaptionOfControl(*object, layers)) {
+      item = text->PlainText();
+      typing = text->typing();
+    } else {
+      item = IconItem(*object);
+    }
+    if (item) {
+      auto plain = std::move(*item);
+      auto* row = RowOf(*object);
+      if (!plain.empty() && row && IsMarkedInRow(*MemberOf(*object, *row), *row)) plain = "[" + plain + "]";
       if (!plain.empty()) {
         // The texts of a row read on one line.
-        auto* row = RowOf(*object);
         if (row && row == lastRow) {
           view.lines.back().text += " " + plain;
+          view.lines.back().typing = view.lines.back().typing || typing;
         } else {
-          view.lines.push_back({plain});
+          view.lines.push_back({plain, -1, layers.Covers(*object), typing, object, ScrollOf(*object)});
           orders.push_back(SortingOrderOf(*object));
           spans.push_back({texts.size(), texts.size()});
         }
@@ -234,10 +402,10 @@ ScreenView Snapshot(World& world) {
         ++spans.back().second;
       }
     }
-    if (TakesPointer(*object) && IsInteractable(*object)) {
+    if (TakesPointer(*object) && IsListed(*object, layers)) {
       auto caption = CaptionOf(*object);
       auto details = DetailsOf(*object, caption);
-      view.lines.push_back({{}, static_cast<int>(controls.size())});
+      view.lines.push_back({{}, static_cast<int>(controls.size()), false, false, object, ScrollOf(*object)});
       orders.push_back(SortingOrderOf(*object));
       spans.push_back({texts.size(), texts.size()});
       lastRow = nullptr;
@@ -262,8 +430,9 @@ ScreenView Snapshot(World& world) {
 }
 
 GameObject* FindTappable(World& world, std::string_view nameOrText) {
+  Layers layers(world);
   for (auto* object : UiObjects(world)) {
-    if (!TakesPointer(*object) || !IsInteractable(*object)) continue;
+    if (!TakesPointer(*object) || !Interactable(*object, layers)) continue;
     if (object->name() == nameOrText || CaptionOf(*object) == nameOrText) return object;
   }
   return nullptr;

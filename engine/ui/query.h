@@ -23,8 +23,12 @@ int SortingOrderOf(const GameObject& object);
 bool IsScaledToZero(const GameObject& object);
 // Active, under an enabled canvas, not scaled to zero and not faded out by a canvas group.
 bool IsVisible(const GameObject& object);
-// Visible, every canvas group above lets taps through, no shown blocking canvas is drawn above it, and
-// its selectable (if any) is interactable.
+// Whether the element takes every tap from what is drawn beneath it while it is shown: a blocking canvas,
+// or a graphic that takes taps (a raycast target under no canvas group that lets taps through) and
+// fills its canvas drawn over the screen, as the full-screen shade of a pop-up or an overlay does.
+bool IsBlockingLayer(const GameObject& object);
+// Visible, every canvas group above lets taps through, no blocking layer is drawn over it (on a canvas
+// drawn above, or later on its own canvas), and its selectable (if any) is interactable.
 bool IsInteractable(const GameObject& object);
 // The text an element shows: its own text, else the first visible text below it.
 std::string CaptionOf(const GameObject& object);
@@ -44,11 +48,21 @@ struct Control {
 struct ScreenLine {
   std::string text;
   int control = -1;
+  // A text under a blocking layer: shown, but what it belongs to cannot be tapped.
+  bool covered = false;
+  // A text still being typed out.
+  bool typing = false;
+  // The text's object (the first of a row's), or the control's.
+  GameObject* object = nullptr;
+  // The scroll view the line is in (the object of its scroll rect), or null.
+  GameObject* scroll = nullptr;
 };
 
 struct ScreenView {
   std::vector<std::string> texts;  // visible texts, topmost canvas first
-  std::vector<Control> controls;   // interactable controls, topmost canvas first
+  // Interactable controls, topmost canvas first; a control whose caption is still being typed reads as
+  // a text until it is done.
+  std::vector<Control> controls;
   // Texts and controls in reading order: canvas by canvas from the one drawn first (the scene) to the
   // one drawn last (an overlay), each in the order of its elements.
   std::vector<ScreenLine> lines;

@@ -15,7 +15,17 @@ void Place(const std::string& effectTemplate, engine::Vector3 at) {
 
 void VFXSystem::Start() {
   if (auto* holder = LevelAssetHolder::Instance()) levelAsset = holder->ReturnCurrentAsset();
+  EventBusSystem::Subscribe(this);
+  subscribed_ = true;
 }
+
+void VFXSystem::OnDestroy() {
+  if (subscribed_) EventBusSystem::DeSubscribe(this);
+  subscribed_ = false;
+}
+
+void VFXSystem::OnWin() { Place(rightVerdictVFX, verdictVfxPos); }
+void VFXSystem::OnLose() { Place(wrongVerdictVFX, verdictVfxPos); }
 
 void VFXSystem::GenerateFinalVFX(bool isLevelWin, engine::Vector3 winVfxPos, engine::Vector3 loseVfxPos) {
   if (!levelAsset) return;

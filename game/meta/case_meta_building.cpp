@@ -86,6 +86,7 @@ void BuildSkinPanel(const CaseMetaScene& s, engine::GameObject& menuCanvas) {
   auto* shop = menuCanvas.AddComponent<ShopSystem>();
   shop->openShopButton = engine::ui::MakeButton(menuCanvas, "OpenSkinPanelButton", "Skins");
   auto* panel = engine::ui::MakePanel(menuCanvas, "SkinPanel", engine::Color{0, 0, 0, 0.8f});
+  engine::ui::MakeModal(*panel);  // the case screen waits while the player looks at the skins
   shop->closeShopButton = engine::ui::MakeButton(*panel, "CloseSkinPanelButton", "Close");
   shop->headSkinImage = ImageIn(*panel, "HeadSkinImage");
   for (int j = 0; j < ShopSystem::SlotCount; ++j)

@@ -7,14 +7,34 @@
 namespace game {
 namespace {
 
+// Marks the label as typing from its first character to its last, also when the routine is stopped.
+class TypingMark {
+ public:
+  explicit TypingMark(engine::Ref<engine::ui::Text> label) : label_(std::move(label)) {
+    if (auto* text = label_.Get()) text->BeginTyping();
+  }
+  ~TypingMark() { End(); }
+  TypingMark(const TypingMark&) = delete;
+  TypingMark& operator=(const TypingMark&) = delete;
+  void End() {
+    if (auto* text = label_.Get()) text->EndTyping();
+    label_.Reset();
+  }
+
+ private:
+  engine::Ref<engine::ui::Text> label_;
+};
+
 engine::Routine Type(engine::Ref<TextTypingSystem> typing, engine::Ref<engine::ui::Text> label, std::string text) {
   std::string typed;
   std::size_t index = 0;
+  TypingMark mark(text.empty() ? nullptr : label);
   while (index < text.size()) {
     auto length = Utf8CharacterLength(text, index);
     typed.append(text, index, length);
     if (label) label->text = typed;
     index += length;
+    if (index >= text.size()) mark.End();
     if (!typing) co_return;
     co_await engine::WaitForSeconds{typing->displayDelayTime};
   }

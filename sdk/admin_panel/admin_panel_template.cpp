@@ -46,10 +46,15 @@ GameObject* MakePage(engine::World& world, GameObject* parent, std::string name)
   return page;
 }
 
-// A list's container with a vertical layout.
+// A list's container with a vertical layout, in a scroll view of its own: however long the list grows,
+// the panel's tabs stay in view.
 RectTransform* MakeList(GameObject& parent, std::string name) {
-  auto* list = MakeRect(parent, std::move(name));
+  auto* viewport = MakeRect(parent, name + "Viewport");
+  auto* scroll = viewport->AddComponent<ScrollRect>();
+  scroll->horizontal = false;
+  auto* list = MakeRect(*viewport, std::move(name));
   list->AddComponent<VerticalLayoutGroup>()->spacing = 8;
+  scroll->content = RectOf(list);
   return RectOf(list);
 }
 

@@ -48,6 +48,7 @@ GameObject* MakeScreen(GameObject& panel, std::string name, const std::string& t
 template <class Popup>
 Popup* MakePopup(GameObject& container, std::string name, const std::string& text, Text** description = nullptr) {
   auto* object = MakePanel(container, std::move(name), engine::Color{0, 0, 0, 0.8f});
+  MakeModal(*object);  // drawn over the panel's screens, which wait until it is closed
   object->AddComponent<VerticalLayoutGroup>()->spacing = 16;
   auto* popup = object->AddComponent<Popup>();
   auto* label = MakeText(*object, "Description", text);

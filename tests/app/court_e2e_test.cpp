@@ -905,9 +905,13 @@ TEST(CourtExecutable, TheGalleryOpensTheShopWhoseRewardsBuyARandomItemThatTheNex
   auto first = run("first",
                    // The judge room's first visit has put the first outfit (a Rare item) in use, so the
                    // shop opens on its tab.
-                   "0.5 tap OpenItemShop\n1.0 tap RewardedButton\n1.5 tap RewardedButton\n1.8 tap CommonTab\n"
-                   "2.0 tap BuyButton\n"
-                   "5.0 quit\n",
+                   // The consent popup of the first start covers the gallery until it is answered; then the
+                   // ad module starts, and the first reward is a rewarded ad whose overlay covers the shop
+                   // while it plays.
+                   "0 await NoButton\n3 tap OpenItemShop\n3.5 tap RewardedButton\n+6 tap RewardedButton\n"
+                   "+6 tap CommonTab\n"
+                   "+0.3 tap BuyButton\n"
+                   "+3 quit\n",
                    "--gallery");
   EXPECT_FALSE(Has(first, "Script tap found nothing")) << first;
   EXPECT_TRUE(Has(first, "Info: [GEM] SetBuyButtonInteractability:")) << first;
@@ -984,6 +988,7 @@ TEST(CourtExecutable, TheShopsRewardedButtonPaysOnceForARewardedAdWatchedToItsEn
 TEST(CourtExecutable, TheGalleryOpensTheLevelEndScreensAndTheRateUsPopup) {
   testing_support::TempDir dir;
   auto [log, prefs] = RunGallery(dir,
+                                 "0 await YesButton\n"
                                  "1 tap OpenResultWon\n"
                                  "1.5 tap NoThanksButton\n"
                                  "2 tap OpenRetryRevive\n"
@@ -1008,8 +1013,8 @@ TEST(CourtExecutable, TheGalleryOpensTheLevelEndScreensAndTheRateUsPopup) {
 TEST(CourtExecutable, InDevelopmentModeTheResultScreensRewardedButtonTriplesThePayout) {
   testing_support::TempDir dir;
   auto assets = DevelopmentModeAssets(dir);
-  auto [log, prefs] =
-      RunGallery(dir, "1 tap OpenResultWon\n1.5 tap RewardedButton\n2 quit\n", "COURT_ASSETS_DIR=" + assets + " ");
+  auto [log, prefs] = RunGallery(dir, "0 await YesButton\n1 tap OpenResultWon\n1.5 tap RewardedButton\n2 quit\n",
+                                 "COURT_ASSETS_DIR=" + assets + " ");
   EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
   EXPECT_TRUE(Has(log, "Info: Result Screen: Rewarded Ad watched")) << log;
   EXPECT_EQ(prefs["plix-game-economics-module-coin-amount"], 415);
@@ -1039,6 +1044,11 @@ TEST(CourtExecutable, AFirstCaseAnsweredRightStageByStageReachesTheWinScreenAndM
   EXPECT_FALSE(Has(log, "Script tap found nothing")) << log;
   EXPECT_TRUE(Has(log, "Info: <color=white>CompleteLevel</color> uniqueLevelID:1\n")) << log;
   EXPECT_TRUE(Has(run.output, "Case won")) << run.output;
+  // The screen tells that the last answer was judged right.
+  auto answered = run.output.rfind(") The baker may keep baking");
+  ASSERT_NE(answered, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("  ~ Right Verdict\n", answered), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Wrong Verdict"), std::string::npos) << run.output;
 
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());
@@ -1651,6 +1661,12 @@ TEST(CourtExecutable, WithLosingOnAWrongAnswerShowsTheLoseScreenAndNoThanksSkips
       << log;
   EXPECT_FALSE(Has(log, "CompleteLevel</color> uniqueLevelID:1")) << log;
   EXPECT_TRUE(Has(run.output, "  Case lost\n")) << run.output;
+  // The screen tells that the answer was judged wrong before the lose screen comes up.
+  auto answered = run.output.rfind(") The oven must go");
+  ASSERT_NE(answered, std::string::npos) << run.output;
+  auto told = run.output.find("  ~ Wrong Verdict\n", answered);
+  EXPECT_NE(told, std::string::npos) << run.output;
+  EXPECT_LT(told, run.output.find("  Case lost\n", answered)) << run.output;
 
   auto prefs = engine::json::Parse(Court("prefs --data-dir " + data).output);
   ASSERT_TRUE(prefs.ok());

@@ -38,12 +38,11 @@ class FrontEnd {
   void Choose(testing_support::TestWorld& tw, const std::string& caption) {
     front_->Frame(tw.world());
     auto view = engine::ui::Snapshot(tw.world());
-    int number = 0;  // controls are numbered in reading order
-    for (const auto& line : view.lines) {
-      if (line.control < 0) continue;
-      ++number;
-      if (view.controls[static_cast<std::size_t>(line.control)].caption != caption) continue;
-      front_->HandleLine(tw.world(), std::to_string(number));
+    for (const auto& control : view.controls) {
+      if (control.caption != caption) continue;
+      auto number = front_->NumberOf(*control.object);
+      ASSERT_TRUE(number.has_value()) << caption << " was not drawn";
+      front_->HandleLine(tw.world(), std::to_string(*number));
       tw.Step();
       return;
     }

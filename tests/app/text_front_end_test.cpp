@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <functional>
+#include <map>
 
+#include "engine/animator.h"
+#include "engine/particle_system.h"
 #include "engine/ui/builder.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/query.h"
@@ -269,6 +273,373 @@ TEST(TextFrontEnd, ATypingLabelIsDrawnOnceItIsStillAndAChangeOfTheControlsAtOnce
   frame();
   EXPECT_EQ(Printed().substr(before), "choose> ");
   EXPECT_EQ(Draws(Printed()), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine::ui;
+
+// A screen of buttons that come and go, each counting its taps.
+struct Buttons {
+  explicit Buttons(engine::World& world) : canvas(MakeCanvas(world, "Canvas", 0)) {}
+  Button* Add(const std::string& caption) {
+    auto* button = MakeButton(*canvas, caption + "Button", caption);
+    button->onClick().AddListener([this, caption] { ++taps[caption]; });
+    return button;
+  }
+  // Shows the buttons with these captions and hides the others.
+  void Show(const std::vector<std::string>& captions) {
+    for (auto* button : canvas->GetComponentsInChildren<Button>(true)) {
+      auto& object = button->gameObject();
+      bool shown =
+          std::any_of(captions.begin(), captions.end(), [&](auto& c) { return object.name() == c + "Button"; });
+      object.SetActive(shown);
+    }
+  }
+  GameObject* canvas;
+  std::map<std::string, int> taps;
+};
+
+// One screen of a numbering case: the seconds since the screen before, the buttons shown (in reading
+// order), and the number each should read with.
+struct NumberedScreen {
+  double after;
+  std::vector<std::string> shown;
+  std::vector<int> numbers;
+};
+
+struct NumberingCase {
+  const char* name;
+  std::vector<std::string> buttons;  // in reading order
+  std::vector<NumberedScreen> screens;
+};
+
+void PrintTo(const NumberingCase& c, std::ostream* os) { *os << c.name; }
+
+class NumberingTest : public ::testing::TestWithParam<NumberingCase> {};
+
+TEST_P(NumberingTest, NumbersStayWithTheirControls) {
+  testing_support::TestWorld w(0.05);
+  Buttons buttons(w.world());
+  for (const auto& caption : GetParam().buttons) buttons.Add(caption);
+  Terminal terminal;
+  app::TextFrontEnd front(terminal.fds[0], terminal.output);
+  for (std::size_t s = 0; s < GetParam().screens.size(); ++s) {
+    const auto& screen = GetParam().screens[s];
+    if (screen.after > 0) w.StepSeconds(screen.after);
+    buttons.Show(screen.shown);
+    w.Step();
+    front.Frame(w.world());
+    for (std::size_t i = 0; i < screen.shown.size(); ++i) {
+      auto* object = w.world().Find(screen.shown[i] + "Button");
+      EXPECT_EQ(front.NumberOf(*object), screen.numbers[i]) << "screen " << s << ", " << screen.shown[i];
+    }
+  }
+}
+
+const NumberingCase kNumberings[] = {
+    {"AFreshScreenReadsFromOne", {"Accept", "Decline"}, {{0, {"Accept", "Decline"}, {1, 2}}}},
+    {"AControlKeepsItsNumberWhenAnotherComesUpBeforeIt",
+     {"Next", "Accept", "Decline"},
+     {{0, {"Accept", "Decline"}, {1, 2}}, {0.1, {"Next", "Accept", "Decline"}, {3, 1, 2}}}},
+    {"AControlKeepsItsNumberWhenOneBeforeItGoes",
+     {"Skins", "NoThanks", "Claim"},
+     {{0, {"Skins", "NoThanks", "Claim"}, {1, 2, 3}}, {0.1, {"NoThanks", "Claim"}, {2, 3}}}},
+    {"ANewControlTakesNoNumberHeldInTheLastSecond",
+     {"Start", "LearnMore", "Close"},
+     {{0, {"Start"}, {1}}, {0.1, {"LearnMore"}, {2}}, {0.5, {"LearnMore", "Close"}, {2, 3}}}},
+    {"ANumberFreeForASecondIsTakenAgain",
+     {"Start", "LearnMore", "Close"},
+     {{0, {"Start"}, {1}}, {0.1, {"LearnMore"}, {2}}, {1.0, {"LearnMore", "Close"}, {2, 1}}}},
+    {"AControlBackOnScreenTakesItsNumberBack",
+     {"Accept", "Decline", "Back"},
+     {{0, {"Accept", "Decline"}, {1, 2}}, {0.1, {"Decline"}, {2}}, {2.0, {"Accept", "Decline"}, {1, 2}}}},
+    {"AControlUncoveredTakesItsNumberBackBeforeANewOneTakesAny",
+     {"Next", "Starlume"},
+     {{0, {"Starlume"}, {1}}, {0.1, {}, {}}, {1.5, {"Next", "Starlume"}, {2, 1}}}},
+    {"AControlBackAfterItsNumberWasTakenTakesAFreeOne",
+     {"Accept", "Decline", "Back"},
+     {{0, {"Accept"}, {1}},
+      {0.1, {"Back"}, {2}},
+      {1.0, {"Back", "Decline"}, {2, 1}},
+      {0.1, {"Accept", "Back"}, {3, 2}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(TextFrontEnd, NumberingTest, ::testing::ValuesIn(kNumberings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TypedNumberTest : public ::testing::Test {
+ protected:
+  TypedNumberTest() : buttons(w.world()), front(terminal.fds[0], terminal.output) {
+    for (const auto* caption : {"Start", "LearnMore", "Skins"}) buttons.Add(caption);
+  }
+  void Show(const std::vector<std::string>& captions) {
+    buttons.Show(captions);
+    w.Step();
+    front.Frame(w.world());
+  }
+  void Type(const std::string& line) {
+    auto typed = line + "\n";
+    ASSERT_EQ(write(terminal.fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    w.Step();
+    front.Frame(w.world());
+  }
+  testing_support::TestWorld w{0.05};
+  Buttons buttons;
+  Terminal terminal;
+  app::TextFrontEnd front;
+};
+
+TEST_F(TypedNumberTest, ANumberWhoseControlWentAwayIsRefusedAndReachesNoOtherControl) {
+  Show({"Start"});
+  w.StepSeconds(1);
+  // An overlay takes the screen just as the player types the number read before it.
+  Show({"LearnMore"});
+  w.StepSeconds(app::TextFrontEnd::kStillSeconds);
+  Type("1");
+  EXPECT_TRUE(buttons.taps.empty());
+  EXPECT_NE(terminal.Printed().rfind("that choice has gone: choose again\nchoose> "), std::string::npos);
+  Type("7");
+  EXPECT_NE(terminal.Printed().rfind("no such choice\nchoose> "), std::string::npos);
+  Type("2");
+  EXPECT_EQ(buttons.taps["LearnMore"], 1);
+}
+
+TEST_F(TypedNumberTest, ANumberWhoseControlStaysIsTakenWhileOthersComeUp) {
+  Show({"Start"});
+  w.StepSeconds(1);
+  Show({"Start", "Skins"});
+  Type("1");  // Skins has just come up, Start has not moved
+  EXPECT_EQ(buttons.taps["Start"], 1);
+  Type("2");
+  EXPECT_EQ(buttons.taps["Skins"], 0);
+  EXPECT_NE(terminal.Printed().rfind("the choices have just changed: choose again\nchoose> "), std::string::npos);
+}
+
+TEST_F(TypedNumberTest, AControlThatCannotBeTappedSinceItWasDrawnIsRefused) {
+  Show({"Start"});
+  w.StepSeconds(1);
+  w.world().Find("StartButton")->GetComponent<Button>()->interactable(false);
+  front.HandleLine(w.world(), "1");
+  EXPECT_TRUE(buttons.taps.empty());
+  EXPECT_NE(terminal.Printed().rfind("that choice has gone: choose again\nchoose> "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine::ui;
+
+struct LinesCase {
+  const char* name;
+  std::function<void(GameObject& canvas)> build;
+  int width;
+  const char* reads;  // after the rule
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
+class LinesTest : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(LinesTest, ReadAtWordBreaksAndMarkWhatIsStillComing) {
+  testing_support::TestWorld t;
+  auto* canvas = MakeCanvas(t.world(), "Canvas", 0);
+  GetParam().build(*canvas);
+  auto printed = app::TextFrontEnd::Render(Snapshot(t.world()), GetParam().width);
+  EXPECT_EQ(printed.substr(printed.find('\n') + 1), GetParam().reads);
+}
+
+const LinesCase kLines[] = {
+    {"ATextWrapsBetweenWords",
+     [](GameObject& c) { MakeText(c, "Consent", "We use your data to show you ads that suit you"); }, 24,
+     "  We use your data to\n"
+     "  show you ads that suit\n"
+     "  you\n"
+     "  (nothing to tap)\n"},
+    {"ACaptionWrapsUnderItsFirstWord", [](GameObject& c) { MakeButton(c, "Answer", "Check the street camera first"); },
+     24,
+     "  1) Check the street\n"
+     "     camera first\n"},
+    {"AWordLongerThanTheLineIsCut", [](GameObject& c) { MakeText(c, "Id", "0x3b7c4f2a9d1e8b6c5a4f"); }, 12,
+     "  0x3b7c4f2a\n"
+     "  9d1e8b6c5a\n"
+     "  4f\n"
+     "  (nothing to tap)\n"},
+    {"ALetterOfSeveralBytesTakesOneColumn",
+     [](GameObject& c) { MakeText(c, "Line", "\u00abJ\u00fcrgen\u00bb d\u00e9j\u00e0 vu"); }, 15,
+     "  \u00abJ\u00fcrgen\u00bb d\u00e9j\u00e0\n"
+     "  vu\n"
+     "  (nothing to tap)\n"},
+    {"TheLinesOfATextKeepTheirBreaks", [](GameObject& c) { MakeText(c, "Question", "Second\nChance?"); }, 80,
+     "  Second\n"
+     "  Chance?\n"
+     "  (nothing to tap)\n"},
+    {"ALineStillBeingTypedIsMarkedUnfinished",
+     [](GameObject& c) {
+       auto* line = MakeText(c, "Line", "They have been shouti");
+       line->BeginTyping();
+     },
+     80,
+     "  They have been shouti\u2026\n"
+     "  (nothing to tap)\n"},
+    {"AnIconInARowReadsAsItsPictureAndTheOneColouredApartIsMarked",
+     [](GameObject& c) {
+       auto* row = MakeRect(c, "LevelIconRow");
+       row->AddComponent<HorizontalLayoutGroup>();
+       for (int n = 1; n <= 4; ++n) {
+         auto* icon = MakeImage(*row, "LevelIcon" + std::to_string(n), "LevelCircle");
+         MakeText(icon->gameObject(), "Number", n == 3 ? "" : std::to_string(n));
+         if (n == 3) icon->sprite = "Game/Sprites/BossMayor";
+         if (n == 2) icon->color = {1, 0.8f, 0.2f, 1};
+       }
+     },
+     80,
+     "  1 [2] (Boss Mayor) 4\n"
+     "  (nothing to tap)\n"},
+    {"ARowOfTextsOnPlainPicturesMarksNone",
+     [](GameObject& c) {
+       auto* row = MakeRect(c, "Counters");
+       row->AddComponent<HorizontalLayoutGroup>();
+       for (const char* count : {"Sent 3", "Failed 0"}) MakeText(*MakePanel(*row, count), "Text", count);
+     },
+     80,
+     "  Sent 3 Failed 0\n"
+     "  (nothing to tap)\n"},
+    {"AControlWhoseCaptionIsStillTypedReadsAsATextUntilItIsDone",
+     [](GameObject& c) {
+       CaptionTextOf(MakeButton(c, "FirstButton", "H")->gameObject())->BeginTyping();
+       MakeButton(c, "SecondButton", "Hell");
+     },
+     80,
+     "  H\u2026\n"
+     "  1) Hell\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(TextFrontEnd, LinesTest, ::testing::ValuesIn(kLines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextFrontEnd, ALineIsDrawnTheMomentItHasBeenTypedOut) {
+  testing_support::TestWorld w(0.05);
+  CaseScreen screen(w.world());
+  Terminal terminal;
+  app::TextFrontEnd front(terminal.fds[0], terminal.output);
+  front.Frame(w.world());
+  ASSERT_EQ(Draws(terminal.Printed()), 1u);
+  // The defendant's line types itself out while the plaintiff's next line starts at once.
+  screen.secondLine->BeginTyping();
+  const std::string line = "It was my pie.";
+  for (std::size_t n = 1; n <= line.size(); ++n) {
+    screen.secondLine->text = line.substr(0, n);
+    w.Step();
+    front.Frame(w.world());
+  }
+  EXPECT_EQ(Draws(terminal.Printed()), 1u);
+  screen.secondLine->EndTyping();
+  screen.firstLine->BeginTyping();
+  screen.firstLine->text = "A";
+  w.Step();
+  front.Frame(w.world());
+  EXPECT_EQ(Draws(terminal.Printed()), 2u);
+  auto printed = terminal.Printed();
+  EXPECT_NE(printed.rfind("  A\u2026\n  Defendant\n  It was my pie.\n"), std::string::npos) << printed;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine::ui;
+
+// A page with its tab buttons above a scroll view of 20 entries, in a terminal of 15 rows.
+TEST(TextFrontEnd, AScrollViewShowsWhatFitsWithControlsToScrollAndTheTabsStay) {
+  testing_support::TestWorld w(0.05);
+  auto* canvas = MakeCanvas(w.world(), "AdminPanelCanvas", 0);
+  auto* tabs = MakeRect(*canvas, "Tabs");
+  MakeButton(*tabs, "LogTab", "Log");
+  MakeButton(*tabs, "EventsTab", "Events");
+  auto* viewport = MakeRect(*canvas, "EventViewport");
+  auto* scroll = viewport->AddComponent<ScrollRect>();
+  auto* content = MakeRect(*viewport, "EventList");
+  scroll->content = content->GetComponent<RectTransform>();
+  for (int n = 1; n <= 20; ++n) MakeText(*content, "Entry", "event " + std::to_string(n));
+  Terminal terminal;
+  app::TextFrontEnd front(terminal.fds[0], terminal.output, 80, 15);
+  auto frame = [&] {
+    w.Step();
+    front.Frame(w.world());
+  };
+  frame();
+  auto printed = terminal.Printed();
+  EXPECT_EQ(printed,
+            std::string(60, '-') +
+                "\n"
+                "  1) Log\n"
+                "  2) Events\n"
+                "  event 1\n  event 2\n  event 3\n  event 4\n  event 5\n  event 6\n  event 7\n  event 8\n  event 9\n"
+                "  3) [scroll down: 11 more lines]\n"
+                "choose> ");
+  w.StepSeconds(1);
+  front.HandleLine(w.world(), "3");
+  frame();
+  auto second = terminal.Printed().substr(printed.size());
+  EXPECT_NE(second.find("  1) Log\n  2) Events\n  4) [scroll up: 9 more lines]\n  event 10\n"), std::string::npos)
+      << second;
+  EXPECT_NE(second.find("  event 18\n  3) [scroll down: 2 more lines]\n"), std::string::npos) << second;
+  front.HandleLine(w.world(), "3");
+  frame();
+  auto third = terminal.Printed().substr(printed.size() + second.size());
+  EXPECT_NE(third.find("  event 20\n"), std::string::npos) << third;
+  EXPECT_EQ(third.find("scroll down"), std::string::npos) << third;
+  EXPECT_EQ(scroll->verticalNormalizedPosition(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneHappenings, TellsAnEffectAndAReactionOnceWhenTheyStart) {
+  testing_support::TestWorld w;
+  app::SceneHappenings happenings;
+  auto* kick = w.world().CreateGameObject("GavelKick")->AddComponent<engine::ParticleSystem>();
+  kick->Stop();  // it played on waking
+  auto* baker = w.world().CreateGameObject("DogOwner")->AddComponent<engine::Animator>();
+  w.Step();
+  EXPECT_TRUE(happenings.Since(w.world()).empty());  // an effect not playing is not seen
+
+  w.world().CreateGameObject("RightVerdict(Clone)")->AddComponent<engine::ParticleSystem>();  // plays on waking
+  kick->Play();
+  baker->SetTrigger("Talking");
+  baker->SetTrigger("Talking");
+  baker->SetTrigger("Win");
+  w.Step();
+  EXPECT_EQ(happenings.Since(w.world()),
+            (std::vector<std::string>{"Gavel Kick", "Right Verdict", "Dog Owner: Talking", "Dog Owner: Win"}));
+  EXPECT_TRUE(happenings.Since(w.world()).empty());
+  kick->Play();
+  EXPECT_EQ(happenings.Since(w.world()), (std::vector<std::string>{"Gavel Kick"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextFrontEnd, OfATextLongerThanTheScrollViewOnlyTheRowsInViewAreShown) {
+  testing_support::TestWorld w;
+  auto* canvas = engine::ui::MakeCanvas(w.world(), "Canvas", 0);
+  auto* viewport = engine::ui::MakeRect(*canvas, "Viewport");
+  viewport->AddComponent<engine::ui::ScrollRect>();
+  std::string entry;
+  for (int n = 1; n <= 30; ++n) entry += (n > 1 ? "\n" : "") + std::string("row ") + std::to_string(n);
+  engine::ui::MakeText(*engine::ui::MakeRect(*viewport, "Content"), "Entry", entry);
+  Terminal terminal;
+  app::TextFrontEnd front(terminal.fds[0], terminal.output, 80, 12);
+  front.Frame(w.world());
+  std::string rows;
+  for (int n = 1; n <= 8; ++n) rows += "  row " + std::to_string(n) + "\n";
+  EXPECT_EQ(terminal.Printed(), std::string(60, '-') + "\n" + rows + "  1) [scroll down: 22 more lines]\nchoose> ");
 }
 
 }  // namespace

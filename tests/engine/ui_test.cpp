@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "engine/animator.h"
+#include "engine/particle_system.h"
 #include "engine/ui/builder.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/query.h"
+#include "engine/ui/screen_state.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -449,5 +455,169 @@ TEST(Ui, ARaycastFindsTheGraphicsWhoseRectangleHoldsThePointTopmostCanvasFirst) 
     EXPECT_EQ(hits, c.hits) << c.what;
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A scene with "Next" beneath a pop-up's full-screen shade that holds "Accept", and "Coins" drawn on a
+// canvas above both; each case changes the shade and tells what stays tappable.
+struct ShadeCase {
+  const char* name;
+  std::function<void(GameObject* shade, GameObject* scene, GameObject* popUp)> change;
+  std::vector<std::string> tappable;  // of Next, Accept, Coins
+};
+
+void PrintTo(const ShadeCase& c, std::ostream* os) { *os << c.name; }
+
+class ShadeTest : public ::testing::TestWithParam<ShadeCase> {};
+
+TEST_P(ShadeTest, AFullScreenShadeTakesTheTapsOfWhatIsDrawnBeneathIt) {
+  TestWorld t;
+  auto* scene = engine::ui::MakeCanvas(t.world(), "SceneCanvas", 0);
+  engine::ui::MakeButton(*scene, "NextButton", "Next");
+  auto* popUp = engine::ui::MakeCanvas(t.world(), "ConsentCanvas", 30000);
+  auto* shade = MakeFullScreenPanel(t.world(), popUp, "Popup", {0, 0, 0, 0.6f});
+  auto* card = MakePanel(*shade, "Card");
+  card->GetComponent<RectTransform>()->sizeDelta = {1000, 1400};
+  engine::ui::MakeButton(*card, "AcceptButton", "Accept");
+  auto* top = engine::ui::MakeCanvas(t.world(), "EconomyCanvas", 40000);
+  engine::ui::MakeButton(*top, "CoinsButton", "Coins");
+  GetParam().change(shade, scene, popUp);
+
+  std::vector<std::string> tappable;
+  for (const char* caption : {"Next", "Accept", "Coins"}) {
+    if (FindTappable(t.world(), caption)) tappable.push_back(caption);
+  }
+  EXPECT_EQ(tappable, GetParam().tappable);
+  // The front ends list what can be tapped, and mark what the shade covers.
+  std::vector<std::string> listed;
+  for (const auto& control : Snapshot(t.world()).controls) listed.push_back(control.caption);
+  std::sort(listed.begin(), listed.end());
+  std::sort(tappable.begin(), tappable.end());
+  EXPECT_EQ(listed, tappable);
+  auto lines = Snapshot(t.world()).lines;
+  bool nextCovered = std::any_of(lines.begin(), lines.end(), [](auto& l) { return l.text == "Next" && l.covered; });
+  EXPECT_EQ(nextCovered, std::find(tappable.begin(), tappable.end(), "Next") == tappable.end());
+}
+
+const ShadeCase kShades[] = {
+    {"AShownShadeCoversTheScene", [](GameObject*, GameObject*, GameObject*) {}, {"Accept", "Coins"}},
+    {"AHiddenShadeCoversNothing",
+     [](GameObject* shade, GameObject*, GameObject*) { shade->SetActive(false); },
+     {"Next", "Coins"}},
+    {"AShadeThatTakesNoTapsCoversNothing",
+     [](GameObject* shade, GameObject*, GameObject*) { shade->GetComponent<Image>()->raycastTarget = false; },
+     {"Next", "Accept", "Coins"}},
+    {"AShadeUnderAGroupThatLetsTapsThroughCoversNothing",
+     [](GameObject* shade, GameObject*, GameObject*) { shade->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+     {"Next", "Coins"}},
+    {"AShadeScaledToZeroCoversNothing",
+     [](GameObject* shade, GameObject*, GameObject*) { shade->transform().localScale = Vector3::zero(); },
+     {"Next", "Coins"}},
+    {"APanelSmallerThanTheScreenCoversNothing",
+     [](GameObject* shade, GameObject*, GameObject*) {
+       auto* rect = shade->GetComponent<RectTransform>();
+       rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
+       rect->sizeDelta = {600, 600};
+     },
+     {"Next", "Accept", "Coins"}},
+    {"AShadeMovedOffTheScreenCoversNothing",
+     [](GameObject* shade, GameObject*, GameObject*) {
+       shade->GetComponent<RectTransform>()->anchoredPosition = {0, -2208};
+     },
+     {"Next", "Accept", "Coins"}},
+    {"AShadeInAPanelThatFillsTheScreenCoversTheScene",
+     [](GameObject* shade, GameObject*, GameObject* popUp) {
+       auto* holder = MakeFullScreenPanel(shade->world(), popUp, "Holder", {});
+       holder->GetComponent<Image>()->raycastTarget = false;
+       shade->transform().SetParent(&holder->transform());
+     },
+     {"Accept", "Coins"}},
+    {"AShadeInASmallPanelCoversNothing",
+     [](GameObject* shade, GameObject*, GameObject* popUp) {
+       auto* holder = MakeRect(*popUp, "Holder");
+       shade->transform().SetParent(&holder->transform());
+     },
+     {"Next", "Accept", "Coins"}},
+    {"AShadeOnTheScenesOwnCanvasCoversWhatItDrewBefore",
+     [](GameObject* shade, GameObject* scene, GameObject*) { shade->transform().SetParent(&scene->transform()); },
+     {"Accept", "Coins"}},
+    {"AShadeOnTheScenesCanvasCoversNothingDrawnAfterIt",
+     [](GameObject* shade, GameObject* scene, GameObject*) {
+       shade->transform().SetParent(&scene->transform());
+       auto* drawnLater = MakeRect(*scene, "DrawnLater");
+       scene->transform().Find("NextButton")->SetParent(&drawnLater->transform());
+     },
+     {"Next", "Accept", "Coins"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ui, ShadeTest, ::testing::ValuesIn(kShades),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A screen with a caption, a button, a toggle, a scroll view, an effect and an animator; each case
+// changes one thing a front end reads.
+struct StateCase {
+  const char* name;
+  std::function<void(GameObject& canvas)> change;
+};
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenStateTest : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(ScreenStateTest, ChangesWithWhatTheFrontEndsRead) {
+  TestWorld t;
+  auto* canvas = engine::ui::MakeCanvas(t.world(), "Canvas", 0);
+  MakeText(*canvas, "Title", "Case 2");
+  engine::ui::MakeButton(*canvas, "StartButton", "Start");
+  MakeToggle(*canvas, "SoundToggle", "Sound");
+  MakeRect(*canvas, "List")->AddComponent<ScrollRect>();
+  auto* effect = t.world().CreateGameObject("WinConfetti")->AddComponent<engine::ParticleSystem>();
+  effect->main.playOnAwake = false;
+  t.world().CreateGameObject("Baker")->AddComponent<engine::Animator>();
+  auto before = ScreenState(t.world());
+  EXPECT_EQ(ScreenState(t.world()), before);  // nothing changed
+  GetParam().change(*canvas);
+  EXPECT_NE(ScreenState(t.world()), before);
+}
+
+GameObject& Child(GameObject& canvas, const char* name) { return canvas.transform().Find(name)->gameObject(); }
+
+const StateCase kStates[] = {
+    {"AText", [](GameObject& c) { Child(c, "Title").GetComponent<Text>()->text = "Case 3"; }},
+    {"ATextTypedOut", [](GameObject& c) { Child(c, "Title").GetComponent<Text>()->BeginTyping(); }},
+    {"AnElementHidden", [](GameObject& c) { Child(c, "StartButton").SetActive(false); }},
+    {"AnElementScaledToZero", [](GameObject& c) { Child(c, "StartButton").transform().localScale = Vector3::zero(); }},
+    {"AButtonNoLongerInteractable",
+     [](GameObject& c) { Child(c, "StartButton").GetComponent<Button>()->interactable(false); }},
+    {"AColour",
+     [](GameObject& c) {
+       Child(c, "StartButton").GetComponent<Image>()->color = {1, 0.8f, 0.2f, 1};
+     }},
+    {"APicture", [](GameObject& c) { Child(c, "StartButton").GetComponent<Image>()->sprite = "ButtonBlue"; }},
+    {"AGroupFaded", [](GameObject& c) { c.AddComponent<CanvasGroup>()->alpha = 0; }},
+    {"AToggleSwitched", [](GameObject& c) { Child(c, "SoundToggle").GetComponent<Toggle>()->isOn(true); }},
+    {"AScrollViewScrolled",
+     [](GameObject& c) { Child(c, "List").GetComponent<ScrollRect>()->verticalNormalizedPosition(0.5f); }},
+    {"AnEffectPlayed",
+     [](GameObject& c) { c.world().Find("WinConfetti")->GetComponent<engine::ParticleSystem>()->Play(); }},
+    {"ATriggerFired",
+     [](GameObject& c) { c.world().Find("Baker")->GetComponent<engine::Animator>()->SetTrigger("Win"); }},
+    {"TheChildrenReordered",
+     [](GameObject& c) {
+       auto& title = Child(c, "Title").transform();
+       title.SetParent(nullptr);
+       title.SetParent(&c.transform());
+     }},
+    {"ACanvasDisabled", [](GameObject& c) { c.GetComponent<Canvas>()->enabled(false); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ui, ScreenStateTest, ::testing::ValuesIn(kStates),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,12 +33,27 @@ TEST_P(TypingTest, ShowsOneMoreWholeCharacterEachDelayAndEndsOneDelayAfterTheLas
   auto routine = typing->StartCoroutine(typing->StartTyping(GetParam().text));
   EXPECT_EQ(label->text, GetParam().shown.front());
   for (std::size_t i = 1; i < GetParam().shown.size(); ++i) {
+    EXPECT_TRUE(label->typing()) << "after " << i - 1 << " delays";
     t.Step(2);
     EXPECT_EQ(label->text, GetParam().shown[i]) << "after " << i << " delays";
   }
+  EXPECT_FALSE(label->typing());  // done with its last character
   EXPECT_TRUE(t.world().IsRoutineRunning(routine));
   t.Step(2);
   EXPECT_FALSE(t.world().IsRoutineRunning(routine));
+}
+
+TEST(Typing, ALineStoppedHalfWayIsNoLongerMarkedAsTyping) {
+  testing_support::TestWorld t(0.05);
+  auto* label = t.world().CreateGameObject("Line")->AddComponent<engine::ui::Text>();
+  auto* typing = label->gameObject().AddComponent<game::TextTypingSystem>();
+  typing->displayDelayTime = 0.1f;
+  typing->StartCoroutine(typing->StartTyping("abcdef"));
+  t.Step(2);
+  ASSERT_TRUE(label->typing());
+  typing->enabled(false);  // its routines stop with it
+  t.Step();
+  EXPECT_FALSE(label->typing());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TypingTest,
@@ -56,6 +71,7 @@ TEST(Typing, AnEmptyLineEndsAtOnceAndACutCharacterIsNotSplit) {
   auto routine = typing->StartCoroutine(typing->StartTyping(""));
   EXPECT_FALSE(t.world().IsRoutineRunning(routine));
   EXPECT_EQ(label->text, "kept");
+  EXPECT_FALSE(label->typing());
   EXPECT_EQ(game::Utf8CharacterLength("\xE2\x98", 0), 2u);
   EXPECT_EQ(game::Utf8CharacterLength("\xE2x", 0), 1u);
 }
