@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "tests/support/wait_until.h"
 
 extern "C" char** environ;
 
@@ -37,12 +38,9 @@ BackgroundCourt::BackgroundCourt(const std::string& args, std::string outputFile
 BackgroundCourt::~BackgroundCourt() { Stop(); }
 
 bool BackgroundCourt::WaitUntilOrEnded(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (Ended() || std::chrono::steady_clock::now() > deadline) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  testing_support::WaitUntil([&] { return done() || Ended(); }, std::chrono::seconds(60),
+                             std::chrono::milliseconds(20));
+  return done();
 }
 
 Run BackgroundCourt::Stop() {
