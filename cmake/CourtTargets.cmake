@@ -24,3 +24,11 @@ function(court_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
     ENVIRONMENT "COURT_ASSETS_DIR=${COURT_ASSETS_DIR};COURT_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
+
+# court_test_support(NAME SOURCES ... DEPS ...): fixtures and helpers that several suites share, compiled
+# once into a library the suites link.
+function(court_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} test_support GTest::gtest GTest::gmock PRIVATE court_warnings)
+endfunction()

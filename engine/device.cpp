@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/json.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 
@@ -39,6 +40,22 @@ void Device::Update(const std::function<void(DeviceFacts&)>& change) {
   auto& state = State();
   std::lock_guard lock(state.mutex);
   change(state.facts);
+}
+
+constexpr auto DeviceFacts::JsonFields() {
+  using json::Field;
+  return std::make_tuple(
+      Field("platform", &DeviceFacts::platform), Field("deviceModel", &DeviceFacts::deviceModel),
+      Field("operatingSystem", &DeviceFacts::operatingSystem),
+      Field("deviceUniqueIdentifier", &DeviceFacts::deviceUniqueIdentifier),
+      Field("applicationIdentifier", &DeviceFacts::applicationIdentifier),
+      Field("applicationVersion", &DeviceFacts::applicationVersion), Field("productName", &DeviceFacts::productName),
+      Field("companyName", &DeviceFacts::companyName), Field("systemLanguage", &DeviceFacts::systemLanguage),
+      Field("systemMemorySize", &DeviceFacts::systemMemorySize),
+      Field("graphicsMemorySize", &DeviceFacts::graphicsMemorySize), Field("screenWidth", &DeviceFacts::screenWidth),
+      Field("screenHeight", &DeviceFacts::screenHeight), Field("screenDpi", &DeviceFacts::screenDpi),
+      Field("internetReachability", &DeviceFacts::internetReachability),
+      Field("qualityLevelNames", &DeviceFacts::qualityLevelNames), Field("qualityLevel", &DeviceFacts::qualityLevel));
 }
 
 Status Device::LoadFromAsset(std::string_view path) {

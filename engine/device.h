@@ -8,7 +8,7 @@
 
 #include "engine/enum_names.h"
 #include "engine/event.h"
-#include "engine/json.h"
+#include "engine/math.h"
 #include "engine/result.h"
 
 namespace engine {
@@ -53,21 +53,9 @@ struct DeviceFacts {
   bool gyroscopeEnabled = false;
   Vector3 gyroscopeRotationRateUnbiased;
 
-  static constexpr auto JsonFields() {
-    using json::Field;
-    return std::make_tuple(
-        Field("platform", &DeviceFacts::platform), Field("deviceModel", &DeviceFacts::deviceModel),
-        Field("operatingSystem", &DeviceFacts::operatingSystem),
-        Field("deviceUniqueIdentifier", &DeviceFacts::deviceUniqueIdentifier),
-        Field("applicationIdentifier", &DeviceFacts::applicationIdentifier),
-        Field("applicationVersion", &DeviceFacts::applicationVersion), Field("productName", &DeviceFacts::productName),
-        Field("companyName", &DeviceFacts::companyName), Field("systemLanguage", &DeviceFacts::systemLanguage),
-        Field("systemMemorySize", &DeviceFacts::systemMemorySize),
-        Field("graphicsMemorySize", &DeviceFacts::graphicsMemorySize), Field("screenWidth", &DeviceFacts::screenWidth),
-        Field("screenHeight", &DeviceFacts::screenHeight), Field("screenDpi", &DeviceFacts::screenDpi),
-        Field("internetReachability", &DeviceFacts::internetReachability),
-        Field("qualityLevelNames", &DeviceFacts::qualityLevelNames), Field("qualityLevel", &DeviceFacts::qualityLevel));
-  }
+  // The members the settings asset may set; listed in device.cpp, the one reader, so that this header
+  // stays free of the JSON library.
+  static constexpr auto JsonFields();
 };
 
 // Process-wide device facts; safe from any thread (readers get a copy).

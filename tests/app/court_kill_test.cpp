@@ -23,6 +23,7 @@
 #include "services/store.h"
 #include "tests/support/child_program.h"
 #include "tests/support/test_world.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ std::string ReadFile(const std::string& path) {
 
 // Polls until the condition holds; false when it has not within two minutes.
 bool WaitFor(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return testing_support::WaitUntil(condition, std::chrono::minutes(2), std::chrono::milliseconds(2));
 }
 
 // The replay id of every event a run's log says it tracked, by event name (in tracking order).

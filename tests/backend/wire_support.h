@@ -14,23 +14,14 @@
 #include <thrift/transport/TBufferTransports.h>
 
 #include "backend/runtime/service_client.h"
+#include "tests/support/wait_until.h"
 
 namespace wire_support {
 
 using apache::thrift::protocol::TProtocol;
 using apache::thrift::transport::TMemoryBuffer;
 
-// Waits until `pred`, which another thread makes true, holds: looking every millisecond, for at most
-// `limit`.
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 // "80 01 00 01" -> bytes; blanks and line breaks are ignored.
 std::string Hex(std::string_view text);

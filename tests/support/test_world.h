@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/world.h"
+#include "tests/support/wait_until.h"
 
 namespace testing_support {
 
@@ -79,13 +80,13 @@ class TestWorld {
   // `pred` holds; false once `limit` of real time has passed.
   template <class Pred>
   bool StepUntilAnswered(Pred pred, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return WaitUntil(
+        [&] {
+          if (pred()) return true;
+          Step();
+          return false;
+        },
+        limit);
   }
 
  private:

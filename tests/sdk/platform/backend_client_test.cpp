@@ -9,6 +9,7 @@
 #include "backend/kelto/dere_razuredu_client.h"
 #include "services/kelto_service.h"
 #include "tests/support/test_world.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -16,15 +17,7 @@ using namespace std::chrono_literals;
 using Backend = backend::kelto::DereRazureduClient;
 using plix::platform::BackendClient;
 
-template <class Pred>
-bool WaitUntil(Pred pred) {
-  auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 // The SDK core's client is the backend's Kelto client seen through the core's interface.
 class SdkClientViewTest : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "platform/android/local_android_bridge.h"
 #include "sdk/platform/stored_event.h"
 #include "tests/sdk/platform/bridge_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace bridge_test {
 namespace {
@@ -357,13 +358,7 @@ class AppRun {
 
   template <class Pred>
   bool StepUntil(Pred pred) {
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      tw.Step();
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return tw.StepUntilAnswered(pred);
   }
 
   testing_support::TestWorld tw{0.25};
@@ -477,11 +472,7 @@ enum class LoginEnd { KilledAtTheSuccessLine, EndedTheFrameAfter };
   }
   // Frames until the login request is on its way, then none until its answer is in.
   if (!run->StepUntil([] { return DereRazuredu::PendingLogin(); })) _exit(10);
-  auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (DereRazuredu::PendingLogin()) {
-    if (std::chrono::steady_clock::now() > deadline) _exit(11);
-    std::this_thread::sleep_for(1ms);
-  }
+  if (!testing_support::WaitUntil([] { return !DereRazuredu::PendingLogin(); }, 60s)) _exit(11);
   if (DereRazuredu::UserLoginData().PlixUserID.empty()) _exit(12);
   run->tw.Step();
   // The routine has not looked yet, so nothing but the answer's own arrival stored the record.

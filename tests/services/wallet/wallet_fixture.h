@@ -15,19 +15,11 @@
 #include "services/wallet/local_bridge_relay.h"
 #include "services/wallet/local_wallet_app.h"
 #include "tests/support/test_world.h"
+#include "tests/support/wait_until.h"
 
 namespace services::wallet::testing_wallet {
 
-// Waits for something another thread does (a socket's answer), at most `limit` of real time.
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing_support::WaitUntil;
 
 // The whole text of every file in `folder`.
 std::string AllFileText(const std::filesystem::path& folder);
