@@ -32,6 +32,7 @@
 #include "engine/ui/query.h"
 #include "engine/web_request.h"
 #include "engine/world.h"
+#include "game/content/content_check.h"
 #include "game/level/game_scenes.h"
 #include "game/scene_registration.h"
 #include "sdk/ml/stored_record_texts.h"
@@ -335,6 +336,7 @@ int RunGame(const CourtOptions& options) {
     StartStarlumeBeforeFirstScene();
     StartPlix(world);
     game::RegisterGameScenes(world);
+    game::ReportGameContentFaults();
     world.LoadScene(game::GameScenes::JudgeRoom);
     StartStarlumeAfterFirstScene();
     if (options.gallery) BuildScreenGallery(world);

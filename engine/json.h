@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -135,7 +137,13 @@ struct Codec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
       error = "expected a number";
       return false;
     }
-    out = static_cast<V>(j.get<double>());
+    // A double past the float's range has no float value (the conversion is undefined).
+    auto value = j.get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(std::numeric_limits<V>::max())) {
+      error = "number out of range";
+      return false;
+    }
+    out = static_cast<V>(value);
     return true;
   }
 };

@@ -14,6 +14,7 @@
 #include "game/characters/game_templates.h"
 #include "game/characters/hummer_system.h"
 #include "game/characters/level_spawn_system.h"
+#include "game/content/content_check.h"
 #include "game/core/event_bus_system.h"
 #include "game/core/scene_building.h"
 #include "game/core/update_system.h"
@@ -22,6 +23,7 @@
 #include "game/dialog/ui_system.h"
 #include "game/judge_room/judge_room_building.h"
 #include "game/level/base_analytics.h"
+#include "game/level/case_scene.h"
 #include "game/level/environment_spawn_system.h"
 #include "game/level/game_c.h"
 #include "game/level/game_coins.h"
@@ -38,86 +40,9 @@ namespace game {
 namespace {
 
 using engine::Vector3;
-using engine::json::Field;
 using scene_building::Point;
 using scene_building::SceneAsset;
 using scene_building::Single;
-
-// Designer data of the case scene's dialog, menu and screens.
-struct CaseSceneDialog {
-  int sortingOrder = 10;
-  int menuSortingOrder = 50;
-  float delayBetweenDialogs = 1;
-  float displayDelayTime = 0.03f;
-  float scaleDuration = 0.3f;
-  float positionShift = 600;
-  float fadeTime = 0.2f;
-  float toastDuration = 2;
-  std::string toastText = "No video is ready yet. Try again soon.";
-  Vector3 firstBubblePosition{300, 1500, 0};
-  Vector3 secondBubblePosition{780, 1500, 0};
-  Vector3 answerAreaPosition{540, 400, 0};
-  Vector3 coinsPosition{900, 2200, 0};
-  Vector3 settingsPosition{150, 2200, 0};
-
-  static constexpr auto JsonFields() {
-    using S = CaseSceneDialog;
-    return std::make_tuple(
-        Field("sortingOrder", &S::sortingOrder), Field("menuSortingOrder", &S::menuSortingOrder),
-        Field("delayBetweenDialogs", &S::delayBetweenDialogs), Field("displayDelayTime", &S::displayDelayTime),
-        Field("scaleDuration", &S::scaleDuration), Field("positionShift", &S::positionShift),
-        Field("fadeTime", &S::fadeTime), Field("toastDuration", &S::toastDuration), Field("toastText", &S::toastText),
-        Field("firstBubblePosition", &S::firstBubblePosition), Field("secondBubblePosition", &S::secondBubblePosition),
-        Field("answerAreaPosition", &S::answerAreaPosition), Field("coinsPosition", &S::coinsPosition),
-        Field("settingsPosition", &S::settingsPosition));
-  }
-};
-
-// Designer data of the case scene.
-struct CaseScene {
-  static constexpr std::string_view AssetPath = "Game/CaseScene";
-  Vector3 cameraPosition;
-  Vector3 cameraEulerAngles;
-  float fieldOfView = 60;
-  bool debugMode = false;
-  int levelToLoad = 0;
-  std::string levelAssets = "Game/LevelAssetHolder";
-  Vector3 firstCharacterSpawnPoint;
-  Vector3 secondCharacterSpawnPoint;
-  Vector3 characterRotation;
-  std::vector<std::string> scenery;
-  Vector3 sceneryPoint;
-  Vector3 gavelPosition;
-  float verdictMoveDuration = 0.2f;
-  float rotateMoveDuration = 0.3f;
-  float yMovePower = 20;
-  std::string kickParticles = "Game/Effects/GavelKick";
-  std::string rightVerdictVFX;
-  std::string wrongVerdictVFX;
-  int effectsSortingOrder = 100;
-  std::string diamondTemplate = "Game/Effects/Diamond";
-  Vector3 diamondSpawnPosition;
-  Vector3 targetDiamondPosition;
-  CaseSceneDialog dialog;
-
-  static constexpr auto JsonFields() {
-    using S = CaseScene;
-    return std::make_tuple(
-        Field("dialog", &S::dialog), Field("cameraPosition", &S::cameraPosition),
-        Field("cameraEulerAngles", &S::cameraEulerAngles), Field("fieldOfView", &S::fieldOfView),
-        Field("debugMode", &S::debugMode), Field("levelToLoad", &S::levelToLoad), Field("levelAssets", &S::levelAssets),
-        Field("firstCharacterSpawnPoint", &S::firstCharacterSpawnPoint),
-        Field("secondCharacterSpawnPoint", &S::secondCharacterSpawnPoint),
-        Field("characterRotation", &S::characterRotation), Field("scenery", &S::scenery),
-        Field("sceneryPoint", &S::sceneryPoint), Field("gavelPosition", &S::gavelPosition),
-        Field("verdictMoveDuration", &S::verdictMoveDuration), Field("rotateMoveDuration", &S::rotateMoveDuration),
-        Field("yMovePower", &S::yMovePower), Field("kickParticles", &S::kickParticles),
-        Field("rightVerdictVFX", &S::rightVerdictVFX), Field("wrongVerdictVFX", &S::wrongVerdictVFX),
-        Field("effectsSortingOrder", &S::effectsSortingOrder), Field("diamondTemplate", &S::diamondTemplate),
-        Field("diamondSpawnPosition", &S::diamondSpawnPosition),
-        Field("targetDiamondPosition", &S::targetDiamondPosition));
-  }
-};
 
 // A speech bubble, popped in by the display: who speaks, then the typed line of that litigant.
 engine::GameObject* Bubble(engine::GameObject& canvas, std::string name, Vector3 at, const CaseSceneDialog& d,
@@ -294,7 +219,7 @@ void BuildCase(engine::World& world, const engine::Scene&) {
 
   Single<EventBusSystem>(world, "EventBusSystem");
   Single<UpdateSystem>(world, "UpdateSystem");
-  Single<LevelAssetHolder>(world, "LevelAssetHolder")->LoadLevelAssets(settings.levelAssets);
+  Single<LevelAssetHolder>(world, "LevelAssetHolder")->LoadLevelAssets(settings.levelAssets, &LoadPlayableCase);
 
   auto* spawner = Single<LevelSpawnSystem>(world, "LevelSpawnSystem");
   spawner->firstCharacterSpawnPoint = Point(world, "FirstCharacterSpawnPoint", settings.firstCharacterSpawnPoint);

@@ -7,6 +7,7 @@
 #include "engine/particle_system.h"
 #include "engine/ui/builder.h"
 #include "game/bonus/bonus_scene.h"
+#include "game/bonus/bonus_scene_settings.h"
 #include "game/characters/custom_vfx.h"
 #include "game/characters/game_templates.h"
 #include "game/core/event_bus_system.h"
@@ -16,39 +17,6 @@
 
 namespace game::scene_building {
 namespace {
-
-using engine::Vector3;
-using engine::json::Field;
-
-// Designer data of the bonus scene.
-struct BonusScene {
-  static constexpr std::string_view AssetPath = "Game/BonusScene";
-  std::string levelAssets = "Game/BonusLevelAssetHolder";
-  Vector3 cameraPosition{0, 1.6f, -6};
-  Vector3 cameraEulerAngles;
-  float fieldOfView = 60;
-  Vector3 spawnPoint;
-  float uiScaleDuration = 0.3f;
-  float displayDelayTime = 0.03f;
-  int sortingOrder = 10;
-  std::string lightParticles = "Game/Effects/HeavenLight";
-  std::string fireParticles = "Game/Effects/HellFire";
-  std::string diamondTemplate = "Game/Effects/Diamond";
-  Vector3 diamondSpawnPosition{540, 1170, 0};
-  Vector3 targetDiamondPosition{900, 2200, 0};
-
-  static constexpr auto JsonFields() {
-    using S = BonusScene;
-    return std::make_tuple(Field("levelAssets", &S::levelAssets), Field("cameraPosition", &S::cameraPosition),
-                           Field("cameraEulerAngles", &S::cameraEulerAngles), Field("fieldOfView", &S::fieldOfView),
-                           Field("spawnPoint", &S::spawnPoint), Field("uiScaleDuration", &S::uiScaleDuration),
-                           Field("displayDelayTime", &S::displayDelayTime), Field("sortingOrder", &S::sortingOrder),
-                           Field("lightParticles", &S::lightParticles), Field("fireParticles", &S::fireParticles),
-                           Field("diamondTemplate", &S::diamondTemplate),
-                           Field("diamondSpawnPosition", &S::diamondSpawnPosition),
-                           Field("targetDiamondPosition", &S::targetDiamondPosition));
-  }
-};
 
 engine::ParticleSystem* Particles(const std::string& effect, engine::GameObject* parent) {
   auto* object = effect.empty() ? nullptr : engine::Resources::Instantiate(effect, parent);

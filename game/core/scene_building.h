@@ -8,17 +8,27 @@
 #include "engine/resources.h"
 #include "engine/ui/elements.h"
 #include "engine/world.h"
+#include "game/core/range_check.h"
 
 // What the builders of the game's scenes share.
 namespace game::scene_building {
 
-// The scene's designer data; the built-in values (and an error line) when the asset cannot be read.
+// The scene's designer data; the built-in values (and an error line) when the asset cannot be read, its
+// numbers clamped into their ranges (a warning line each) when they stray.
 template <class T>
 T SceneAsset() {
   auto asset = engine::Resources::Load<T>(T::AssetPath);
-  if (asset) return **asset;
-  engine::Log::Error("Scene settings " + std::string(T::AssetPath) + " cannot be read: " + asset.error());
-  return T{};
+  if (!asset) {
+    engine::Log::Error("Scene settings " + std::string(T::AssetPath) + " cannot be read: " + asset.error());
+    return T{};
+  }
+  T settings = **asset;
+  if constexpr (CheckedAsset<T>) {
+    RangeCheck check{std::string(T::AssetPath)};
+    settings.Check(check);
+    check.Warn();
+  }
+  return settings;
 }
 
 inline engine::GameObject* Point(engine::World& world, std::string name, engine::Vector3 at) {

@@ -61,7 +61,10 @@ engine::Result<std::shared_ptr<const JudgeRoomLevelAsset>> JudgeRoomLevelAsset::
     return engine::Error{"judge room asset " + std::string(path) + ": " + reason};
   };
   if ((*asset)->PopUpText.empty()) return fail("it has no line");
+  if ((*asset)->PopUpText.size() > MostLines)
+    return fail("PopUpText holds " + std::to_string((*asset)->PopUpText.size()) + " lines; a room has one to three");
   if (auto trigger = SecretaryMimics::TriggerOf((*asset)->MimicsState); !trigger) return fail(trigger.error());
+  if ((*asset)->DialogButtonText_1.empty() || (*asset)->DialogButtonText_2.empty()) return fail("an empty answer");
   (*asset)->name = std::string(path);
   return std::shared_ptr<const JudgeRoomLevelAsset>(std::move(*asset));
 }

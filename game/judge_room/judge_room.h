@@ -38,8 +38,10 @@ struct JudgeRoomLevelAsset {
   // The resource path it was loaded from.
   std::string name;
 
-  // The asset at a resource path; an error naming it when it is missing, malformed, has no line or an
-  // emotion the secretary cannot show.
+  static constexpr std::size_t MostLines = 3;
+
+  // The asset at a resource path; an error naming it when it is missing, malformed, has no line or more
+  // than MostLines, an empty answer or an emotion the secretary cannot show.
   static engine::Result<std::shared_ptr<const JudgeRoomLevelAsset>> Load(std::string_view path);
 
   static constexpr auto JsonFields() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/invariant.h"
+#include "engine/saturating.h"
 #include "game/core/tween_extensions.h"
 #include "game/level/ab_test_controlles.h"
 #include "game/level/game_data_helper.h"
@@ -25,6 +26,9 @@ plix::events::IntegrationEvents* Integration() {
   auto events = hub ? hub->GameEventManager() : nullptr;
   return events ? &events->IntegrationEvents() : nullptr;
 }
+
+// A level at the integer's end stays there instead of wrapping round.
+int OneBased(int zeroBased) { return engine::SaturatingAdd(zeroBased, 1); }
 
 template <class F>
 void WithStarlume(F&& call) {
@@ -85,14 +89,15 @@ plix::events::CustomEventParameters AnalyticsBridge::GetParametrs() {
 
 void AnalyticsBridge::StartLevel() {
   auto& game = SLS::Data().Game;
-  if (auto* events = Integration()) events->StartLevel(game.Level.Value() + 1, game.Coins.Value(), GetParametrs());
+  if (auto* events = Integration())
+    events->StartLevel(OneBased(game.Level.Value()), game.Coins.Value(), GetParametrs());
   WithStarlume([this](StarlumeHelper& web3) { web3.StartLevel(levelTypeName); });
 }
 
 void AnalyticsBridge::LevelFinish(bool levelSuccess) {
   auto& game = SLS::Data().Game;
   if (auto* events = Integration())
-    events->FinishLevel(levelSuccess, game.Level.Value() + 1, game.Coins.Value(), 1, GetParametrs());
+    events->FinishLevel(levelSuccess, OneBased(game.Level.Value()), game.Coins.Value(), 1, GetParametrs());
   WithStarlume([this, levelSuccess](StarlumeHelper& web3) { web3.FinishLevel(levelSuccess, levelTypeName); });
 }
 
@@ -185,8 +190,6 @@ void AnalyticsBridge::DropRewardedHandlers() {
 
 namespace {
 
-int OneBasedCase() { return SLS::Data().Game.LevelFromSequence() + 1; }
-
 std::shared_ptr<plix::core::IConsentManager> ConsentModule() {
   auto* hub = PlixGameManager::Instance();
   return hub ? hub->ConsentManager() : nullptr;
@@ -206,7 +209,7 @@ void PlixAnalytics::Init() {
   WhenStarted(consent->IsInitCompleted(), consent, consent->InitCompleted(), [this] { StartLevel(); });
 }
 
-int PlixAnalytics::LevelParameterValue() { return OneBasedCase(); }
+int PlixAnalytics::LevelParameterValue() { return SLS::Data().Game.OneBasedCase(); }
 
 void BonusAnalytics::Init() {
   AnalyticsBridge::Init();
@@ -240,6 +243,6 @@ void SecretaryAnalytics::Init() {
       values->IsInited(), values->InitCompleted(), [this] { StartLevel(); }, [owner] { return owner.IsAlive(); });
 }
 
-int SecretaryAnalytics::LevelParameterValue() { return OneBasedCase(); }
+int SecretaryAnalytics::LevelParameterValue() { return SLS::Data().Game.OneBasedCase(); }
 
 }  // namespace game

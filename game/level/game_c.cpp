@@ -57,7 +57,7 @@ void GameC::WinLogic() {
   if (auto* vfx = VFXSystem::Instance()) vfx->GenerateDiamondUI();
   if (auto* skins = FindInScene<ISkinProgress>()) skins->SetSkinProgress();
   auto& level = SLS::Data().Game.Level;
-  level.Value(level.Value() + 1);
+  level.Value(GameData::LevelAfter(level.Value()));
 }
 
 void GameC::LoseLogic() {
@@ -80,7 +80,7 @@ void GameC::LoadLevel() { OnLevelStart.Invoke(SLS::Data().Game.Level.Value()); }
 void GameC::UnloadLevel(bool nextLvl) {
   if (nextLvl) {
     auto& level = SLS::Data().Game.Level;
-    level.Value(level.Value() + 1);
+    level.Value(GameData::LevelAfter(level.Value()));
   }
   OnLevelUnload.Invoke();
 }

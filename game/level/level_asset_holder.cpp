@@ -11,8 +11,8 @@ void LevelAssetHolder::Awake() {
   if (levelAsset.empty()) engine::Log::Error("LevelAssetHolder: there is no case to play");
 }
 
-void LevelAssetHolder::LoadLevelAssets(std::string_view path) {
-  LoadAssetList("LevelAssetHolder", "case", path, &LevelAsset::Load, levelAsset);
+void LevelAssetHolder::LoadLevelAssets(std::string_view path, CaseLoader load) {
+  LoadAssetList("LevelAssetHolder", "case", path, load, levelAsset);
 }
 
 std::shared_ptr<const LevelAsset> LevelAssetHolder::AtCaseIndex(int caseIndex) const {

@@ -47,9 +47,11 @@ class LevelAssetHolder : public SceneSingletons<LevelAssetHolder> {
  public:
   std::vector<std::shared_ptr<const LevelAsset>> levelAsset;
 
-  // Loads the cases the list asset at `path` names, in order. A case that cannot be used is left out
-  // with an error line naming it.
-  void LoadLevelAssets(std::string_view path);
+  using CaseLoader = engine::Result<std::shared_ptr<const LevelAsset>> (*)(std::string_view path);
+
+  // Loads the cases the list asset at `path` names, in order, each through `load`. A case that cannot be
+  // used is left out with an error line naming it.
+  void LoadLevelAssets(std::string_view path, CaseLoader load = &LevelAsset::Load);
 
   // The case of the current progress; none while the holder is empty.
   std::shared_ptr<const LevelAsset> ReturnCurrentAsset() const;

@@ -12,8 +12,6 @@ void Call(F&& call) {
   if (auto web3 = StarlumeGame::Get()) call(*web3);
 }
 
-int OneBasedCase() { return SLS::Data().Game.LevelFromSequence() + 1; }
-
 }  // namespace
 
 void StarlumeHelper::Awake() {
@@ -22,12 +20,12 @@ void StarlumeHelper::Awake() {
 }
 
 std::vector<StarlumeParameter> StarlumeHelper::Parameters(const std::string& levelTypeName) {
-  return {{levelTypeName, engine::invariant::ToString(OneBasedCase())}};
+  return {{levelTypeName, engine::invariant::ToString(SLS::Data().Game.OneBasedCase())}};
 }
 
 void StarlumeHelper::Log(const char* what, const std::string& levelTypeName) {
   engine::Log::Info(std::string("<color=white>") + what + "</color> " + levelTypeName + ":" +
-                    engine::invariant::ToString(OneBasedCase()));
+                    engine::invariant::ToString(SLS::Data().Game.OneBasedCase()));
 }
 
 void StarlumeHelper::StartLevel(const std::string& levelTypeName) {

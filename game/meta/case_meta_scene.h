@@ -6,6 +6,7 @@
 
 #include "engine/json.h"
 #include "engine/math.h"
+#include "game/core/range_check.h"
 
 namespace game {
 
@@ -28,6 +29,18 @@ struct CaseMetaScene {
   int bonusImages = 2;
   std::vector<std::string> finalProgressionStageIcons;
   engine::Vector3 mapPosition{540, 1900, 0};
+
+  // The most objects the map makes for one of its counts.
+  static constexpr int MostMapItems = 100;
+
+  void Check(RangeCheck& check) {
+    check.Range("valueToAddProgress", valueToAddProgress, 0.0f, 1.0f);
+    check.Seconds("valueIncreaseDelay", valueIncreaseDelay);
+    check.Range("levelIcons", levelIcons, 1, MostMapItems);
+    check.Seconds("scaleDuration", scaleDuration);
+    check.Range("bonusSegments", bonusSegments, 0, MostMapItems);
+    check.Range("bonusImages", bonusImages, 0, MostMapItems);
+  }
 
   static constexpr auto JsonFields() {
     using engine::json::Field;

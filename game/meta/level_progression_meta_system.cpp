@@ -6,6 +6,7 @@
 #include "engine/invariant.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/saturating.h"
 #include "engine/tween.h"
 #include "game/core/routine_template.h"
 #include "game/level/level_asset_holder.h"
@@ -32,8 +33,8 @@ void LevelProgressionMetaSystem::Start() {
   CheckData();
   currentLevel = SLS::Data().Game.Level.Value();
   SetBonusPictures();
-  if (caseText) caseText->text = "Case " + engine::invariant::ToString(currentLevel + 1);
-  if (levelsInStage() > 0) Pulse(currentLevel % levelsInStage());
+  if (caseText) caseText->text = "Case " + engine::invariant::ToString(engine::SaturatingAdd(currentLevel, 1));
+  if (levelsInStage() > 0) Pulse(engine::Modulo(currentLevel, levelsInStage()));
   SetRanges();
   SetIconRow();
   SetBonusIcon();
@@ -92,14 +93,15 @@ void LevelProgressionMetaSystem::SetRanges() {
 
 void LevelProgressionMetaSystem::SetIconRow() {
   int maxRange = engine::Prefs::GetInt(SaveKeys::MaxRange);
+  // The stored window may hold any number: the sums made from it stop at the ends of the range.
   if (maxRange < currentLevel) {
-    engine::Prefs::SetInt(SaveKeys::MinRange, maxRange + 1);
-    engine::Prefs::SetInt(SaveKeys::MaxRange, maxRange + static_cast<int>(iconTextList.size()));
+    engine::Prefs::SetInt(SaveKeys::MinRange, engine::SaturatingAdd(maxRange, 1));
+    engine::Prefs::SetInt(SaveKeys::MaxRange, engine::SaturatingAdd(maxRange, static_cast<int>(iconTextList.size())));
   }
   int minRange = engine::Prefs::GetInt(SaveKeys::MinRange);
   auto* holder = LevelAssetHolder::Instance();
   for (int j = 0; j < levelsInStage(); ++j) {
-    int v = minRange + j;
+    int v = engine::SaturatingAdd(minRange, j);
     auto asset = holder ? holder->GetLevelAsset(v) : nullptr;
     auto* icon = levelIconsList[static_cast<std::size_t>(j)].Get();
     auto* label = j < static_cast<int>(iconTextList.size()) ? iconTextList[static_cast<std::size_t>(j)].Get() : nullptr;
@@ -108,7 +110,7 @@ void LevelProgressionMetaSystem::SetIconRow() {
       if (label) label->text.clear();
       continue;
     }
-    if (label) label->text = engine::invariant::ToString(v + 1);
+    if (label) label->text = engine::invariant::ToString(engine::SaturatingAdd(v, 1));
     if (v == currentLevel && icon) icon->color = currentLevelColor;
   }
 }
@@ -126,7 +128,7 @@ void LevelProgressionMetaSystem::SetBonusIcon() {
 
 void LevelProgressionMetaSystem::SetBonusFillCount() {
   if (levelsInStage() <= 0) return;
-  int r = currentLevel % levelsInStage();
+  int r = engine::Modulo(currentLevel, levelsInStage());
   engine::Prefs::SetInt(SaveKeys::BonusFillCount, r != 0 ? r % 4 : -1);
 }
 

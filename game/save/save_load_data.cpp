@@ -1,6 +1,10 @@
 #include "game/save/save_load_data.h"
 
+#include "engine/saturating.h"
+
 namespace game {
+
+int GameData::OneBasedCase() const { return engine::SaturatingAdd(LevelFromSequence(), 1); }
 
 int GameData::GetLevelFromSequenceAt(int index) const {
   if (LevelSequence.empty()) return index;

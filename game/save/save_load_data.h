@@ -19,7 +19,11 @@ struct SecretaryData {
 
 // Progress. Stored with the computed LevelFromSequence last; that member is never read back.
 struct GameData {
-  // Zero-based number of the current case.
+  // No player gets through a billion cases; the bound leaves room for the numbers made from a level
+  // (the one-based level reported, the progression map's window).
+  static constexpr int MaxLevel = 1'000'000'000;
+
+  // Zero-based number of the current case, 0 to MaxLevel.
   StoredValue<int> Level;
   // Zero-based case indexes of the remote level sequence; replacing it asks for no save.
   std::vector<int> LevelSequence;
@@ -31,6 +35,11 @@ struct GameData {
   // at the value modulo its length.
   int GetLevelFromSequenceAt(int index) const;
   int LevelFromSequence() const { return GetLevelFromSequenceAt(Level.Value()); }
+  // The current case as reports number it, from 1 (a stored sequence entry at the integer's end stays
+  // there).
+  int OneBasedCase() const;
+  // The level that follows `level`; MaxLevel stays where it is.
+  static int LevelAfter(int level) { return level < MaxLevel ? level + 1 : MaxLevel; }
 
   static constexpr auto JsonFields() {
     using engine::json::Field;

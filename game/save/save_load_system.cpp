@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "game/core/range_check.h"
 #include "game/save/save_keys.h"
 
 namespace game {
@@ -16,7 +17,13 @@ std::unique_ptr<SaveLoadData> Load() {
                        "); starting from a new save");
     return std::make_unique<SaveLoadData>();
   }
-  return std::make_unique<SaveLoadData>(std::move(parsed.value()));
+  auto data = std::make_unique<SaveLoadData>(std::move(parsed.value()));
+  RangeCheck check("SaveLoadSystem: the stored \"Data\"");
+  int level = data->Game.Level.Value();
+  check.Range("Game.Level.Value", level, 0, GameData::MaxLevel);
+  data->Game.Level.Value(level);
+  check.Warn();
+  return data;
 }
 
 }  // namespace

@@ -83,11 +83,31 @@ TEST(JsonRecord, MalformedInputIsAnErrorValue) {
                  Case{R"({"count":"three"})", "member 'count': expected an integer"},
                  Case{R"({"count":4294967296})", "member 'count': integer out of range"},
                  Case{R"({"list":[1,"x"]})", "member 'list': [1]: expected an integer"},
+                 Case{R"({"ratio":1e308})", "member 'ratio': number out of range"},
+                 Case{R"({"ratio":-3.5e38})", "member 'ratio': number out of range"},
+                 Case{R"({"ratio":1e400})", "malformed JSON"},
                  Case{R"({"mood":"Sleepy"})", "member 'mood': not one of the type's names"}}) {
     auto s = json::Deserialize<Sample>(c.text);
     ASSERT_FALSE(s.ok()) << c.text;
     EXPECT_NE(s.error().find(c.fragment), std::string::npos) << c.text << " -> " << s.error();
   }
+}
+
+// Floats take every number of their range, down to those too small to be told from zero.
+TEST(JsonRecord, FloatsReadAcrossTheirWholeRange) {
+  struct Case {
+    const char* text;
+    float ratio;
+  };
+  for (auto c : {Case{R"({"ratio":3.4e38})", 3.4e38f}, Case{R"({"ratio":-3.4e38})", -3.4e38f},
+                 Case{R"({"ratio":1e-50})", 0.0f}, Case{R"({"ratio":12345678901234567890})", 1.2345679e19f}}) {
+    auto s = json::Deserialize<Sample>(c.text);
+    ASSERT_TRUE(s.ok()) << c.text << " -> " << s.error();
+    EXPECT_FLOAT_EQ(s->ratio, c.ratio) << c.text;
+  }
+  auto shift = json::Deserialize<engine::Vector3>(R"({"x":1,"y":1e308})");
+  ASSERT_FALSE(shift.ok());
+  EXPECT_EQ(shift.error(), "member 'y': number out of range");
 }
 
 TEST(JsonRecord, FailedReadLeavesTheTargetUntouched) {

@@ -6,6 +6,7 @@
 
 #include "engine/resources.h"
 #include "game/bonus/bonus_scene.h"
+#include "game/content/content_check.h"
 #include "game/judge_room/judge_room.h"
 #include "game/level/ab_test_controlles.h"
 #include "game/level/level_asset.h"
@@ -13,7 +14,6 @@
 #include "game/meta/case_meta_scene.h"
 #include "game/save/save_load_system.h"
 #include "sdk/economy/economics_item_data.h"
-#include "tests/game/content_check.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -63,7 +63,7 @@ class ShippedContentTest : public ::testing::Test {
 };
 
 TEST_F(ShippedContentTest, EveryAssetUnderGameKeepsTheRulesTheGameReliesOn) {
-  auto faults = game_test::GameContentFaults();
+  auto faults = game::GameContentFaults();
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 
@@ -190,7 +190,7 @@ class BrokenContentTest : public ::testing::TestWithParam<BrokenContent> {
     if (!broken.empty()) fs::copy(fixtures / "broken" / broken, dir.path(), options);
     engine::Resources::SetRoot(dir.path());
     engine::Resources::ClearCache();
-    return game_test::GameContentFaults();
+    return game::GameContentFaults();
   }
 
   testing_support::TempDir dir;
@@ -239,7 +239,42 @@ INSTANTIATE_TEST_SUITE_P(
                        "Game/JudgeRoom/R: the line \"Hello.\" types for 3000 ms, past Next at 1000 ms",
                        "Game/JudgeRoom/R: the line \"Come in.\" types for 4000 ms, past Next at 1000 ms"}},
         BrokenContent{"UnknownInteraction",
-                      {"Game/Templates: Game/Characters/B has the unknown interaction 'Juggling'"}}),
+                      {"Game/Templates: Game/Characters/B has the unknown interaction 'Juggling'"}},
+        BrokenContent{"EmptyTalk", {"Game/Levels/A: DialogsTextSetting is empty"}},
+        BrokenContent{"MoreTalkThanAnswers", {"Game/Levels/A: 3 talk stages for 2 answer stages"}},
+        BrokenContent{"NoCharacterOne", {"Game/Levels/A: CharacterOne is empty"}},
+        BrokenContent{"HugeShift", {"case Game/Levels/A: member 'VFXWinShift': member 'y': number out of range"}},
+        BrokenContent{"HugeFieldOfView",
+                      {"Game/CaseScene: the settings cannot be read: asset Game/CaseScene: member 'fieldOfView': "
+                       "number out of range"}},
+        BrokenContent{"HugeTypingDelay",
+                      {"Game/JudgeRoomScene: the settings cannot be read: asset Game/JudgeRoomScene: member "
+                       "'displayDelayTime': number out of range"}},
+        BrokenContent{"NegativeDelays",
+                      {"Game/CaseScene: dialog.delayBetweenDialogs -1 is out of range 0 to 60; it reads as 0",
+                       "Game/CaseScene: dialog.displayDelayTime -0.5 is out of range 0 to 60; it reads as 0"}},
+        BrokenContent{"NarrowFieldOfView", {"Game/BonusScene: fieldOfView 0 is out of range 1 to 179; it reads as 1"}},
+        BrokenContent{"EmptyScenery", {"Game/CaseScene: scenery is empty"}},
+        BrokenContent{"DebugLevelBelowZero",
+                      {"Game/CaseScene: levelToLoad -5 is out of range 0 to 1000000000; it reads as 0"}},
+        BrokenContent{"DebugLevelPastTheLast",
+                      {"Game/CaseScene: levelToLoad 2147483647 is out of range 0 to 1000000000; it reads as "
+                       "1000000000"}},
+        BrokenContent{"HugeProgress",
+                      {"Game/CaseMeta: the settings cannot be read: asset Game/CaseMeta: member "
+                       "'valueToAddProgress': number out of range"}},
+        BrokenContent{"NegativeProgress",
+                      {"Game/CaseMeta: valueToAddProgress -0.25 is out of range 0 to 1; it reads as 0"}},
+        BrokenContent{"HugeMapCounts",
+                      {"Game/CaseMeta: levelIcons 2000000000 is out of range 1 to 100; it reads as 100",
+                       "Game/CaseMeta: bonusSegments 2000000000 is out of range 0 to 100; it reads as 100",
+                       "Game/CaseMeta: bonusImages 2000000000 is out of range 0 to 100; it reads as 100",
+                       "Game/CaseMeta: 4 bonus pictures; the map's 100 bonus images need 104"}},
+        BrokenContent{
+            "EmptyRoomList",
+            {"Game/JudgeRoomLevels: levelAsset is empty", "Game/JudgeRoom/R: it is not in Game/JudgeRoomLevels"}},
+        BrokenContent{"RoomFourLines",
+                      {"judge room asset Game/JudgeRoom/R: PopUpText holds 4 lines; a room has one to three"}}),
     [](const auto& info) { return std::string(info.param.fixture); });
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
 #include "engine/json.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
@@ -111,6 +115,46 @@ TEST_F(GameScenesTest, ACaseSceneWithoutCasesPlaysNothingAndDoesNotFail) {
   tw.StepSeconds(4);
   EXPECT_TRUE(tw.log().Has("<color=white>CompleteLevel</color> uniqueLevelID:1"));
 }
+
+// A debug level outside the save's range: the case scene opens and stores the range's nearest end.
+struct DebugLevel {
+  const char* name;
+  int levelToLoad;
+  int stored;
+};
+
+void PrintTo(const DebugLevel& level, std::ostream* out) { *out << level.name; }
+
+class DebugLevelTest : public GameScenesTest, public ::testing::WithParamInterface<DebugLevel> {};
+
+TEST_P(DebugLevelTest, OpensTheCaseSceneAndIsStoredAsTheNearestEndOfTheSavesRange) {
+  namespace fs = std::filesystem;
+  testing_support::TempDir dir;
+  fs::copy(engine::Resources::Root(), dir.path(), fs::copy_options::recursive);
+  auto scene = engine::Resources::LoadJson("Game/CaseScene");
+  ASSERT_TRUE(scene.ok()) << scene.error();
+  auto patched = *scene;
+  patched["debugMode"] = true;
+  patched["levelToLoad"] = GetParam().levelToLoad;
+  std::ofstream(dir.File("Game/CaseScene.json")) << patched.dump();
+  engine::Resources::SetRoot(dir.path());
+  engine::Resources::ClearCache();
+  engine::Prefs::SetString("Data", R"({"Game":{"Level":{"Value":7}}})");
+  ab->Complete();
+  tw.world().LoadScene(GameScenes::JudgeRoom);
+  ASSERT_TRUE(tw.StepUntil([this] { return InCase(); }, 20));
+  tw.Step(3);
+  EXPECT_EQ(game::SLS::Data().Game.Level.Value(), GetParam().stored);
+  EXPECT_TRUE(tw.log().Contains("Game/CaseScene: levelToLoad " + std::to_string(GetParam().levelToLoad) +
+                                " is out of range 0 to 1000000000"));
+  ASSERT_TRUE(tw.StepUntil([this] { return SavedLevel() == GetParam().stored; }, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutOfRange, DebugLevelTest,
+    ::testing::Values(DebugLevel{"BelowZero", -5, 0}, DebugLevel{"IntegerMin", std::numeric_limits<int>::min(), 0},
+                      DebugLevel{"IntegerMax", std::numeric_limits<int>::max(), game::GameData::MaxLevel}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameScenesTest, AfterTheFifthCasesWinTheBonusSceneOpensAndSkippingItCountsTheVisit) {
   ab->Complete();

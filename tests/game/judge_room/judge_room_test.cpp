@@ -242,7 +242,15 @@ INSTANTIATE_TEST_SUITE_P(Assets, BadRoomTest,
                                          BadRoom{"UnknownEmotion", R"({"PopUpText": ["Hello"], "MimicsState": 7})",
                                                  "mimicsState"},
                                          BadRoom{"Malformed", R"({"PopUpText": "Hello")", "Game/JudgeRoom/Bad"},
-                                         BadRoom{"WrongType", R"({"PopUpText": 3})", "PopUpText"}),
+                                         BadRoom{"WrongType", R"({"PopUpText": 3})", "PopUpText"},
+                                         BadRoom{"FourLines",
+                                                 R"({"PopUpText": ["A", "B", "C", "D"], "DialogButtonText_1": "Yes",
+                                                     "DialogButtonText_2": "No"})",
+                                                 "PopUpText holds 4 lines"},
+                                         BadRoom{"EmptyAnswer",
+                                                 R"({"PopUpText": ["A"], "DialogButtonText_1": "Yes",
+                                                     "DialogButtonText_2": ""})",
+                                                 "an empty answer"}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(JudgeRoomTest, WithNoUsableRoomAssetTheCaseSceneOpensAsWithMetaOff) {

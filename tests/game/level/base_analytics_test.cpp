@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/prefs.h"
 #include "game/level/ab_test_controlles.h"
 #include "game/level/game_data_helper.h"
 #include "game/level/starlume_helper.h"
@@ -52,6 +53,24 @@ TEST_F(BridgeTest, TheStartIsReportedAtOnceWhenConsentHasAlreadyStarted) {
   Bridge<PlixAnalytics>();
   EXPECT_EQ(EventTexts(GameEventType::OnLevelStarted), (std::vector<std::string>{"3 70 uniqueLevelID 8"}));
   EXPECT_EQ(web3->calls, (game_test::Journal{"OnLevelStarted 2 70 uniqueLevelID=8"}));
+}
+
+// A save that holds the integer's last value as its level and as its case reports them one-based, the
+// level as the last a save keeps (plus one) and the case where it stops, never wrapped round to negative.
+class StoredLevelTest : public game_test::GameTest {};
+
+TEST_F(StoredLevelTest, ALevelAndACaseAtTheIntegerLimitAreReportedWithoutWrappingRound) {
+  engine::Prefs::SetString("Data", R"({"Game":{"Level":{"Value":2147483647},"LevelSequence":[2147483647]}})");
+  CreateSaveSystem();
+  tw.world().CreateGameObject("StarlumeHelper")->AddComponent<game::StarlumeHelper>();
+  StartGame();
+  consentModule->Complete();
+  tw.world().CreateGameObject("Bridge")->AddComponent<PlixAnalytics>();
+  EXPECT_EQ(EventTexts(GameEventType::OnLevelStarted),
+            (std::vector<std::string>{"1000000001 0 uniqueLevelID 2147483647"}));
+  EXPECT_TRUE(tw.log().Has(
+      "SaveLoadSystem: the stored \"Data\": Game.Level.Value 2147483647 is out of range 0 to 1000000000; it reads "
+      "as 1000000000"));
 }
 
 TEST_F(BridgeTest, TheBannerIsAskedForOncePerProcessWhenTheAdModuleHasStarted) {

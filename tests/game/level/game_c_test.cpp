@@ -154,6 +154,20 @@ TEST_F(GameCTest, AWinAtSavedLevelFourReportsFiveAndNextLevelStartsSix) {
   EXPECT_EQ(unloads, 2);
 }
 
+// The last level a save keeps is where progress stops: a win there reports it one-based and stays.
+TEST_F(GameCTest, AWinAtTheLastLevelReportsItAndStaysThere) {
+  values->LoadAB();
+  SLS::Data().Game.Level.Value(game::GameData::MaxLevel);
+  OpenCase();
+  EndLevel(true);
+  auto passed = EventTexts(GameEventType::OnLevelPassed);
+  ASSERT_EQ(passed.size(), 1u);
+  EXPECT_EQ(passed[0].substr(0, 11), "1000000001 ");
+  EXPECT_EQ(SLS::Data().Game.Level.Value(), game::GameData::MaxLevel);
+  controller->NextLevel();
+  EXPECT_EQ(SLS::Data().Game.Level.Value(), game::GameData::MaxLevel);
+}
+
 TEST_F(GameCTest, TwoLevelEndsDuringTheDelayBothFire) {
   values->LoadAB();
   OpenCase();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/prefs.h"
 #include "game/level/level_asset_holder.h"
 #include "game/save/save_keys.h"
@@ -121,6 +123,31 @@ TEST_F(ProgressionMapTest, ABonusNumberPastThePicturesHidesTheBonusIcon) {
   engine::Prefs::SetInt(SaveKeys::BonusLevelNumber, 6);
   Open(1);
   EXPECT_FALSE(map->bonusCharacterIcon->gameObject().activeSelf());
+}
+
+// A level below zero (the save never holds one, but the map is not the place to trust that) pulses an
+// icon of the row and lights no segment.
+TEST_F(ProgressionMapTest, ALevelBelowZeroStaysInsideTheRow) {
+  for (int level : {-1, -19, std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(level);
+    Open(level);
+    tw.StepSeconds(0.3);
+    int pulsing = 0;
+    for (auto& icon : map->levelIconsList) pulsing += icon->transform().localScale.x > 1.0f ? 1 : 0;
+    EXPECT_EQ(pulsing, 1);
+    EXPECT_GE(engine::Prefs::GetInt(SaveKeys::BonusFillCount), -1);
+  }
+}
+
+// A stored window at the integer's end: the numbers made from it stop at the last one.
+TEST_F(ProgressionMapTest, AStoredWindowAtTheIntegersEndShowsNumbersUpToTheLast) {
+  engine::Prefs::SetInt(SaveKeys::MinRange, std::numeric_limits<int>::max() - 3);
+  engine::Prefs::SetInt(SaveKeys::MaxRange, std::numeric_limits<int>::max());
+  Open(game::GameData::MaxLevel);
+  EXPECT_EQ(map->iconTextList[0]->text, "2147483645");
+  EXPECT_EQ(map->iconTextList[2]->text, "2147483647");
+  EXPECT_EQ(map->iconTextList[17]->text, "2147483647");
+  EXPECT_EQ(map->caseText->text, "Case 1000000001");
 }
 
 TEST_F(ProgressionMapTest, TooFewPicturesAreAnErrorAndTheMissingOnesStayEmpty) {

@@ -146,6 +146,40 @@ TEST(GameSaveLoad, ACorruptRecordLoadsTheDefaultsAndLogsAnError) {
   }
 }
 
+// A stored level outside 0 to a billion reads as the nearest end of that range, with a warning naming the
+// key and the field; loading still writes nothing.
+TEST(GameSaveLoad, AStoredLevelOutOfRangeReadsAsTheNearestEndWithAWarning) {
+  struct Case {
+    const char* stored;
+    int level;
+    const char* warning;  // none for a level in range
+  };
+  const Case cases[] = {
+      {"-1", 0, "Game.Level.Value -1 is out of range 0 to 1000000000; it reads as 0"},
+      {"-2147483648", 0, "Game.Level.Value -2147483648 is out of range 0 to 1000000000; it reads as 0"},
+      {"2147483647", 1'000'000'000,
+       "Game.Level.Value 2147483647 is out of range 0 to 1000000000; it reads as 1000000000"},
+      {"1000000000", 1'000'000'000, nullptr},
+      {"17", 17, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    SaveWorld w;
+    engine::Prefs::SetString("Data", std::string(R"({"Game":{"Level":{"Value":)") + c.stored + "}}}");
+    w.store->writes.clear();
+    w.CreateSaveSystem();
+    EXPECT_EQ(SLS::Data().Game.Level.Value(), c.level);
+    EXPECT_TRUE(w.writes().empty());
+    auto warnings = w.t.log().texts(engine::LogLevel::Warning);
+    if (!c.warning) {
+      EXPECT_TRUE(warnings.empty());
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], std::string("SaveLoadSystem: the stored \"Data\": ") + c.warning);
+  }
+}
+
 TEST_F(GameSave, ListContentsChangedInPlaceWaitForTheNextSave) {
   CreateSaveSystem();
   SLS::Data().TutorialData.Passed.Value().push_back(2);
