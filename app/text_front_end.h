@@ -15,7 +15,8 @@ namespace app {
 
 // Draws the visible UI in the terminal (texts, then the interactable controls numbered) and reads the
 // player's choice without stopping the frame loop: a number taps that control (for a text field, the
-// next line is its text), "q" quits. A change of the controls is drawn at once; any other change once
+// next line is its text), "q" quits. Taps and texts reach the game as input of the next frame
+// (`World::QueueInput`). A change of the controls is drawn at once; any other change once
 // the screen has been still for `kStillSeconds` of the frame loop's time, so a label typing itself
 // out is drawn when it is done rather than once a letter. A number typed within `kStillSeconds` after
 // the choices changed is not taken (it was meant for the screen before): the player chooses again.
@@ -25,7 +26,7 @@ class TextFrontEnd {
 
   TextFrontEnd(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {}
 
-  // Called once per frame.
+  // Called after each frame.
   void Frame(engine::World& world);
   // Handles one line the player typed (exposed for tests).
   void HandleLine(engine::World& world, const std::string& line);

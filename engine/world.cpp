@@ -394,13 +394,14 @@ void World::QueueInput(std::function<void()> event) {
   if (event) input_.push_back(std::move(event));
 }
 
-void World::RunInput() {
+bool World::RunInput() {
   // An event queued by another one (a tap that queues a tap) waits for the next frame.
   auto events = std::move(input_);
   input_.clear();
   inInput_ = true;
   for (auto& event : events) Guarded("Input", event);
   inInput_ = false;
+  return !events.empty();
 }
 
 void World::RunStarts() {
@@ -428,7 +429,7 @@ void World::Step() {
   inFrame_ = true;
   RunPosted();
   RunStarts();
-  RunInput();
+  if (RunInput()) RunStarts();
   if (triggers_ && !triggers_->empty()) Guarded("Trigger notices", [this] { triggers_->Step(); });
   for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
     Component* c = behaviours_[i];

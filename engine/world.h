@@ -121,8 +121,8 @@ class World {
   Container* container() const { return container_.get(); }
 
   // --- frames ---
-  // Runs one frame: time from the clock, queued actions, Start, the input phase, Update, routines,
-  // LateUpdate, end-of-frame routines, destroys, scene loads.
+  // Runs one frame: time from the clock, queued actions, Start, the input phase (and Start for what it
+  // enabled), Update, routines, LateUpdate, end-of-frame routines, destroys, scene loads.
   void Step();
   const FrameTime& time() const { return time_; }
   void SetTimeScale(double scale);
@@ -139,9 +139,9 @@ class World {
   // --- input ---
   // Queues an input event (a tap, a typed choice, a scripted step) for the input phase of the next frame:
   // after the queued actions and the Start hooks, before the trigger notices and the Update hooks, in the
-  // order they were queued. What its handlers ask for keeps its deferred form: scene loads and unloads
-  // and destroys take effect at the end of that frame, so no handler runs on an object a load freed.
-  // Main thread.
+  // order they were queued. What an input enables starts in that frame, before the Update hooks. What its
+  // handlers ask for keeps its deferred form: scene loads and unloads and destroys take effect at the end
+  // of that frame, so no handler runs on an object a load freed. Main thread.
   void QueueInput(std::function<void()> event);
   bool HasQueuedInput() const { return !input_.empty(); }
   // The key reads as pressed down during the next frame (`Input::GetKeyDown`), or, pressed in the input
@@ -224,7 +224,8 @@ class World {
   void DoUnloadScene(int buildIndex);
   void RunPosted();
   void RunStarts();
-  void RunInput();
+  // Whether there was any.
+  bool RunInput();
   void RunRoutines(bool endOfFrame);
   void SweepRoutines();
   bool Ready(const RoutineState& state, bool endOfFrame) const;

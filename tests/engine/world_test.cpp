@@ -494,8 +494,9 @@ TEST(Input, AKeyPressedBeforeAFrameIsDownDuringThatFrameOnly) {
 }
 
 // Input is part of the frame: after the queued actions and the Start hooks, before the Update hooks, in
-// the order it was queued; what an input queues waits for the next frame, and a key pressed by an input
-// reads as down in the frame that delivers it.
+// the order it was queued; what an input makes starts before the Update hooks of that frame, what an
+// input queues waits for the next frame, and a key pressed by an input reads as down in the frame that
+// delivers it.
 TEST(Input, QueuedInputIsDeliveredInTheNextFramesInputPhase) {
   Journal journal;
   TestWorld t;
@@ -513,15 +514,19 @@ TEST(Input, QueuedInputIsDeliveredInTheNextFramesInputPhase) {
     t.world().PressKey(engine::KeyCode::K);
     t.world().QueueInput([&] { journal.push_back("input queued by input"); });
   });
-  t.world().QueueInput([&] { journal.push_back("input 2"); });
+  t.world().QueueInput([&] {
+    journal.push_back("input 2");
+    t.world().CreateGameObject("B")->AddComponent<Recorder>(journal, "b");
+  });
   EXPECT_TRUE(t.world().HasQueuedInput());
   EXPECT_EQ(journal, (Journal{"a:Awake", "a:OnEnable"})) << "nothing is delivered before the frame";
   t.Step();
-  EXPECT_EQ(journal, (Journal{"a:Awake", "a:OnEnable", "posted", "a:Start", "input 1", "input 2", "a:Update", "K down",
-                              "a:LateUpdate"}));
+  EXPECT_EQ(journal,
+            (Journal{"a:Awake", "a:OnEnable", "posted", "a:Start", "input 1", "input 2", "b:Awake", "b:OnEnable",
+                     "b:Start", "a:Update", "K down", "b:Update", "a:LateUpdate", "b:LateUpdate"}));
   journal.clear();
   t.Step();
-  EXPECT_EQ(journal, (Journal{"input queued by input", "a:Update", "a:LateUpdate"}));
+  EXPECT_EQ(journal, (Journal{"input queued by input", "a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate"}));
   EXPECT_FALSE(t.world().HasQueuedInput());
   t.world().QueueInput([&] { journal.push_back("never"); });
   t.world().Quit();
