@@ -120,21 +120,46 @@ const RemoteValues kRemoteValues[] = {
     {"LosingOn", R"({"no_lose": false})"},
     {"LosingOnAndMetaOff", R"({"no_lose": false, "enable_meta": false})"},
 };
-const int kSeeds[] = {1, 2, 3};
+// A seed, and the level saved before the run (none: a first start). A player at random takes minutes for
+// a case, so the later cases and the bonus scene after the fifth are reached from a saved level.
+struct Start {
+  int seed;
+  int savedLevel;
+};
+const Start kStarts[] = {{1, 0}, {2, 4}, {3, 9}};
 // Three minutes of game time per seed, at the player's fixed step of 0.05 s (half a minute of real time
 // or so each under the sanitizers).
 constexpr const char* kGameSeconds = "180";
 
-class RandomPlayerTest : public ::testing::TestWithParam<std::tuple<RemoteValues, int>> {};
+// Stores the preferences (texts and whole numbers) in the data folder's store.
+void WritePrefs(const std::string& data, const engine::json::Json& prefs) {
+  auto store = engine::SqlitePrefsStore::Open(data + "/prefs.sqlite3");
+  ASSERT_TRUE(store.ok()) << store.error();
+  for (const auto& [key, value] : prefs.items()) {
+    if (value.is_string()) {
+      (*store)->SetString(key, value.get<std::string>());
+    } else {
+      (*store)->SetInt(key, value.get<int>());
+    }
+  }
+}
 
-// court played at random through its text front end, from a fresh data folder: no crash, no sanitizer
-// report, no hang, no broken invariant (the player checks them as it plays), and readable stores after.
+class RandomPlayerTest : public ::testing::TestWithParam<std::tuple<RemoteValues, Start>> {};
+
+// court played at random through its text front end: no crash, no sanitizer report, no hang, no broken
+// invariant (the player checks them as it plays), and readable stores after.
 TEST_P(RandomPlayerTest, PlaysMinutesOfTheGameWithoutAFault) {
-  const auto& [values, seed] = GetParam();
+  const auto& [values, start] = GetParam();
+  int seed = start.seed;
   testing_support::TempDir dir;
   auto data = dir.File("d");
   fs::create_directories(data);
   std::ofstream(data + "/remote-config.json") << values.json;
+  if (start.savedLevel > 0) {
+    engine::json::Json saved;
+    saved["Game"]["Level"]["Value"] = start.savedLevel;
+    ASSERT_NO_FATAL_FAILURE(WritePrefs(data, {{"Data", saved.dump()}}));
+  }
   auto transcript = dir.File("transcript.script");
   auto ended = RunProgram({COURT_RANDOM_PLAYER_EXECUTABLE, "--seed", std::to_string(seed), "--seconds", kGameSeconds,
                            "--data-dir", data, "--transcript", transcript},
@@ -142,7 +167,8 @@ TEST_P(RandomPlayerTest, PlaysMinutesOfTheGameWithoutAFault) {
   auto steps = ReadFile(transcript);
   auto report = SanitizerReport(ended.output);
   ASSERT_TRUE(ended.exitCode == 0 && report.empty())
-      << "seed " << seed << " with the remote values " << values.json << ": " << Describe(ended) << "\n"
+      << "seed " << seed << " with the remote values " << values.json << " and the saved level " << start.savedLevel
+      << ": " << Describe(ended) << "\n"
       << (report.empty() ? ended.output.substr(ended.output.size() > 6000 ? ended.output.size() - 6000 : 0) : report)
       << "\nthe steps that led there (a script for court --ui text --fixed-dt 0.05 --script):\n"
       << steps;
@@ -150,10 +176,11 @@ TEST_P(RandomPlayerTest, PlaysMinutesOfTheGameWithoutAFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlayerTest,
-                         ::testing::Combine(::testing::ValuesIn(kRemoteValues), ::testing::ValuesIn(kSeeds)),
+                         ::testing::Combine(::testing::ValuesIn(kRemoteValues), ::testing::ValuesIn(kStarts)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "Seed" +
-                                  std::to_string(std::get<1>(info.param));
+                           const auto& start = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) + "Seed" + std::to_string(start.seed) +
+                                  (start.savedLevel ? "FromLevel" + std::to_string(start.savedLevel) : "");
                          });
 
 // The faults the random player found, each kept as a fixture: a court script with its remote values,
@@ -170,15 +197,7 @@ TEST_P(FaultFixtureTest, PlaysToItsEndWithoutAFault) {
   if (fs::exists(fixture / "prefs.json")) {
     auto prefs = engine::json::Parse(ReadFile(fixture / "prefs.json"));
     ASSERT_TRUE(prefs.ok()) << prefs.error();
-    auto store = engine::SqlitePrefsStore::Open(data + "/prefs.sqlite3");
-    ASSERT_TRUE(store.ok()) << store.error();
-    for (const auto& [key, value] : prefs->items()) {
-      if (value.is_string()) {
-        (*store)->SetString(key, value.get<std::string>());
-      } else {
-        (*store)->SetInt(key, value.get<int>());
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(WritePrefs(data, *prefs));
   }
   auto log = dir.File("court.log");
   auto ended = RunProgram({COURT_EXECUTABLE, "--ui", "text", "--fixed-dt", "0.05", "--data-dir", data, "--script",
