@@ -225,7 +225,7 @@ std::string DeviceIdentifier(const std::filesystem::path& dataDir) {
   return id;
 }
 
-int RunGame(const CourtOptions& options) {
+int RunGame(const CourtOptions& options, TextPlayer* player) {
   namespace fs = std::filesystem;
   // The script is part of the arguments: one that cannot be read is refused before anything is made.
   std::vector<ScriptStep> steps;
@@ -253,7 +253,8 @@ int RunGame(const CourtOptions& options) {
     return 1;
   }
 
-  auto ui = options.ui.value_or(isatty(STDIN_FILENO) ? CourtOptions::Ui::Text : CourtOptions::Ui::None);
+  auto ui = player ? CourtOptions::Ui::Text
+                   : options.ui.value_or(isatty(STDIN_FILENO) ? CourtOptions::Ui::Text : CourtOptions::Ui::None);
   auto sink = std::make_shared<LogSink>(options.logFile, ui == CourtOptions::Ui::Text);
   if (!sink->ok(options.logFile)) {
     std::cerr << "court: cannot write log file " << *options.logFile << "\n";
@@ -330,7 +331,11 @@ int RunGame(const CourtOptions& options) {
     script.SetFindHandler(
         [&world](const std::string& target) { return engine::ui::FindTappable(world, target) != nullptr; });
     std::optional<TextFrontEnd> text;
-    if (ui == CourtOptions::Ui::Text) text.emplace(STDIN_FILENO, stdout);
+    if (player) {
+      text.emplace(player->input, player->output);
+    } else if (ui == CourtOptions::Ui::Text) {
+      text.emplace(STDIN_FILENO, stdout);
+    }
     engine::Log::Info("Court started");
     // The web3 SDK's load-time entry points run before the first scene loads and after it.
     StartStarlumeBeforeFirstScene();
@@ -345,9 +350,12 @@ int RunGame(const CourtOptions& options) {
     auto nextFrame = steady::now();
     RealTimeWaits waits(walletApp.get(), chain.get());
     long long frames = 0;
-    while (!world.quitRequested() && !g_interrupted.load()) {
+    // A quit asked for by a step or a key comes after the input taken before it, which the next frame delivers.
+    auto quitting = [&world] { return world.quitRequested() && !world.HasQueuedInput(); };
+    while (!quitting() && !g_interrupted.load()) {
       if (options.frames && frames >= *options.frames) break;
       if (options.seconds && world.time().unscaledTime >= *options.seconds - 1e-9) break;
+      if (player && player->beforeFrame) player->beforeFrame(world);
       if (manual) {
         if (!manual->Advance(*options.fixedDt)) {
           engine::Log::Error("The clock cannot go further");
@@ -366,7 +374,7 @@ int RunGame(const CourtOptions& options) {
         }
       }
       script.Tick(world);
-      if (world.quitRequested()) break;
+      if (quitting()) break;
       world.Step();
       if (text) text->Frame(world);
       ++frames;
@@ -389,7 +397,9 @@ int RunGame(const CourtOptions& options) {
 
 }  // namespace
 
-int Main(const std::vector<std::string>& args) {
+namespace {
+
+int MainWith(const std::vector<std::string>& args, TextPlayer* player) {
   auto options = ParseOptions(args);
   if (!options) {
     std::cerr << "court: " << options.error() << "\n"
@@ -399,9 +409,15 @@ int Main(const std::vector<std::string>& args) {
   switch (options->command) {
     case CourtOptions::Command::Help: std::cout << Usage(); return 0;
     case CourtOptions::Command::Prefs: return PrintPrefs(*options);
-    case CourtOptions::Command::Run: return RunGame(*options);
+    case CourtOptions::Command::Run: return RunGame(*options, player);
   }
   return 0;
 }
+
+}  // namespace
+
+int Main(const std::vector<std::string>& args) { return MainWith(args, nullptr); }
+
+int Main(const std::vector<std::string>& args, TextPlayer& player) { return MainWith(args, &player); }
 
 }  // namespace app

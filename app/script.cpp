@@ -181,6 +181,43 @@ void RunAdStep(const ScriptStep& step) {
   }
 }
 
+// What a step other than a tap, an await or a quit does, in the frame's input phase.
+void RunInFrame(const ScriptStep& step, engine::World& world) {
+  switch (step.kind) {
+    case ScriptStep::Kind::Key: world.PressKey(step.key); break;
+    case ScriptStep::Kind::Pause:
+      world.SendApplicationFocus(false);
+      world.SendApplicationPause(true);
+      break;
+    case ScriptStep::Kind::Resume:
+      world.SendApplicationPause(false);
+      world.SendApplicationFocus(true);
+      break;
+    case ScriptStep::Kind::AdInterstitial:
+    case ScriptStep::Kind::AdRewarded:
+    case ScriptStep::Kind::AdBanner:
+    case ScriptStep::Kind::AdHideBanner: RunAdStep(step); break;
+    case ScriptStep::Kind::WalletConnect:
+    case ScriptStep::Kind::WalletDisconnect:
+      if (auto* controller = starlume::core::StarlumeController::Instance()) {
+        if (step.kind == ScriptStep::Kind::WalletConnect) {
+          controller->OpenDeepLink();
+        } else {
+          controller->DisconnectWallet();
+        }
+      } else {
+        engine::Log::Warning("Script line " + std::to_string(step.line) + ": the web3 SDK is not running");
+      }
+      break;
+    case ScriptStep::Kind::LevelStart:
+    case ScriptStep::Kind::LevelPass:
+    case ScriptStep::Kind::LevelFail: RunLevelStep(step); break;
+    case ScriptStep::Kind::Tap:
+    case ScriptStep::Kind::Await:
+    case ScriptStep::Kind::Quit: break;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -209,68 +246,53 @@ void ScriptRunner::Tick(engine::World& world) {
     const auto& step = steps_[next_];
     double due = step.relative ? lastRanAt_ + step.at : step.at;
     if (due > now + kTolerance || !Run(step, world, now)) return;
-    lastRanAt_ = now;
+    lastRanAt_ = tried_ ? triedAt_ : now;
+    tried_ = false;
     ++next_;
   }
 }
 
-bool ScriptRunner::TryAwaitedTap(const std::string& target) {
+void ScriptRunner::QueueTap(engine::World& world, const std::string& target) {
+  world.QueueInput([tap = tap_, target] {
+    if (!tap || !tap(target)) engine::Log::Warning("Script tap found nothing to tap: " + target);
+  });
+}
+
+bool ScriptRunner::AwaitedTapDue(const ScriptStep& step, engine::World& world, double now) {
   if (find_) {
-    bool found = find_(target);
+    bool found = find_(step.target);
     bool due = found && foundBefore_;
     foundBefore_ = found;
-    if (!due) return false;
+    if (due) QueueTap(world, step.target);
+    return due;
   }
-  return tap_ && tap_(target);
+  if (tried_ && *hit_) return true;
+  tried_ = true;
+  triedAt_ = now;
+  *hit_ = false;
+  world.QueueInput([tap = tap_, hit = hit_, target = step.target] { *hit = tap && tap(target); });
+  return false;
 }
 
 bool ScriptRunner::Run(const ScriptStep& step, engine::World& world, double now) {
   switch (step.kind) {
-    case ScriptStep::Kind::Tap:
-      if (!tap_ || !tap_(step.target)) engine::Log::Warning("Script tap found nothing to tap: " + step.target);
-      break;
+    case ScriptStep::Kind::Tap: QueueTap(world, step.target); break;
     case ScriptStep::Kind::Await:
       if (awaitingSince_ < 0) {
         awaitingSince_ = now;
         foundBefore_ = false;
       }
-      if (!TryAwaitedTap(step.target)) {
+      if (!AwaitedTapDue(step, world, now)) {
         if (now - awaitingSince_ < kAwaitLimitSeconds - kTolerance) return false;
         engine::Log::Warning("Script line " + std::to_string(step.line) + ": " + step.target +
                              " did not become tappable within " + engine::invariant::ToString(kAwaitLimitSeconds) +
                              " s; the script goes on");
+        tried_ = false;
       }
       awaitingSince_ = -1;
       break;
-    case ScriptStep::Kind::Key: world.PressKey(step.key); break;
     case ScriptStep::Kind::Quit: world.RequestQuit(); break;
-    case ScriptStep::Kind::Pause:
-      world.SendApplicationFocus(false);
-      world.SendApplicationPause(true);
-      break;
-    case ScriptStep::Kind::Resume:
-      world.SendApplicationPause(false);
-      world.SendApplicationFocus(true);
-      break;
-    case ScriptStep::Kind::AdInterstitial:
-    case ScriptStep::Kind::AdRewarded:
-    case ScriptStep::Kind::AdBanner:
-    case ScriptStep::Kind::AdHideBanner: RunAdStep(step); break;
-    case ScriptStep::Kind::WalletConnect:
-    case ScriptStep::Kind::WalletDisconnect:
-      if (auto* controller = starlume::core::StarlumeController::Instance()) {
-        if (step.kind == ScriptStep::Kind::WalletConnect) {
-          controller->OpenDeepLink();
-        } else {
-          controller->DisconnectWallet();
-        }
-      } else {
-        engine::Log::Warning("Script line " + std::to_string(step.line) + ": the web3 SDK is not running");
-      }
-      break;
-    case ScriptStep::Kind::LevelStart:
-    case ScriptStep::Kind::LevelPass:
-    case ScriptStep::Kind::LevelFail: RunLevelStep(step); break;
+    default: world.QueueInput([&world, step] { RunInFrame(step, world); }); break;
   }
   return true;
 }

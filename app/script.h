@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,12 +57,16 @@ struct ScriptStep {
 engine::Result<std::vector<ScriptStep>> ParseScript(std::string_view text);
 engine::Result<std::vector<ScriptStep>> LoadScript(const std::string& path);
 
-// Plays the steps as game time passes. Taps go to the front end's tap handler, which answers whether
-// it found a visible, interactable element by that name or text. An await step looks for its element
-// every frame with the find handler and taps it in the first frame after one where it was found, so
+// Plays the steps as game time passes. `Tick` runs before each frame and takes the steps that are due;
+// what a step does reaches the game as input of the frame that follows (`World::QueueInput`), so a
+// handler that loads a scene or destroys an object sees the load and the destroy at that frame's end. A
+// key step's key reads as down during that frame; a quit step asks to quit at once (the frame loop
+// still delivers the steps taken before it). Taps go to the front end's tap handler, which answers
+// whether it found a visible, interactable element by that name or text. An await step looks for its
+// element before every frame with the find handler and taps it in the second frame it was found in, so
 // that what a scene starts in its first frame (the button's listeners) has started; without a find
-// handler it tries the tap every frame. After `kAwaitLimitSeconds` of game time it warns, naming the
-// element, and goes on.
+// handler it tries the tap in every frame until one succeeds. After `kAwaitLimitSeconds` of game time
+// it warns, naming the element, and goes on.
 // Ad requests go to the SDK's ad module, level reports to its game event module (with the player's
 // coins as 0: `court` keeps none).
 class ScriptRunner {
@@ -81,16 +86,22 @@ class ScriptRunner {
 
  private:
   std::vector<ScriptStep> steps_;
-  // Runs the step; false while an await step is still waiting.
+  // Takes the step; false while an await step is still waiting.
   bool Run(const ScriptStep& step, engine::World& world, double now);
-  // Taps the awaited element if it is due; whether it did.
-  bool TryAwaitedTap(const std::string& target);
+  // Whether the awaited element is to be tapped in the next frame; without a find handler, whether a tap
+  // made in an earlier frame succeeded (and tries it in the next frame when none has yet).
+  bool AwaitedTapDue(const ScriptStep& step, engine::World& world, double now);
+  void QueueTap(engine::World& world, const std::string& target);
 
   std::size_t next_ = 0;
   // When the last step ran, and when the current await step began to wait.
   double lastRanAt_ = 0;
   double awaitingSince_ = -1;
   bool foundBefore_ = false;
+  // Without a find handler: the tap tried in the last frame, queued at `triedAt_`, and whether it hit.
+  bool tried_ = false;
+  double triedAt_ = 0;
+  std::shared_ptr<bool> hit_ = std::make_shared<bool>(false);
   TapHandler tap_;
   TapHandler find_;
 };

@@ -443,7 +443,7 @@ void TextFrontEnd::HandleLine(engine::World& world, const std::string& raw) {
   auto line = std::string(engine::invariant::Trim(raw));
   if (awaiting_) {
     awaiting_ = false;
-    if (auto* field = awaitingText_.Get()) engine::ui::SubmitText(*field, line);
+    if (auto* field = awaitingText_.Get()) engine::ui::QueueSubmitText(world, *field, line);
     awaitingText_.Reset();
     promptAt_ = now_ + kStillSeconds;
     return;
@@ -484,7 +484,8 @@ void TextFrontEnd::HandleLine(engine::World& world, const std::string& raw) {
     std::fflush(output_);
     return;
   }
-  engine::ui::Tap(*object);
+  // A control that cannot take the tap when its frame comes has changed since it was drawn.
+  engine::ui::QueueTap(world, *object, [this](bool made) { drawNext_ = drawNext_ || !made; });
   promptAt_ = now_ + kStillSeconds;
 }
 

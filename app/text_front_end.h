@@ -17,7 +17,8 @@ namespace app {
 
 // Draws the visible UI in the terminal (texts, then the interactable controls numbered) and reads the
 // player's choice without stopping the frame loop: a number taps that control (for a text field, the
-// next line is its text), "q" quits. A change of the controls is drawn at once; any other change once
+// next line is its text), "q" quits. Taps and texts reach the game as input of the next frame
+// (`World::QueueInput`). A change of the controls is drawn at once; any other change once
 // the screen has been still for `kStillSeconds` of the frame loop's time, or a line being typed out
 // is done, so a typing label is drawn when it is done rather than once a letter (drawn meanwhile, it is
 // marked unfinished). Lines wrap between words at the terminal's width. What the scene starts showing
@@ -42,7 +43,7 @@ class TextFrontEnd {
   // not a terminal (0: as many as the screen needs). A terminal's size is read at every frame.
   TextFrontEnd(int inputFd, std::FILE* output, std::optional<int> width = std::nullopt, int height = 0);
 
-  // Called once per frame.
+  // Called after each frame.
   void Frame(engine::World& world);
   // Handles one line the player typed (exposed for tests).
   void HandleLine(engine::World& world, const std::string& line);

@@ -390,6 +390,20 @@ void World::RunPosted() {
   for (auto& action : actions) Guarded("Queued action", action);
 }
 
+void World::QueueInput(std::function<void()> event) {
+  if (event) input_.push_back(std::move(event));
+}
+
+bool World::RunInput() {
+  // An event queued by another one (a tap that queues a tap) waits for the next frame.
+  auto events = std::move(input_);
+  input_.clear();
+  inInput_ = true;
+  for (auto& event : events) Guarded("Input", event);
+  inInput_ = false;
+  return !events.empty();
+}
+
 void World::RunStarts() {
   auto queue = std::move(startQueue_);
   startQueue_.clear();
@@ -415,6 +429,7 @@ void World::Step() {
   inFrame_ = true;
   RunPosted();
   RunStarts();
+  if (RunInput()) RunStarts();
   if (triggers_ && !triggers_->empty()) Guarded("Trigger notices", [this] { triggers_->Step(); });
   for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
     Component* c = behaviours_[i];
@@ -450,7 +465,7 @@ void World::Step() {
   Prefs::Store().RetryWrites();
 }
 
-void World::PressKey(KeyCode key) { keysPressed_ |= 1u << static_cast<unsigned>(key); }
+void World::PressKey(KeyCode key) { (inInput_ ? keysDown_ : keysPressed_) |= 1u << static_cast<unsigned>(key); }
 
 bool World::KeyDown(KeyCode key) const { return (keysDown_ & (1u << static_cast<unsigned>(key))) != 0; }
 
@@ -473,6 +488,7 @@ void World::SendApplicationFocus(bool focused) {
 void World::Quit() {
   if (hasQuit_) return;
   hasQuit_ = true;
+  input_.clear();
   ForEachLive([](Component& c) { Guarded("OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
   DestroyAll(true);
   if (tweens_) tweens_->KillAll();
@@ -582,11 +598,14 @@ void World::RegisterScene(int buildIndex, std::string name, SceneBuilder builder
 }
 
 void World::LoadScene(int buildIndex, LoadSceneMode mode) {
-  if (inFrame_) {
+  if (inFrame_ || inSceneLoads_) {
     pendingLoads_.push_back({buildIndex, mode, false, nullptr});
-  } else {
-    DoLoadScene(buildIndex, mode);
+    return;
   }
+  // A load asked for while this one is made waits for the end of the next frame.
+  inSceneLoads_ = true;
+  DoLoadScene(buildIndex, mode);
+  inSceneLoads_ = false;
 }
 
 bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
@@ -634,6 +653,8 @@ bool World::SetActiveScene(const Scene& scene) {
 }
 
 void World::ProcessSceneLoads() {
+  if (inSceneLoads_) return;
+  inSceneLoads_ = true;
   while (!pendingLoads_.empty()) {
     auto load = pendingLoads_.front();
     pendingLoads_.erase(pendingLoads_.begin());
@@ -644,6 +665,7 @@ void World::ProcessSceneLoads() {
     }
     if (load.operation) load.operation->done_ = true;
   }
+  inSceneLoads_ = false;
 }
 
 void World::DoUnloadScene(int buildIndex) {

@@ -121,8 +121,8 @@ class World {
   Container* container() const { return container_.get(); }
 
   // --- frames ---
-  // Runs one frame: time from the clock, queued actions, Start, Update, routines, LateUpdate,
-  // end-of-frame routines, destroys, scene loads.
+  // Runs one frame: time from the clock, queued actions, Start, the input phase (and Start for what it
+  // enabled), Update, routines, LateUpdate, end-of-frame routines, destroys, scene loads.
   void Step();
   const FrameTime& time() const { return time_; }
   void SetTimeScale(double scale);
@@ -137,7 +137,15 @@ class World {
   void Post(std::function<void()> action);
 
   // --- input ---
-  // The key reads as pressed down during the next frame (`Input::GetKeyDown`). Main thread.
+  // Queues an input event (a tap, a typed choice, a scripted step) for the input phase of the next frame:
+  // after the queued actions and the Start hooks, before the trigger notices and the Update hooks, in the
+  // order they were queued. What an input enables starts in that frame, before the Update hooks. What its
+  // handlers ask for keeps its deferred form: scene loads and unloads and destroys take effect at the end
+  // of that frame, so no handler runs on an object a load freed. Main thread.
+  void QueueInput(std::function<void()> event);
+  bool HasQueuedInput() const { return !input_.empty(); }
+  // The key reads as pressed down during the next frame (`Input::GetKeyDown`), or, pressed in the input
+  // phase, during the frame that is running. Main thread.
   void PressKey(KeyCode key);
   // Whether the key was pressed for the frame that is running.
   bool KeyDown(KeyCode key) const;
@@ -155,7 +163,7 @@ class World {
 
   // --- scenes ---
   void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
-  // Loads after the current frame (at once when called outside a frame).
+  // Loads after the current frame (at once when called outside a frame and outside another load).
   void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
   bool LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
   // Loads at the end of the current frame (or of the next one, when called outside a frame).
@@ -216,6 +224,8 @@ class World {
   void DoUnloadScene(int buildIndex);
   void RunPosted();
   void RunStarts();
+  // Whether there was any.
+  bool RunInput();
   void RunRoutines(bool endOfFrame);
   void SweepRoutines();
   bool Ready(const RoutineState& state, bool endOfFrame) const;
@@ -230,6 +240,10 @@ class World {
   double lastFrameSeconds_ = 0;
   bool inFrame_ = false;
   bool inEndOfFrame_ = false;
+  bool inInput_ = false;
+  // Loads asked for while the frame's loads are being made (by a builder, a hook or a loaded notice) wait
+  // their turn behind them.
+  bool inSceneLoads_ = false;
   bool quitRequested_ = false;
   bool hasQuit_ = false;
   int batchDepth_ = 0;
@@ -242,6 +256,7 @@ class World {
   std::vector<std::pair<GameObject*, Component*>> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
 
+  std::vector<std::function<void()>> input_;
   std::uint32_t keysPressed_ = 0;
   std::uint32_t keysDown_ = 0;
   Vector2 pointer_;

@@ -453,6 +453,24 @@ bool TapByNameOrText(World& world, std::string_view nameOrText) {
   return object && Tap(*object);
 }
 
+namespace {
+
+// Runs `act` on the object in the world's next input phase, if it still lives then.
+void QueueOn(World& world, GameObject& object, std::function<bool(GameObject&)> act, std::function<void(bool)> done) {
+  Ref<GameObject> target(&object);
+  world.QueueInput([target, act = std::move(act), done = std::move(done)] {
+    bool made = target && !target->IsDestroying() && act(*target.Get());
+    if (done) done(made);
+  });
+}
+
+}  // namespace
+
+void QueueTap(World& world, GameObject& object, std::function<void(bool)> done) {
+  QueueOn(
+      world, object, [](GameObject& o) { return Tap(o); }, std::move(done));
+}
+
 bool Drag(GameObject& object, Vector2 from, Vector2 to, int steps) {
   if (!IsInteractable(object)) return false;
   steps = std::max(1, steps);
@@ -478,6 +496,11 @@ bool SubmitText(GameObject& object, std::string text) {
   if (!field || !IsInteractable(object)) return false;
   field->Submit(std::move(text));
   return true;
+}
+
+void QueueSubmitText(World& world, GameObject& object, std::string text, std::function<void(bool)> done) {
+  QueueOn(
+      world, object, [text = std::move(text)](GameObject& o) { return SubmitText(o, text); }, std::move(done));
 }
 
 }  // namespace engine::ui

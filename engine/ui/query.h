@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,10 +85,16 @@ GameObject* FindTappable(World& world, std::string_view nameOrText);
 bool Tap(GameObject& object);
 bool TapByNameOrText(World& world, std::string_view nameOrText);
 
+// The same, as input of the world's next frame (`World::QueueInput`): found and made in its input phase,
+// if the object still lives then and can take it; `done` hears whether it was.
+void QueueTap(World& world, GameObject& object, std::function<void(bool)> done = {});
+
 // Begin drag, drag steps and end drag from `from` to `to`, with pointer down and up around them.
 bool Drag(GameObject& object, Vector2 from, Vector2 to, int steps = 4);
 
 // Types the whole text into an input field and leaves it.
 bool SubmitText(GameObject& object, std::string text);
+// The same in the world's next input phase, as `QueueTap`.
+void QueueSubmitText(World& world, GameObject& object, std::string text, std::function<void(bool)> done = {});
 
 }  // namespace engine::ui

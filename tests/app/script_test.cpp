@@ -59,6 +59,7 @@ TEST(Script, AnAdRequestWithoutTheSdkWarns) {
   testing_support::TestWorld t;
   app::ScriptRunner runner(*app::ParseScript("0 ad interstitial\n"));
   runner.Tick(t.world());
+  t.Step();
   EXPECT_TRUE(t.log().Contains("Script line 1: there is no ad module to ask for an ad"));
   EXPECT_TRUE(runner.finished());
 }
@@ -104,6 +105,7 @@ TEST(Script, ALevelReportWithoutTheSdkWarns) {
   testing_support::TestWorld t;
   app::ScriptRunner runner(*app::ParseScript("0 level start 1\n"));
   runner.Tick(t.world());
+  t.Step();
   EXPECT_TRUE(t.log().Contains("Script line 1: there is no game event module to report to"));
   EXPECT_TRUE(runner.finished());
 }
@@ -194,8 +196,10 @@ void Play(testing_support::TestWorld& t, app::ScriptRunner& runner, int frames) 
   }
 }
 
-// The door opens at 7.5 s. Without a find handler the await taps as soon as the tap succeeds; with one,
-// in the frame after the one it was first found (a frame is 0.25 s). The "+S" times count from then.
+// The door opens at 7.5 s. A step taken after a frame is made in the next one (a frame is 0.25 s).
+// Without a find handler the await tries the tap in every frame and is done once one succeeds; with one,
+// it taps in the frame after the one it was first found in (found after the frame of 7.5 s, tapped in
+// that of 8 s). The "+S" times count from the frame of the tap.
 TEST(Script, AnAwaitTapsAsSoonAsItCanAndThePlusTimesCountFromWhenTheStepBeforeRan) {
   using Tap = std::pair<std::string, double>;
   for (bool withFind : {false, true}) {
@@ -210,7 +214,7 @@ TEST(Script, AnAwaitTapsAsSoonAsItCanAndThePlusTimesCountFromWhenTheStepBeforeRa
     }
     Play(t, runner, 100);
     EXPECT_TRUE(runner.finished());
-    double tapped = withFind ? 7.75 : 7.5;
+    double tapped = withFind ? 8 : 7.5;
     EXPECT_EQ(door.taps, (std::vector<Tap>{{"Door", tapped}, {"Hall", tapped + 2}, {"Stairs", tapped + 2.5}}))
         << (withFind ? "with" : "without") << " a find handler";
     EXPECT_FALSE(t.log().Contains("did not become tappable"));
@@ -230,7 +234,7 @@ TEST(Script, AnAwaitThatNeverFindsItsElementWarnsAfterTwoMinutesOfGameTimeAndThe
   Play(t, runner, 10);
   EXPECT_TRUE(runner.finished());
   using Tap = std::pair<std::string, double>;
-  EXPECT_EQ(door.taps, (std::vector<Tap>{{"Hall", 131}}));
+  EXPECT_EQ(door.taps, (std::vector<Tap>{{"Hall", 131.5}})) << "taken after the frame of 131 s, made in the next";
 }
 
 // A fixed-step run waits less for outside calls before the frame that quits; the runner tells that frame

@@ -81,6 +81,9 @@ TEST_F(TextFrontEndTest, TypedChoicesTapAndFillFields) {
   std::string typed = "1\n9\n2\njudge@court.example\n";
   ASSERT_EQ(write(terminal.fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   front->Frame(t.world());
+  EXPECT_EQ(taps, 0) << "what is typed is input of the next frame";
+  EXPECT_EQ(field->text(), "");
+  t.Step();
   EXPECT_EQ(taps, 1);
   EXPECT_EQ(field->text(), "judge@court.example");
   EXPECT_NE(Printed().find("no such choice"), std::string::npos);
@@ -100,6 +103,7 @@ TEST_F(TextFrontEndTest, ANumberTypedJustAfterTheChoicesChangedIsMeantForTheScre
   EXPECT_NE(Printed().find("the choices have just changed: choose again\nchoose> "), std::string::npos);
   t.StepSeconds(0.05);
   type("1\n");
+  t.Step();
   EXPECT_EQ(taps, 1);
 }
 

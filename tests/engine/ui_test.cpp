@@ -266,6 +266,32 @@ TEST_F(UiTest, InputFieldCutsToItsLimitAndReportsTheEnd) {
   EXPECT_EQ(ended, (std::vector<std::string>{"judge"}));
 }
 
+// A tap or a text queued for the next frame reaches its control in that frame's input phase, if the
+// control still lives and can take it then.
+TEST_F(UiTest, AQueuedTapOrTextIsMadeInTheNextFrameIfItsControlCanStillTakeIt) {
+  auto* canvas = MakeCanvas("Canvas", 0);
+  auto* object = MakeButton(canvas, "YesButton", "Accept");
+  auto* gone = MakeButton(canvas, "GoneButton", "Gone");
+  auto* field = t.world().CreateGameObject("EmailInput", canvas);
+  field->AddComponent<InputField>();
+  std::vector<std::string> heard;
+  object->GetComponent<Button>()->onClick().AddListener([&] { heard.push_back("Accept"); });
+  gone->GetComponent<Button>()->onClick().AddListener([&] { heard.push_back("Gone"); });
+  std::vector<std::string> done;
+  auto note = [&done](const char* what) {
+    return [&done, what](bool made) { done.push_back(what + std::string(made ? " made" : " not made")); };
+  };
+  QueueTap(t.world(), *object, note("Accept"));
+  QueueTap(t.world(), *gone, note("Gone"));
+  QueueSubmitText(t.world(), *field, "judge@court", note("text"));
+  engine::Destroy(gone);
+  EXPECT_TRUE(heard.empty());
+  t.Step();
+  EXPECT_EQ(heard, (std::vector<std::string>{"Accept"}));
+  EXPECT_EQ(done, (std::vector<std::string>{"Accept made", "Gone not made", "text made"}));
+  EXPECT_EQ(field->GetComponent<InputField>()->text(), "judge@court");
+}
+
 TEST_F(UiTest, PointerHandlersHearDownUpClickAndDrags) {
   struct Pad : engine::Component, IPointerDownHandler, IPointerUpHandler, IDragHandler {
     std::vector<std::string> heard;

@@ -342,6 +342,49 @@ TEST_F(ScenesTest, SingleLoadReplacesTheSceneAfterTheCurrentFrame) {
   EXPECT_NE(std::find(journal.begin(), journal.end(), "menu:OnDestroy"), journal.end());
 }
 
+// A handler of an input that loads a scene and destroys an object goes on with its own object alive: both
+// take effect at the end of the frame.
+TEST_F(ScenesTest, ALoadAndADestroyAskedForByAnInputTakeEffectAtTheEndOfItsFrame) {
+  t.world().LoadScene(0);
+  auto* menu = t.world().Find("MenuObject")->GetComponent<Recorder>();
+  engine::Ref<Recorder> self(menu);
+  auto* other = t.world().CreateGameObject("Other");
+  bool aliveAfterwards = false;
+  t.world().QueueInput([&] {
+    engine::SceneManager::LoadScene(1);
+    engine::Destroy(other);
+    aliveAfterwards = self && t.world().Find("MenuObject") != nullptr && t.world().Find("Other") == nullptr &&
+                      t.world().Find("LevelObject") == nullptr;
+  });
+  t.Step();
+  EXPECT_TRUE(aliveAfterwards);
+  EXPECT_FALSE(self);
+  EXPECT_NE(t.world().Find("LevelObject"), nullptr);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Menu", "Level"}));
+}
+
+// A load asked for while a scene is being made (by its builder or its objects' first hooks) waits until
+// that one is made, outside a frame as at a frame's end.
+TEST_F(ScenesTest, ALoadAskedForWhileASceneIsMadeComesAfterIt) {
+  t.world().RegisterScene(2, "Redirect", [this](engine::World& w, const engine::Scene&) {
+    w.CreateGameObject("RedirectObject")->AddComponent<Recorder>(journal, "redirect");
+    engine::SceneManager::LoadScene(1);
+    w.CreateGameObject("MadeAfterTheLoadWasAsked");
+  });
+  t.world().LoadScene(2);
+  EXPECT_NE(t.world().Find("MadeAfterTheLoadWasAsked"), nullptr);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Redirect"}));
+  t.Step();
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Redirect", "Level"}));
+  EXPECT_EQ(t.world().Find("RedirectObject"), nullptr);
+
+  t.world().QueueInput([] { engine::SceneManager::LoadScene(2); });
+  t.Step();
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Redirect", "Level", "Redirect", "Level"}))
+      << "at a frame's end the load it asks for follows at once";
+  EXPECT_NE(t.world().Find("LevelObject"), nullptr);
+}
+
 TEST_F(ScenesTest, RoutinesOfKeptObjectsRunOnAfterASingleLoad) {
   struct Ticker : Component {
     int ticks = 0;
@@ -466,6 +509,46 @@ TEST(Input, AKeyPressedBeforeAFrameIsDownDuringThatFrameOnly) {
   t.Step();
   EXPECT_EQ(reader->seen, (std::vector<std::string>{"", "CD", "", "D"}));
   EXPECT_FALSE(t.world().KeyDown(engine::KeyCode::D)) << "a press ends with its frame";
+}
+
+// Input is part of the frame: after the queued actions and the Start hooks, before the Update hooks, in
+// the order it was queued; what an input makes starts before the Update hooks of that frame, what an
+// input queues waits for the next frame, and a key pressed by an input reads as down in the frame that
+// delivers it.
+TEST(Input, QueuedInputIsDeliveredInTheNextFramesInputPhase) {
+  Journal journal;
+  TestWorld t;
+  struct KeyNoter : Component {
+    Journal* journal = nullptr;
+    void Update() override {
+      if (engine::Input::GetKeyDown(engine::KeyCode::K)) journal->push_back("K down");
+    }
+  };
+  t.world().CreateGameObject("A")->AddComponent<Recorder>(journal, "a");
+  t.world().CreateGameObject("Keys")->AddComponent<KeyNoter>()->journal = &journal;
+  t.world().Post([&] { journal.push_back("posted"); });
+  t.world().QueueInput([&] {
+    journal.push_back("input 1");
+    t.world().PressKey(engine::KeyCode::K);
+    t.world().QueueInput([&] { journal.push_back("input queued by input"); });
+  });
+  t.world().QueueInput([&] {
+    journal.push_back("input 2");
+    t.world().CreateGameObject("B")->AddComponent<Recorder>(journal, "b");
+  });
+  EXPECT_TRUE(t.world().HasQueuedInput());
+  EXPECT_EQ(journal, (Journal{"a:Awake", "a:OnEnable"})) << "nothing is delivered before the frame";
+  t.Step();
+  EXPECT_EQ(journal,
+            (Journal{"a:Awake", "a:OnEnable", "posted", "a:Start", "input 1", "input 2", "b:Awake", "b:OnEnable",
+                     "b:Start", "a:Update", "K down", "b:Update", "a:LateUpdate", "b:LateUpdate"}));
+  journal.clear();
+  t.Step();
+  EXPECT_EQ(journal, (Journal{"input queued by input", "a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate"}));
+  EXPECT_FALSE(t.world().HasQueuedInput());
+  t.world().QueueInput([&] { journal.push_back("never"); });
+  t.world().Quit();
+  EXPECT_FALSE(t.world().HasQueuedInput()) << "a quit drops the input not yet delivered";
 }
 
 TEST(Input, KeyNamesAreSingleLettersInEitherCase) {

@@ -174,4 +174,31 @@ TEST_F(GameScenesTest, AfterTheFifthCasesWinTheBonusSceneOpensAndSkippingItCount
   EXPECT_EQ(engine::Prefs::GetInt("BonusPopUpState"), 1);
 }
 
+// The lose screen's "No thanks" after the fifth case opens the bonus scene from inside its handler, which
+// then hides the screen and restarts the level: tapped as a player taps, in a frame's input phase, the
+// handler finishes on a live screen and the load takes effect at the frame's end.
+TEST_F(GameScenesTest, NoThanksAfterTheFifthCaseLostOpensTheBonusSceneFromInsideAFrame) {
+  ab->bools["no_lose"] = false;
+  ab->Complete();
+  consentModule->Complete();
+  ads->Complete();
+  tw.world().LoadScene(GameScenes::JudgeRoom);
+  ASSERT_TRUE(tw.StepUntil([this] { return InCase(); }, 20));
+  game::SLS::Data().Game.Level.Value(4);
+  game::GameC::Instance()->LevelEnd(false);
+  auto* noThanks = [this]() -> engine::GameObject* {
+    engine::GameObject* found = nullptr;
+    tw.StepUntil([&] { return (found = engine::ui::FindTappable(tw.world(), "No thanks")) != nullptr; }, 600);
+    return found;
+  }();
+  ASSERT_NE(noThanks, nullptr);
+  bool made = false;
+  engine::ui::QueueTap(tw.world(), *noThanks, [&made](bool tapped) { made = tapped; });
+  tw.Step();
+  EXPECT_TRUE(made);
+  ASSERT_TRUE(tw.StepUntil([this] { return tw.world().GetActiveScene().buildIndex == GameScenes::Bonus; }, 10));
+  EXPECT_TRUE(tw.log().Has("<color=white>FailLevel</color> uniqueLevelID:5"));
+  EXPECT_EQ(SavedLevel(), 5);
+}
+
 }  // namespace
