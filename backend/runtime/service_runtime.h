@@ -52,11 +52,11 @@ class ServiceRuntime : public RequestRuntime {
 
   const std::string& Domain() const { return settings_.domain; }
 
-  // Unless the transport is open already: starts the main loop when none is registered, and builds
-  // the service client over the HTTP transport and the binary protocol when there is none.
+  // Unless the transport is open already: builds the service client over the HTTP transport and the
+  // binary protocol when there is none, then starts the main loop when none is registered. The client
+  // comes first: a loop started before it could take a queued request, find no client and fail it.
   void Initialize(const std::string& endpoint, bool debugMode) {
     if (Initialized()) return;
-    StartMainLoop();
     {
       std::lock_guard lock(clientMutex_);
       if (!client_) {
@@ -66,6 +66,7 @@ class ServiceRuntime : public RequestRuntime {
       }
     }
     SetDebugMode(debugMode);
+    StartMainLoop();
   }
 
   std::shared_ptr<Client> ServiceClient() const {
