@@ -12,9 +12,9 @@
 #include "game/bonus/bonus_scene.h"
 #include "game/bonus/bonus_scene_settings.h"
 #include "game/characters/game_templates.h"
+#include "game/core/range_check.h"
 #include "game/dialog/dialog_system.h"
 #include "game/dialog/ui_system.h"
-#include "game/core/range_check.h"
 #include "game/judge_room/judge_room.h"
 #include "game/judge_room/judge_room_scene.h"
 #include "game/level/case_scene.h"
@@ -253,9 +253,9 @@ class Checker {
     if (!delay || !between) return;
     for (std::size_t i = 0; i < c.DialogsTextSetting.size(); ++i) {
       const auto& talk = c.DialogsTextSetting[i];
-      double answers = i == 0 ? UISystem::AnswersAfterStart
-                              : UISystem::StageChangeDelay + UISystem::AnswersAfterStageChange -
-                                    DialogSystem::StageChangeDelay;
+      double answers =
+          i == 0 ? UISystem::AnswersAfterStart
+                 : UISystem::StageChangeDelay + UISystem::AnswersAfterStageChange - DialogSystem::StageChangeDelay;
       auto at = "talk stage " + std::to_string(i);
       double first = TypingSeconds(talk.FirstCharacterText, *delay);
       if (first > *between)
