@@ -384,11 +384,13 @@ class TypedNumberTest : public ::testing::Test {
     w.Step();
     front.Frame(w.world());
   }
+  // Types the line; a tap it makes is input of the next frame, which is stepped too.
   void Type(const std::string& line) {
     auto typed = line + "\n";
     ASSERT_EQ(write(terminal.fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     w.Step();
     front.Frame(w.world());
+    w.Step();
   }
   testing_support::TestWorld w{0.05};
   Buttons buttons;
