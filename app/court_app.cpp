@@ -392,6 +392,12 @@ int RunGame(const CourtOptions& options, TextPlayer* player) {
   chain.reset();
   engine::Prefs::SetStore(nullptr);
   engine::Log::SetConsoleWriter(nullptr);
+  // A download let go before its answer ends on its own thread, inside the libraries the process tears
+  // down when it exits: the run waits for those still in flight, at most a second.
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+       engine::WebRequest::InFlight() > 0 && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return exitCode;
 }
 

@@ -11,10 +11,11 @@ namespace {
 std::atomic<int> g_inFlight{0};
 
 // Shared by every web request of the process: pictures from one host follow each other over one
-// connection.
+// connection. Never destroyed: a download let go before its answer still gives its handle back on its
+// own thread while the process exits.
 CurlHandlePool& WebHandles() {
-  static CurlHandlePool pool;
-  return pool;
+  static auto* pool = new CurlHandlePool;
+  return *pool;
 }
 
 }  // namespace
