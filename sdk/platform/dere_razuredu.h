@@ -7,19 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "backend/kelto/dere_razuredu_client.h"
 #include "engine/event.h"
 #include "sdk/platform/app_properties.h"
-#include "sdk/platform/dere_razuredu_settings.h"
 #include "sdk/platform/framework_bridge.h"
 #include "sdk/platform/plix_main_thread_runner.h"
 #include "sdk/platform/stored_records.h"
 
+// The Kelto types are declared only: the bridge's callers that read an event include
+// backend/kelto/kelto_types.h, so the backend's headers reach no one else through this one.
+namespace backend::runtime {
+template <class K, class V>
+class OrderedMap;
+}  // namespace backend::runtime
+namespace backend::kelto {
+class AnalyticsEvent;
+}  // namespace backend::kelto
+
 namespace plix::platform {
+
+struct DereRazureduSettings;
 
 using AnalyticsEvent = backend::kelto::AnalyticsEvent;
 // The parameters of one backend analytics event, in the order they were added.
-using AnalyticsParameters = backend::kelto::TextMap;
+using AnalyticsParameters = backend::runtime::OrderedMap<std::string, std::string>;
 
 using DereRazureduInitCallback = std::function<void()>;
 using IDFAResponseEvent = engine::Event<const std::optional<std::string>& /*advertisingId*/, bool /*trackingEnabled*/,

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "backend/kelto/dere_razuredu_client.h"
 #include "engine/world.h"
 #include "sdk/platform/dere_razuredu.h"
+#include "sdk/platform/dere_razuredu_settings.h"
 #include "sdk/platform/pending_event_store.h"
 
 namespace plix::platform {

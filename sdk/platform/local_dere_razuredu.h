@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "backend/kelto/dere_razuredu_client.h"
 #include "sdk/platform/dere_razuredu.h"
+#include "sdk/platform/dere_razuredu_settings.h"
 
 namespace plix::platform {
 

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <thread>
 
+#include "backend/kelto/kelto_types.h"
 #include "engine/resources.h"
 #include "sdk/admin_panel/admin_panel_template.h"
 #include "sdk/admin_panel/event_page.h"
+#include "sdk/platform/dere_razuredu_settings.h"
 #include "services/faults.h"
 #include "tests/sdk/platform/bridge_fixture.h"
 

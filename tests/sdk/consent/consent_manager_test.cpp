@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "backend/kelto/kelto_types.h"
 #include "engine/world.h"
 #include "sdk/consent/consent_management_ui.h"
 #include "sdk/consent/consent_templates.h"
 #include "sdk/consent/new_consent_pop_up.h"
+#include "sdk/platform/dere_razuredu_settings.h"
 #include "sdk/platform/local_dere_razuredu.h"
 #include "tests/sdk/consent/consent_fixture.h"
 

@@ -1,4 +1,6 @@
 #include "tests/sdk/platform/bridge_fixture.h"
+#include "backend/kelto/kelto_types.h"
+#include "sdk/platform/dere_razuredu_settings.h"
 
 #include <condition_variable>
 #include <mutex>

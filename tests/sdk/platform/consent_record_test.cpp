@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "backend/kelto/kelto_types.h"
+#include "sdk/platform/dere_razuredu_settings.h"
 #include "sdk/platform/local_dere_razuredu.h"
 #include "tests/support/test_world.h"
 

@@ -2,9 +2,11 @@
 
 #include <thread>
 
+#include "backend/kelto/kelto_types.h"
 #include "engine/device.h"
 #include "engine/invariant.h"
 #include "engine/prefs.h"
+#include "sdk/platform/dere_razuredu_settings.h"
 #include "services/faults.h"
 #include "tests/sdk/platform/bridge_fixture.h"
 

@@ -14,11 +14,13 @@
 #include <thrift/transport/TBufferTransports.h>
 
 #include "backend/kelto/Kelto.h"
+#include "backend/kelto/kelto_types.h"
 #include "engine/device.h"
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "platform/android/local_android_bridge.h"
+#include "sdk/platform/dere_razuredu_settings.h"
 #include "sdk/platform/stored_event.h"
 #include "tests/sdk/platform/bridge_fixture.h"
 #include "tests/support/wait_until.h"

@@ -1,4 +1,6 @@
 #include "sdk/platform/plix_main_thread_runner.h"
+#include "backend/kelto/kelto_types.h"
+#include "sdk/platform/dere_razuredu_settings.h"
 
 #include <gtest/gtest.h>
 
